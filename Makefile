@@ -1,0 +1,42 @@
+# The two commands a player or maintainer needs:
+#   make run    builds and plays the game
+#   make test   installs what is missing, builds and runs every test
+# Options: SANITIZE=1 builds with ASan + UBSan into build-sanitize/.
+
+JOBS ?= $(shell nproc)
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-sanitize
+CMAKE_FLAGS += -DMIVARA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+BUILD_DIR ?= build
+endif
+
+.PHONY: all deps configure build test run fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@scripts/run-game $(BUILD_DIR)
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b"; done
+
+fuzz: deps
+	@cmake -S . -B build-fuzz -DMIVARA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/fuzz/*; do [ -x "$$f" ] && "$$f" -max_total_time=$${FUZZ_SECONDS:-30} -rss_limit_mb=1024 || exit 1; done
+
+clean:
+	rm -rf build build-sanitize build-fuzz

@@ -1,0 +1,41 @@
+#include "CTimerSchedule.h"
+
+TimerId CTimerSchedule::Add(uint64_t now, uint32_t delayMs, bool periodic,
+                            TimerCallback callback, intptr_t user) {
+    TimerId id = nextId++;
+    if (nextId == NO_TIMER) nextId = 1;
+    Key key{now + delayMs, nextSeq++};
+    // A periodic timer of period 0 would fire forever at one instant; treat it as 1 ms.
+    uint32_t period = periodic ? (delayMs == 0 ? 1 : delayMs) : 0;
+    order.emplace(key, Entry{id, period, std::move(callback), user});
+    byId.emplace(id, key);
+    return id;
+}
+
+std::optional<CTimerSchedule::Due> CTimerSchedule::PopDue(uint64_t now) {
+    if (order.empty() || order.begin()->first.due > now) return std::nullopt;
+    auto node = order.extract(order.begin());
+    Entry& entry = node.mapped();
+    Due due{entry.id, entry.callback, entry.user};
+    if (entry.period == 0) {
+        byId.erase(entry.id);
+    } else {
+        // Re-use the node so that a running periodic timer never allocates.
+        node.key() = Key{node.key().due + entry.period, nextSeq++};
+        byId[entry.id] = node.key();
+        order.insert(std::move(node));
+    }
+    return due;
+}
+
+void CTimerSchedule::Remove(TimerId id) {
+    auto it = byId.find(id);
+    if (it == byId.end()) return;
+    order.erase(it->second);
+    byId.erase(it);
+}
+
+std::optional<uint64_t> CTimerSchedule::NextDue() const {
+    if (order.empty()) return std::nullopt;
+    return order.begin()->first.due;
+}

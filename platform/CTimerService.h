@@ -1,0 +1,34 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "CTimerSchedule.h"
+#include "ITimerService.h"
+
+// The game's real timers: one thread that sleeps until the earliest due timer and runs
+// the callbacks one after another. Start and Kill may be called from any thread,
+// including from inside a callback.
+class CTimerService : public ITimerService {
+public:
+    CTimerService();
+    ~CTimerService() override;  // stops the thread; pending timers never fire
+    CTimerService(const CTimerService&) = delete;
+    CTimerService& operator=(const CTimerService&) = delete;
+
+    TimerId Start(uint32_t delayMs, uint32_t resolutionMs, bool periodic,
+                  TimerCallback callback, intptr_t user) override;
+    void Kill(TimerId id) override;
+    uint64_t NowMs() const override;
+
+private:
+    void Run();
+
+    const std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    CTimerSchedule schedule;
+    bool stopping = false;
+    std::thread thread;  // last: starts after everything above exists
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The seams between the engine, the game server and whatever carries their messages:
+// in a solo game an in-process link, in a network game the ENet transport.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "WireMessages.h"
+
+// Engine side: how a client's messages reach the server. Never blocks on the network.
+class ISessionLink {
+public:
+    virtual ~ISessionLink() = default;
+    virtual void SendToServer(const uint8_t* data, size_t size, SendPriority priority) = 0;
+};
+
+// What the server is told by its transport. Calls may come from several threads; the
+// server serialises them itself.
+class IServerHandler {
+public:
+    virtual ~IServerHandler() = default;
+    virtual void OnPlayerArrived(int32_t playerId, const std::string& name) = 0;
+    virtual void OnPlayerLeft(int32_t playerId) = 0;
+    virtual void OnReceive(int32_t playerId, const uint8_t* data, size_t size) = 0;
+};
+
+// Server side: how the server's messages reach its players. Sends never report failure.
+class IServerTransport {
+public:
+    virtual ~IServerTransport() = default;
+    virtual void SendTo(int32_t playerId, const uint8_t* data, size_t size,
+                        SendPriority priority) = 0;
+    virtual void SendToAll(const uint8_t* data, size_t size, SendPriority priority) = 0;
+};
+
+// What the engine is told by its link: one received message (type and size not yet
+// checked), and the loss of the server in a network game.
+class ISessionHandler {
+public:
+    virtual ~ISessionHandler() = default;
+    virtual void OnSessionMessage(const uint8_t* data, size_t size) = 0;
+    virtual void OnConnectionLost() {}
+};

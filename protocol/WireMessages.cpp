@@ -1,0 +1,149 @@
+#include "WireMessages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void PutInt(uint8_t* at, uint32_t v) {
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+    at[2] = static_cast<uint8_t>(v >> 16);
+    at[3] = static_cast<uint8_t>(v >> 24);
+}
+
+uint32_t GetUint(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+int32_t GetInt(const uint8_t* at) { return static_cast<int32_t>(GetUint(at)); }
+
+void PutText(uint8_t* at, size_t field, const std::string& text) {
+    const size_t n = std::min(text.size(), field - 1);
+    std::memcpy(at, text.data(), n);
+    std::memset(at + n, 0, field - n);
+}
+
+std::string GetText(const uint8_t* at, size_t field) {
+    const auto* end = static_cast<const uint8_t*>(std::memchr(at, 0, field));
+    return std::string(reinterpret_cast<const char*>(at), end ? end - at : field);
+}
+
+bool IsType(const uint8_t* data, size_t size, int32_t type, size_t needed) {
+    return data != nullptr && size >= needed && GetInt(data) == type;
+}
+
+PlayerIdBytes BuildIdMessage(int32_t type, int32_t playerId) {
+    PlayerIdBytes b{};
+    PutInt(&b[0], type);
+    PutInt(&b[4], playerId);
+    return b;
+}
+
+}  // namespace
+
+int32_t ValidMessageType(const uint8_t* data, size_t size) {
+    if (data == nullptr || size < 4) return 0;
+    const int32_t type = GetInt(data);
+    size_t needed = 0;
+    switch (type) {
+        case MSG_PLAYER_INFO: needed = PLAYER_INFO_SIZE; break;
+        case MSG_PLAYER_LEFT: needed = PLAYER_LEFT_SIZE; break;
+        case MSG_YOUR_ID: needed = YOUR_ID_SIZE; break;
+        case MSG_CHAT: needed = CHAT_SIZE; break;
+        case MSG_GAME: needed = GAME_SIZE; break;
+        case MSG_SNAPSHOT: needed = SNAPSHOT_SIZE; break;
+        default: return 0;
+    }
+    return size >= needed ? type : 0;
+}
+
+PlayerInfoBytes BuildPlayerInfo(const PlayerInfoMessage& m) {
+    PlayerInfoBytes b{};
+    PutInt(&b[0], MSG_PLAYER_INFO);
+    PutInt(&b[4], m.playerId);
+    PutText(&b[8], PLAYER_NAME_FIELD, m.name);
+    PutInt(&b[22], m.table);
+    PutInt(&b[26], m.newcomer);
+    return b;
+}
+
+PlayerIdBytes BuildPlayerLeft(int32_t playerId) { return BuildIdMessage(MSG_PLAYER_LEFT, playerId); }
+PlayerIdBytes BuildYourId(int32_t playerId) { return BuildIdMessage(MSG_YOUR_ID, playerId); }
+
+ChatBytes BuildChat(const ChatMessage& m) {
+    ChatBytes b{};
+    PutInt(&b[0], MSG_CHAT);
+    PutInt(&b[4], m.sender);
+    PutText(&b[8], CHAT_TEXT_FIELD, m.text);
+    return b;
+}
+
+GameBytes BuildGame(const GameMessage& m) {
+    GameBytes b{};
+    const int32_t fields[] = {MSG_GAME, m.sender, m.kind, m.a, m.b, m.c, m.d, m.e};
+    for (size_t i = 0; i < 8; ++i) PutInt(&b[i * 4], fields[i]);
+    return b;
+}
+
+SnapshotBytes BuildSnapshot(const SnapshotMessage& m) {
+    SnapshotBytes b{};
+    PutInt(&b[0], MSG_SNAPSHOT);
+    b[4] = m.table;
+    for (int r = 0; r < SNAPSHOT_ROWS; ++r) {
+        PutInt(&b[5 + r * 4], m.rowHigh[r]);
+        b[65 + r] = m.rowLow[r];
+    }
+    return b;
+}
+
+bool ParsePlayerInfo(const uint8_t* data, size_t size, PlayerInfoMessage& out) {
+    if (!IsType(data, size, MSG_PLAYER_INFO, PLAYER_INFO_SIZE)) return false;
+    out.playerId = GetInt(data + 4);
+    out.name = GetText(data + 8, PLAYER_NAME_FIELD);
+    out.table = GetInt(data + 22);
+    out.newcomer = GetInt(data + 26);
+    return true;
+}
+
+bool ParsePlayerLeft(const uint8_t* data, size_t size, PlayerIdMessage& out) {
+    if (!IsType(data, size, MSG_PLAYER_LEFT, PLAYER_LEFT_SIZE)) return false;
+    out.playerId = GetInt(data + 4);
+    return true;
+}
+
+bool ParseYourId(const uint8_t* data, size_t size, PlayerIdMessage& out) {
+    if (!IsType(data, size, MSG_YOUR_ID, YOUR_ID_SIZE)) return false;
+    out.playerId = GetInt(data + 4);
+    return true;
+}
+
+bool ParseChat(const uint8_t* data, size_t size, ChatMessage& out) {
+    if (!IsType(data, size, MSG_CHAT, CHAT_SIZE)) return false;
+    out.sender = GetInt(data + 4);
+    out.text = GetText(data + 8, CHAT_TEXT_FIELD);
+    return true;
+}
+
+bool ParseGame(const uint8_t* data, size_t size, GameMessage& out) {
+    if (!IsType(data, size, MSG_GAME, GAME_SIZE)) return false;
+    out.sender = GetInt(data + 4);
+    out.kind = GetInt(data + 8);
+    out.a = GetInt(data + 12);
+    out.b = GetInt(data + 16);
+    out.c = GetInt(data + 20);
+    out.d = GetInt(data + 24);
+    out.e = GetInt(data + 28);
+    return true;
+}
+
+bool ParseSnapshot(const uint8_t* data, size_t size, SnapshotMessage& out) {
+    if (!IsType(data, size, MSG_SNAPSHOT, SNAPSHOT_SIZE)) return false;
+    out.table = data[4];
+    for (int r = 0; r < SNAPSHOT_ROWS; ++r) {
+        out.rowHigh[r] = GetUint(data + 5 + r * 4);
+        out.rowLow[r] = data[65 + r];
+    }
+    return true;
+}

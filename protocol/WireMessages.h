@@ -1,0 +1,109 @@
+#pragma once
+// The messages engines and the game server exchange. All integers little-endian, records
+// packed. Both sides check a message's type and size before reading it: a message shorter
+// than its type's size, or of a type not listed here, is ignored.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int32_t MSG_PLAYER_INFO = 2;
+constexpr int32_t MSG_PLAYER_LEFT = 3;
+constexpr int32_t MSG_YOUR_ID = 4;
+constexpr int32_t MSG_CHAT = 5;
+constexpr int32_t MSG_GAME = 6;
+constexpr int32_t MSG_SNAPSHOT = 8;
+
+constexpr size_t PLAYER_INFO_SIZE = 30;
+constexpr size_t PLAYER_LEFT_SIZE = 8;
+constexpr size_t YOUR_ID_SIZE = 8;
+constexpr size_t CHAT_SIZE = 158;
+constexpr size_t GAME_SIZE = 32;
+constexpr size_t SNAPSHOT_SIZE = 80;
+
+constexpr size_t PLAYER_NAME_FIELD = 14;  // 13 characters and a NUL
+constexpr size_t CHAT_TEXT_FIELD = 150;   // 149 characters and a NUL
+constexpr int SNAPSHOT_ROWS = 15;
+
+// Game message kinds, client -> server.
+constexpr int32_t GM_REQUEST_PIECE = 4;
+constexpr int32_t GM_TAKE_TABLE = 5;
+constexpr int32_t GM_REQUEST_TABLE = 14;
+constexpr int32_t GM_REQUEST_TABLE_COUNT = 17;
+// Server -> client.
+constexpr int32_t GM_START = 1;
+constexpr int32_t GM_FIRST_PIECE = 2;
+constexpr int32_t GM_TABLE_TAKEN = 6;
+constexpr int32_t GM_STOP = 15;
+constexpr int32_t GM_NO_TABLE = 16;
+constexpr int32_t GM_TABLE_COUNT = 18;
+constexpr int32_t GM_APPLY_SPELL = 19;
+constexpr int32_t GM_SPELL_CAST = 20;
+// Both ways.
+constexpr int32_t GM_OUT = 11;
+constexpr int32_t GM_CAST = 12;
+
+constexpr int32_t SOLO_PLAYER_ID = 10;  // the local player of a solo game
+constexpr int32_t TARGET_AUTO = 666;    // cast target: let the server choose
+// Identifies Mivara sessions when hosting, searching and joining.
+constexpr const char* APPLICATION_GUID = "{EDE9493E-6AC8-4F15-8D01-8B176600B966}";
+
+enum class SendPriority { High, Normal, Low };
+
+// The type of a received message when it is one we know and it is long enough for that
+// type; 0 otherwise (the message is then ignored).
+int32_t ValidMessageType(const uint8_t* data, size_t size);
+
+// MSG_PLAYER_INFO
+//  0 int32 type = 2 | 4 int32 player id | 8 char[14] name | 22 int32 table | 26 int32 newcomer
+struct PlayerInfoMessage {
+    int32_t playerId = 0;
+    std::string name;  // at most 13 characters
+    int32_t table = -1;
+    int32_t newcomer = 0;
+};
+// MSG_PLAYER_LEFT  0 int32 type = 3 | 4 int32 player id
+// MSG_YOUR_ID      0 int32 type = 4 | 4 int32 player id
+struct PlayerIdMessage {
+    int32_t playerId = 0;
+};
+// MSG_CHAT  0 int32 type = 5 | 4 int32 sender | 8 char[150] text
+struct ChatMessage {
+    int32_t sender = 0;
+    std::string text;  // at most 149 characters
+};
+// MSG_GAME  0 int32 type = 6 | 4 sender | 8 kind | 12 a | 16 b | 20 c | 24 d | 28 e (int32 each)
+struct GameMessage {
+    int32_t sender = 0;
+    int32_t kind = 0;
+    int32_t a = 0, b = 0, c = 0, d = 0, e = 0;
+};
+// MSG_SNAPSHOT  0 int32 type = 8 | 4 uint8 table | 5 uint32[15] row high | 65 uint8[15] row low
+struct SnapshotMessage {
+    uint8_t table = 0;
+    uint32_t rowHigh[SNAPSHOT_ROWS] = {};
+    uint8_t rowLow[SNAPSHOT_ROWS] = {};
+};
+
+using PlayerInfoBytes = std::array<uint8_t, PLAYER_INFO_SIZE>;
+using PlayerIdBytes = std::array<uint8_t, PLAYER_LEFT_SIZE>;
+using ChatBytes = std::array<uint8_t, CHAT_SIZE>;
+using GameBytes = std::array<uint8_t, GAME_SIZE>;
+using SnapshotBytes = std::array<uint8_t, SNAPSHOT_SIZE>;
+
+// Builders cut texts to their field (always NUL-terminated) and fill unused bytes with 0.
+PlayerInfoBytes BuildPlayerInfo(const PlayerInfoMessage& m);
+PlayerIdBytes BuildPlayerLeft(int32_t playerId);
+PlayerIdBytes BuildYourId(int32_t playerId);
+ChatBytes BuildChat(const ChatMessage& m);
+GameBytes BuildGame(const GameMessage& m);
+SnapshotBytes BuildSnapshot(const SnapshotMessage& m);
+
+// Parsers return false (and leave `out` alone) unless the bytes are a message of that
+// type and long enough. Texts are read up to their field's end when no NUL comes first.
+bool ParsePlayerInfo(const uint8_t* data, size_t size, PlayerInfoMessage& out);
+bool ParsePlayerLeft(const uint8_t* data, size_t size, PlayerIdMessage& out);
+bool ParseYourId(const uint8_t* data, size_t size, PlayerIdMessage& out);
+bool ParseChat(const uint8_t* data, size_t size, ChatMessage& out);
+bool ParseGame(const uint8_t* data, size_t size, GameMessage& out);
+bool ParseSnapshot(const uint8_t* data, size_t size, SnapshotMessage& out);

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "CTimerService.h"
+
+using namespace std::chrono_literals;
+
+TEST(TimerService, OneShotsFireInDueOrder) {
+    CTimerService timers;
+    std::mutex m;
+    std::vector<int> fired;
+    std::promise<void> done;
+    auto record = [&](TimerId, intptr_t user) {
+        std::scoped_lock lock(m);
+        fired.push_back(static_cast<int>(user));
+        if (fired.size() == 3) done.set_value();
+    };
+    timers.Start(60, 1, false, record, 3);
+    timers.Start(20, 1, false, record, 1);
+    timers.Start(40, 1, false, record, 2);
+    ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(fired, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(TimerService, PeriodicKilledFromInsideItsCallback) {
+    CTimerService timers;
+    std::atomic<int> count{0};
+    timers.Start(5, 1, true, [&](TimerId self, intptr_t) {
+        if (++count == 3) timers.Kill(self);
+    }, 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(count.load(), 3);
+}
+
+// The engine kills its timers while holding its own lock, and a callback may be waiting
+// for that very lock: Kill must not wait for the callback.
+TEST(TimerService, KillDoesNotWaitForACallbackBlockedOnTheKillersLock) {
+    CTimerService timers;
+    std::mutex engineLock;
+    std::promise<void> entered;
+    std::atomic<int> runs{0};
+    std::unique_lock holder(engineLock);
+    TimerId id = timers.Start(1, 1, true, [&](TimerId, intptr_t) {
+        if (runs++ == 0) entered.set_value();
+        std::scoped_lock wait(engineLock);
+    }, 0);
+    ASSERT_EQ(entered.get_future().wait_for(5s), std::future_status::ready);
+    timers.Kill(id);  // the callback is blocked on engineLock; this must return
+    holder.unlock();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(runs.load(), 1);  // killed: never fired again
+}
+
+TEST(TimerService, DestructionWithPendingTimersIsQuiet) {
+    std::atomic<bool> fired{false};
+    {
+        CTimerService timers;
+        timers.Start(10000, 50, false, [&](TimerId, intptr_t) { fired = true; }, 0);
+    }
+    EXPECT_FALSE(fired.load());
+}
