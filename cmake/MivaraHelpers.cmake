@@ -21,3 +21,20 @@ function(mivara_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# mivara_library(NAME [DEPS lib ...]): the folder's library from every .cpp in it, with
+# the folder as its public include path. A folder without sources yet gives an interface
+# library, so that the folders above can already link to it.
+function(mivara_library name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
