@@ -1,0 +1,40 @@
+#include "CommandLine.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+constexpr const char LINK_PREFIX[] = "mivara://";
+constexpr size_t LINK_PREFIX_LENGTH = sizeof LINK_PREFIX - 1;
+constexpr size_t MAX_HOST_LENGTH = 253;
+}  // namespace
+
+bool IsPlainHostAddress(const std::string& address) {
+    const size_t colon = address.find(':');
+    const std::string host = address.substr(0, colon);
+    if (host.empty() || host.size() > MAX_HOST_LENGTH) return false;
+    for (unsigned char c : host) {
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+    }
+    if (colon == std::string::npos) return true;
+    const std::string port = address.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    for (unsigned char c : port) {
+        if (!std::isdigit(c)) return false;
+    }
+    const long value = std::strtol(port.c_str(), nullptr, 10);
+    return value >= 1 && value <= 65535;
+}
+
+std::string JoinAddressFromArguments(int argc, const char* const* argv) {
+    if (argc < 2 || argv[1] == nullptr) return {};
+    std::string link = argv[1];
+    if (link.size() <= LINK_PREFIX_LENGTH ||
+        strncasecmp(link.c_str(), LINK_PREFIX, LINK_PREFIX_LENGTH) != 0) {
+        return {};
+    }
+    std::string address = link.substr(LINK_PREFIX_LENGTH);
+    if (!address.empty() && address.back() == '/') address.pop_back();
+    return IsPlainHostAddress(address) ? address : std::string();
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+// The address to join from the program's arguments: the browser hands us a link of our
+// own scheme, "mivara://ADDRESS/" (the closing slash may be missing). Anything that is not
+// such a link, or whose address is not a plain host[:port], gives an empty address (the
+// main menu opens).
+std::string JoinAddressFromArguments(int argc, const char* const* argv);
+
+// host, host:port, IPv4 literals; letters, digits, '.', '-', '_' and one ':' before a
+// port of 1..65535. Rejects everything else (blanks, slashes, quotes, shell characters).
+bool IsPlainHostAddress(const std::string& address);
