@@ -1,0 +1,27 @@
+#pragma once
+
+// Mode commands: the one way menus, dialogs, keys and game events ask the shell to change
+// what the program is doing (start or leave a game, open the next dialog, quit...). The
+// shell implements this; it runs every command on the window thread.
+class IModeCommands {
+public:
+    virtual ~IModeCommands() = default;
+    // Numbers other than the ones below do nothing.
+    virtual void ModeCommand(int command) = 0;
+};
+
+constexpr int MODE_SOLO_GAME = 1;
+constexpr int MODE_MULTIPLAYER_MENU = 2;
+constexpr int MODE_MAIN_MENU = 3;
+constexpr int MODE_JOIN = 4;
+constexpr int MODE_HOST_DIALOG = 5;
+constexpr int MODE_HOST = 6;
+constexpr int MODE_QUIT = 7;
+constexpr int MODE_LEAVE_SESSION = 8;
+constexpr int MODE_OPTIONS = 9;
+constexpr int MODE_MUSIC_ON = 10;
+constexpr int MODE_MUSIC_OFF = 11;
+constexpr int MODE_HIGH_SCORES = 15;
+constexpr int MODE_NEW_HIGH_SCORE = 16;
+constexpr int MODE_ABOUT = 17;
+constexpr int MODE_RESUME = 18;
