@@ -1,0 +1,399 @@
+#include "CGameServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int COLOURS = 7;  // first pieces are drawn from the plain colours 0..6
+
+bool ValidTable(int32_t t) { return t >= 0 && t < CGameServer::TABLE_COUNT; }
+
+}  // namespace
+
+CGameServer::CGameServer(CRandom& random, IGameReporter* reporter)
+    : random(random), reporter(reporter),
+      closeWait([](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+
+CGameServer::~CGameServer() {
+    // Drop the transport first: its threads may still be calling into us until it is gone.
+    std::unique_ptr<IServerTransport> t = ReleaseTransport();
+    t.reset();
+}
+
+void CGameServer::AttachTransport(IServerTransport* transport) {
+    std::scoped_lock guard(lock);
+    attached = transport;
+}
+
+void CGameServer::SetTransportFactory(TransportFactory f) {
+    std::scoped_lock guard(lock);
+    factory = std::move(f);
+}
+
+void CGameServer::SetReporter(IGameReporter* r) {
+    std::scoped_lock guard(lock);
+    reporter = r;
+}
+
+void CGameServer::SetCloseWait(Wait wait) {
+    std::scoped_lock guard(lock);
+    closeWait = std::move(wait);
+}
+
+IServerTransport* CGameServer::Transport() const { return owned ? owned.get() : attached; }
+
+std::unique_ptr<IServerTransport> CGameServer::ReleaseTransport() {
+    std::scoped_lock guard(lock);
+    hosting = false;
+    players.clear();
+    return std::move(owned);
+}
+
+int32_t CGameServer::HostGame(const std::string& name, bool solo, int32_t portWanted,
+                              int32_t tables, ISettings* store) {
+    // A network session still open is closed first; its transport is destroyed outside the
+    // lock because its service thread may be waiting for the lock right now.
+    ReleaseTransport().reset();
+
+    TransportFactory make;
+    {
+        std::scoped_lock guard(lock);
+        soloMode = solo;
+        tableCount = std::clamp(tables, 0, TABLE_COUNT);
+        settings = store;
+        seats.fill(0);
+        outFlags.fill(0);
+        if (solo) return 0;
+        sessionName = name;
+        port = portWanted;
+        make = factory;
+    }
+
+    std::unique_ptr<IServerTransport> made;
+    if (make) {
+        made = make(*this, name, portWanted);
+        if (!made) return HOST_FAILED;
+    }
+    {
+        std::scoped_lock guard(lock);
+        if (made) owned = std::move(made);
+        if (!Transport()) return HOST_FAILED;
+        hosting = true;
+    }
+    ReportIfAsked(store, name, tableCount, portWanted);
+    return 0;
+}
+
+void CGameServer::ReportIfAsked(ISettings* store, const std::string& name, int32_t tables,
+                                int32_t portUsed) {
+    IGameReporter* r = nullptr;
+    {
+        std::scoped_lock guard(lock);
+        r = reporter;
+    }
+    // Outside the lock: the report waits for a web server.
+    if (r && store && store->GetInt("submit", 0) == 1) r->ReportGame(name, tables, portUsed);
+}
+
+void CGameServer::StartRound() {
+    ISettings* store = nullptr;
+    std::string name;
+    int32_t tables = 0, portUsed = 0;
+    {
+        std::scoped_lock guard(lock);
+        store = soloMode ? nullptr : settings;
+        name = sessionName;
+        tables = tableCount;
+        portUsed = port;
+    }
+    ReportIfAsked(store, name, tables, portUsed);
+    std::scoped_lock guard(lock);
+    BroadcastGame(GM_START, 0);
+    outFlags.fill(0);
+}
+
+void CGameServer::CloseGame() {
+    Wait wait;
+    {
+        std::scoped_lock guard(lock);
+        if (soloMode || !hosting) return;
+        BroadcastGame(GM_STOP, 0);
+        wait = closeWait;
+    }
+    if (wait) wait(CLOSE_GRACE_MS);
+    ReleaseTransport().reset();
+}
+
+// ---- sending ----------------------------------------------------------------------------
+
+void CGameServer::SendGame(int32_t to, int32_t kind, int32_t sender, int32_t a, int32_t b,
+                           int32_t c, int32_t d, SendPriority priority) {
+    IServerTransport* t = Transport();
+    if (!t) return;
+    GameMessage m;
+    m.sender = sender;
+    m.kind = kind;
+    m.a = a;
+    m.b = b;
+    m.c = c;
+    m.d = d;
+    const GameBytes bytes = BuildGame(m);
+    t->SendTo(to, bytes.data(), bytes.size(), priority);
+}
+
+void CGameServer::BroadcastGame(int32_t kind, int32_t sender, int32_t a, int32_t b, int32_t c,
+                                SendPriority priority) {
+    IServerTransport* t = Transport();
+    if (!t) return;
+    GameMessage m;
+    m.sender = sender;
+    m.kind = kind;
+    m.a = a;
+    m.b = b;
+    m.c = c;
+    const GameBytes bytes = BuildGame(m);
+    t->SendToAll(bytes.data(), bytes.size(), priority);
+}
+
+// ---- arrivals and departures --------------------------------------------------------------
+
+const CGameServer::PlayerEntry* CGameServer::FindEntry(int32_t playerId) const {
+    for (const PlayerEntry& p : players)
+        if (p.id == playerId) return &p;
+    return nullptr;
+}
+
+bool CGameServer::KnownSender(int32_t playerId) const {
+    if (soloMode) return playerId == SOLO_PLAYER_ID;
+    return playerId != 0 && FindEntry(playerId) != nullptr;
+}
+
+void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
+    std::scoped_lock guard(lock);
+    // Nobody arrives in a solo game; a second arrival under a known id is a transport fault.
+    if (soloMode || !hosting || playerId == 0 || FindEntry(playerId)) return;
+    IServerTransport* t = Transport();
+    if (!t) return;
+    PlayerEntry entry;
+    entry.id = playerId;
+    entry.name = name.substr(0, PLAYER_NAME_FIELD - 1);
+    players.push_back(entry);
+
+    const PlayerIdBytes yourId = BuildYourId(playerId);
+    t->SendTo(playerId, yourId.data(), yourId.size(), SendPriority::Normal);
+    for (const PlayerEntry& p : players) {
+        if (p.id == playerId) continue;
+        PlayerInfoMessage info;
+        info.playerId = p.id;
+        info.name = p.name;
+        info.table = TableOfLocked(p.id);
+        info.newcomer = 0;
+        const PlayerInfoBytes bytes = BuildPlayerInfo(info);
+        t->SendTo(playerId, bytes.data(), bytes.size(), SendPriority::Normal);
+    }
+    PlayerInfoMessage me;
+    me.playerId = playerId;
+    me.name = entry.name;
+    me.table = 0;
+    me.newcomer = 1;
+    const PlayerInfoBytes bytes = BuildPlayerInfo(me);
+    t->SendToAll(bytes.data(), bytes.size(), SendPriority::Normal);
+}
+
+void CGameServer::OnPlayerLeft(int32_t playerId) {
+    std::scoped_lock guard(lock);
+    if (soloMode || !FindEntry(playerId)) return;
+    for (int32_t& seat : seats)
+        if (seat == playerId) seat = 0;
+    players.erase(std::remove_if(players.begin(), players.end(),
+                                 [&](const PlayerEntry& p) { return p.id == playerId; }),
+                  players.end());
+    // A departure never ends the round, even when it leaves one player in it.
+    if (IServerTransport* t = Transport()) {
+        const PlayerIdBytes bytes = BuildPlayerLeft(playerId);
+        t->SendToAll(bytes.data(), bytes.size(), SendPriority::Normal);
+    }
+}
+
+// ---- received messages --------------------------------------------------------------------
+
+void CGameServer::OnReceive(int32_t playerId, const uint8_t* data, size_t size) {
+    std::scoped_lock guard(lock);
+    if (!KnownSender(playerId)) return;
+    switch (ValidMessageType(data, size)) {
+        case MSG_CHAT: HandleChat(playerId, data, size); break;
+        case MSG_SNAPSHOT: HandleSnapshot(playerId, data, size); break;
+        case MSG_GAME: {
+            GameMessage m;
+            if (ParseGame(data, size, m)) HandleGame(playerId, m);
+            break;
+        }
+        default: break;  // our own announcements coming back, or nothing we know
+    }
+}
+
+void CGameServer::HandleChat(int32_t sender, const uint8_t* data, size_t size) {
+    if (soloMode) return;
+    ChatMessage in;
+    if (!ParseChat(data, size, in)) return;
+    ChatMessage out;
+    out.sender = sender;
+    out.text = in.text;  // BuildChat keeps it inside its field
+    const ChatBytes bytes = BuildChat(out);
+    if (IServerTransport* t = Transport()) t->SendToAll(bytes.data(), bytes.size(), SendPriority::High);
+}
+
+void CGameServer::HandleSnapshot(int32_t sender, const uint8_t* data, size_t size) {
+    // Only the owner of a table may show the others what is on it.
+    const int32_t own = TableOfLocked(sender);
+    if (own < 0 || data[4] != own) return;
+    (void)size;  // checked by ValidMessageType; the message is passed on byte for byte
+    if (IServerTransport* t = Transport()) t->SendToAll(data, SNAPSHOT_SIZE, SendPriority::Normal);
+}
+
+void CGameServer::HandleGame(int32_t sender, const GameMessage& m) {
+    // The sender field of what a client sends is never read: the transport says who it is.
+    switch (m.kind) {
+        case GM_REQUEST_PIECE: RequestPiece(sender); break;
+        case GM_TAKE_TABLE: TakeTable(sender, m.a); break;
+        case GM_REQUEST_TABLE: RequestTable(sender); break;
+        case GM_REQUEST_TABLE_COUNT: SendGame(sender, GM_TABLE_COUNT, 0, tableCount); break;
+        case GM_OUT: PlayerOut(sender); break;
+        case GM_CAST: RouteCast(sender, m.a, m.b, m.c); break;
+        default: break;
+    }
+}
+
+void CGameServer::RequestPiece(int32_t sender) {
+    const int32_t t = TableOfLocked(sender);
+    const int32_t bottom = random.RandRange(0, COLOURS);
+    const int32_t middle = random.RandRange(0, COLOURS);
+    const int32_t top = random.RandRange(0, COLOURS);
+    SendGame(sender, GM_FIRST_PIECE, 0, bottom, middle, top, t);
+}
+
+void CGameServer::TakeTable(int32_t sender, int32_t table) {
+    // Choosing one's table is the solo start's privilege; in a network game it would let a
+    // player sit down on somebody else's seat.
+    if (!soloMode || !ValidTable(table)) return;
+    seats[table] = sender;
+    BroadcastGame(GM_TABLE_TAKEN, sender, table, tableCount);
+}
+
+void CGameServer::RequestTable(int32_t sender) {
+    // A player holds one seat: asking again gets the same seat announced again, so that one
+    // client cannot fill every table.
+    int32_t t = TableOfLocked(sender);
+    if (t < 0) {
+        for (int i = 0; i < tableCount; ++i) {
+            if (seats[i] == 0) {
+                t = i;
+                break;
+            }
+        }
+        if (t < 0) {
+            SendGame(sender, GM_NO_TABLE, 0);
+            return;
+        }
+        seats[t] = sender;
+        outFlags[t] = 1;  // a newcomer watches the running round
+    }
+    BroadcastGame(GM_TABLE_TAKEN, sender, t, tableCount);
+}
+
+void CGameServer::PlayerOut(int32_t sender) {
+    const int32_t own = TableOfLocked(sender);
+    if (own >= 0) outFlags[own] = 1;
+    int remaining = 0;
+    int last = -1;
+    for (int t = 0; t < TABLE_COUNT; ++t) {
+        if (seats[t] != 0 && outFlags[t] == 0) {
+            ++remaining;
+            last = t;
+        }
+    }
+    BroadcastGame(GM_OUT, sender, 0, sender, 0, SendPriority::Low);
+    if (remaining < 2) {
+        BroadcastGame(GM_OUT, sender, 1);
+        if (remaining == 1) SendGame(seats[last], GM_OUT, sender, 3);
+    }
+}
+
+void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive) {
+    if (target != TARGET_AUTO) {
+        // Every client looks at the target table number and only its owner applies it.
+        BroadcastGame(GM_CAST, sender, spell, target);
+        return;
+    }
+    if (defensive == 1) {
+        SendGame(sender, GM_APPLY_SPELL, sender, spell, TableOfLocked(sender) + 1);
+        BroadcastGame(GM_SPELL_CAST, sender, spell, sender, sender, SendPriority::Low);
+        return;
+    }
+    int occupied = 0;
+    int eligible = 0;
+    for (int t = 0; t < tableCount; ++t) {
+        if (seats[t] == 0) continue;
+        ++occupied;
+        if (seats[t] != sender && outFlags[t] == 0) ++eligible;
+    }
+    // Nobody to hit: the spell is lost (the caster's engine already took it off its pile).
+    if (tableCount < 1 || occupied < 2 || eligible == 0) return;
+    int t = 0;
+    do {
+        t = random.RandRange(0, tableCount);
+    } while (seats[t] == 0 || seats[t] == sender || outFlags[t] != 0);
+    SendGame(seats[t], GM_APPLY_SPELL, sender, spell, t);
+    BroadcastGame(GM_SPELL_CAST, sender, spell, seats[t], sender, SendPriority::Low);
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+int32_t CGameServer::TableOfLocked(int32_t playerId) const {
+    if (playerId == 0) return -1;
+    for (int t = 0; t < TABLE_COUNT; ++t)
+        if (seats[t] == playerId) return t;
+    return -1;
+}
+
+int32_t CGameServer::TableOf(int32_t playerId) const {
+    std::scoped_lock guard(lock);
+    return TableOfLocked(playerId);
+}
+
+bool CGameServer::SoloMode() const {
+    std::scoped_lock guard(lock);
+    return soloMode;
+}
+
+int32_t CGameServer::TableCount() const {
+    std::scoped_lock guard(lock);
+    return tableCount;
+}
+
+std::string CGameServer::SessionName() const {
+    std::scoped_lock guard(lock);
+    return sessionName;
+}
+
+int32_t CGameServer::Port() const {
+    std::scoped_lock guard(lock);
+    return port;
+}
+
+int32_t CGameServer::PlayerCount() const {
+    std::scoped_lock guard(lock);
+    return static_cast<int32_t>(players.size());
+}
+
+int32_t CGameServer::SeatAt(int table) const {
+    std::scoped_lock guard(lock);
+    return ValidTable(table) ? seats[table] : 0;
+}
+
+bool CGameServer::IsOut(int table) const {
+    std::scoped_lock guard(lock);
+    return ValidTable(table) && outFlags[table] != 0;
+}

@@ -1,0 +1,120 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CRandom.h"
+#include "IGameReporter.h"
+#include "ISettings.h"
+#include "SessionInterfaces.h"
+
+// The referee of a game: seats players at tables, draws each player's first piece, decides
+// who is out and who wins, routes spells and relays chat and table snapshots. It knows
+// nothing of sockets: it speaks through an IServerTransport (the ENet server in a network
+// game, CInProcessDelivery in a solo game) and hears through IServerHandler.
+//
+// Threads: HostGame, StartRound and CloseGame come from the window thread; the handler
+// calls from the transport's threads (or, solo, from the engine's sending thread). Each
+// message, arrival and departure is handled under one server lock. The lock is recursive
+// because in a solo game the engine answers inside our own send and may send again.
+class CGameServer : public IServerHandler {
+public:
+    static constexpr int TABLE_COUNT = 16;
+    static constexpr int32_t HOST_FAILED = -1;
+    // The host's GM_STOP gets this long to reach the players before the session closes.
+    static constexpr uint32_t CLOSE_GRACE_MS = 1000;
+
+    // Makes the network transport when a game is hosted: it must deliver to `handler` and
+    // listen on `port` (0 = the game's default port). nullptr when hosting fails.
+    using TransportFactory = std::function<std::unique_ptr<IServerTransport>(
+        IServerHandler& handler, const std::string& sessionName, int32_t port)>;
+    using Wait = std::function<void(uint32_t ms)>;
+
+    // `random` is the game's shared generator (the engine draws from it too, so that a
+    // seeded solo game always plays the same). `reporter` may be null.
+    explicit CGameServer(CRandom& random, IGameReporter* reporter = nullptr);
+    ~CGameServer() override;
+    CGameServer(const CGameServer&) = delete;
+    CGameServer& operator=(const CGameServer&) = delete;
+
+    // Solo: only remembers the mode; messages go through the attached transport.
+    // Network: makes the transport with the factory (or keeps the one attached) and reports
+    // the game when the settings' "submit" is 1. Negative on failure.
+    int32_t HostGame(const std::string& sessionName, bool solo, int32_t port, int32_t tableCount,
+                     ISettings* settings);
+    // A new round: report, GM_START to all, everybody seated takes part.
+    void StartRound();
+    // Network only: GM_STOP to all, the grace wait, then the transport is released.
+    void CloseGame();
+
+    // The transport used when no factory made one (not owned): CInProcessDelivery in a
+    // solo game, or a transport the caller made itself. nullptr detaches.
+    void AttachTransport(IServerTransport* transport);
+    void SetTransportFactory(TransportFactory factory);
+    void SetReporter(IGameReporter* reporter);
+    // Replaces the grace wait of CloseGame (tests do not sleep).
+    void SetCloseWait(Wait wait);
+
+    void OnPlayerArrived(int32_t playerId, const std::string& name) override;
+    void OnPlayerLeft(int32_t playerId) override;
+    void OnReceive(int32_t playerId, const uint8_t* data, size_t size) override;
+
+    // For the screen, discovery answers and tests.
+    bool SoloMode() const;
+    int32_t TableCount() const;
+    std::string SessionName() const;
+    int32_t Port() const;
+    int32_t PlayerCount() const;
+    int32_t SeatAt(int table) const;     // player id, 0 = free
+    int32_t TableOf(int32_t playerId) const;
+    bool IsOut(int table) const;
+
+private:
+    struct PlayerEntry {
+        int32_t id = 0;
+        std::string name;  // at most 13 characters, as on the wire
+    };
+
+    int32_t TableOfLocked(int32_t playerId) const;
+    const PlayerEntry* FindEntry(int32_t playerId) const;
+    bool KnownSender(int32_t playerId) const;
+    IServerTransport* Transport() const;
+    void ReportIfAsked(ISettings* settings, const std::string& name, int32_t tables, int32_t port);
+    std::unique_ptr<IServerTransport> ReleaseTransport();
+
+    void SendGame(int32_t to, int32_t kind, int32_t sender, int32_t a = 0, int32_t b = 0,
+                  int32_t c = 0, int32_t d = 0, SendPriority priority = SendPriority::High);
+    void BroadcastGame(int32_t kind, int32_t sender, int32_t a = 0, int32_t b = 0, int32_t c = 0,
+                       SendPriority priority = SendPriority::High);
+
+    void HandleGame(int32_t sender, const GameMessage& m);
+    void HandleChat(int32_t sender, const uint8_t* data, size_t size);
+    void HandleSnapshot(int32_t sender, const uint8_t* data, size_t size);
+    void RequestPiece(int32_t sender);
+    void TakeTable(int32_t sender, int32_t table);
+    void RequestTable(int32_t sender);
+    void PlayerOut(int32_t sender);
+    void RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive);
+
+    mutable std::recursive_mutex lock;
+    CRandom& random;
+    IGameReporter* reporter = nullptr;
+    TransportFactory factory;
+    Wait closeWait;
+    IServerTransport* attached = nullptr;
+    std::unique_ptr<IServerTransport> owned;
+
+    bool soloMode = false;
+    bool hosting = false;
+    int32_t tableCount = 0;
+    ISettings* settings = nullptr;
+    std::string sessionName;
+    int32_t port = 0;
+    std::array<int32_t, TABLE_COUNT> seats{};
+    std::array<int32_t, TABLE_COUNT> outFlags{};
+    std::vector<PlayerEntry> players;  // in arrival order: the order newcomers hear about them
+};

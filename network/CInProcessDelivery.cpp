@@ -1,0 +1,18 @@
+#include "CInProcessDelivery.h"
+
+bool CInProcessDelivery::Travels(const uint8_t* data, size_t size) {
+    const int32_t type = ValidMessageType(data, size);
+    return type == MSG_GAME || type == MSG_SNAPSHOT;
+}
+
+void CInProcessDelivery::SendToServer(const uint8_t* data, size_t size, SendPriority) {
+    if (Travels(data, size)) server.OnReceive(SOLO_PLAYER_ID, data, size);
+}
+
+void CInProcessDelivery::SendTo(int32_t, const uint8_t* data, size_t size, SendPriority) {
+    if (Travels(data, size)) engine.OnSessionMessage(data, size);
+}
+
+void CInProcessDelivery::SendToAll(const uint8_t* data, size_t size, SendPriority) {
+    if (Travels(data, size)) engine.OnSessionMessage(data, size);
+}

@@ -1,0 +1,508 @@
+// The game server against a fake transport carrying several players.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CGameServer.h"
+#include "CRandom.h"
+
+namespace {
+
+constexpr int32_t ALL = -1;  // addressee of a broadcast in the record
+constexpr int32_t ANN = 101, BOB = 202, CYD = 303, DEE = 404;
+
+struct Sent {
+    int32_t to;
+    std::vector<uint8_t> bytes;
+    SendPriority priority;
+};
+
+class FakeTransport : public IServerTransport {
+public:
+    explicit FakeTransport(bool* destroyed = nullptr) : destroyed(destroyed) {}
+    ~FakeTransport() override {
+        if (destroyed) *destroyed = true;
+    }
+    void SendTo(int32_t id, const uint8_t* d, size_t n, SendPriority p) override {
+        sent.push_back({id, std::vector<uint8_t>(d, d + n), p});
+    }
+    void SendToAll(const uint8_t* d, size_t n, SendPriority p) override {
+        sent.push_back({ALL, std::vector<uint8_t>(d, d + n), p});
+    }
+    std::vector<Sent> sent;
+    bool* destroyed;
+};
+
+class FakeSettings : public ISettings {
+public:
+    std::string GetString(const std::string& n, const std::string& f) const override {
+        auto it = strings.find(n);
+        return it == strings.end() ? f : it->second;
+    }
+    int32_t GetInt(const std::string& n, int32_t f) const override {
+        auto it = ints.find(n);
+        return it == ints.end() ? f : it->second;
+    }
+    void SetString(const std::string& n, const std::string& v) override { strings[n] = v; }
+    void SetInt(const std::string& n, int32_t v) override { ints[n] = v; }
+    std::map<std::string, std::string> strings;
+    std::map<std::string, int32_t> ints;
+};
+
+struct Report {
+    std::string name;
+    int32_t tables, port;
+    bool operator==(const Report& o) const {
+        return name == o.name && tables == o.tables && port == o.port;
+    }
+};
+
+class FakeReporter : public IGameReporter {
+public:
+    void ReportGame(const std::string& n, int32_t t, int32_t p) override { reports.push_back({n, t, p}); }
+    std::vector<Report> reports;
+};
+
+// A game message as the server sent it, with its addressee.
+struct Out {
+    int32_t to;
+    GameMessage m;
+    SendPriority priority;
+};
+
+std::string Describe(const Out& o) {
+    return "to " + std::to_string(o.to) + " kind " + std::to_string(o.m.kind) + " sender " +
+           std::to_string(o.m.sender) + " a " + std::to_string(o.m.a) + " b " +
+           std::to_string(o.m.b) + " c " + std::to_string(o.m.c) + " d " + std::to_string(o.m.d);
+}
+
+class GameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.AttachTransport(&net);
+        server.SetCloseWait([this](uint32_t ms) { waits.push_back(ms); });
+    }
+
+    void Host(int32_t tables) {
+        ASSERT_EQ(server.HostGame("Friday", false, 0, tables, &settings), 0);
+        net.sent.clear();
+    }
+
+    void Game(int32_t from, int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0,
+              int32_t senderField = 0) {
+        GameMessage m;
+        m.sender = senderField;
+        m.kind = kind;
+        m.a = a;
+        m.b = b;
+        m.c = c;
+        const GameBytes bytes = BuildGame(m);
+        server.OnReceive(from, bytes.data(), bytes.size());
+    }
+
+    // Arrives, asks for the table count and a table, as a client does.
+    void Join(int32_t id, const std::string& name) {
+        server.OnPlayerArrived(id, name);
+        Game(id, GM_REQUEST_TABLE_COUNT, -1);
+        Game(id, GM_REQUEST_TABLE, -1);
+    }
+
+    std::vector<Out> Games() {
+        std::vector<Out> out;
+        for (const Sent& s : net.sent) {
+            GameMessage m;
+            if (ParseGame(s.bytes.data(), s.bytes.size(), m)) out.push_back({s.to, m, s.priority});
+        }
+        return out;
+    }
+
+    std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        for (const Out& o : Games()) lines.push_back(Describe(o));
+        return lines;
+    }
+
+    CRandom random{7};
+    FakeReporter reporter;
+    CGameServer server{random, &reporter};
+    FakeTransport net;
+    FakeSettings settings;
+    std::vector<uint32_t> waits;
+};
+
+TEST_F(GameServerTest, NewcomerHearsItsIdThenThePresentPlayersInArrivalOrderThenItself) {
+    Host(4);
+    Join(ANN, "Ann");
+    server.OnPlayerArrived(BOB, "Bob");  // present, but without a table
+    net.sent.clear();
+
+    server.OnPlayerArrived(CYD, "Cydonia-the-long-name");
+
+    ASSERT_EQ(net.sent.size(), 4u);
+    PlayerIdMessage id;
+    ASSERT_TRUE(ParseYourId(net.sent[0].bytes.data(), net.sent[0].bytes.size(), id));
+    EXPECT_EQ(net.sent[0].to, CYD);
+    EXPECT_EQ(id.playerId, CYD);
+
+    struct Expected {
+        int32_t to, id;
+        std::string name;
+        int32_t table, newcomer;
+    } expected[] = {{CYD, ANN, "Ann", 0, 0}, {CYD, BOB, "Bob", -1, 0}, {ALL, CYD, "Cydonia-the-l", 0, 1}};
+    for (size_t i = 0; i < 3; ++i) {
+        const Sent& s = net.sent[i + 1];
+        PlayerInfoMessage info;
+        ASSERT_TRUE(ParsePlayerInfo(s.bytes.data(), s.bytes.size(), info)) << i;
+        EXPECT_EQ(s.to, expected[i].to) << i;
+        EXPECT_EQ(info.playerId, expected[i].id) << i;
+        EXPECT_EQ(info.name, expected[i].name) << i;
+        EXPECT_EQ(info.table, expected[i].table) << i;
+        EXPECT_EQ(info.newcomer, expected[i].newcomer) << i;
+    }
+    EXPECT_EQ(server.PlayerCount(), 3);
+}
+
+TEST_F(GameServerTest, SeatsGoLowestFirstUntilTheTablesRunOutAndADepartureFreesOne) {
+    Host(2);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    const std::vector<std::string> seating = {
+        "to 101 kind 18 sender 0 a 2 b 0 c 0 d 0",    // GM_TABLE_COUNT
+        "to -1 kind 6 sender 101 a 0 b 2 c 0 d 0",    // GM_TABLE_TAKEN table 0
+        "to 202 kind 18 sender 0 a 2 b 0 c 0 d 0",
+        "to -1 kind 6 sender 202 a 1 b 2 c 0 d 0",
+        "to 303 kind 18 sender 0 a 2 b 0 c 0 d 0",
+        "to 303 kind 16 sender 0 a 0 b 0 c 0 d 0",    // GM_NO_TABLE
+    };
+    EXPECT_EQ(Lines(), seating);
+    EXPECT_EQ(server.SeatAt(0), ANN);
+    EXPECT_EQ(server.SeatAt(1), BOB);
+
+    net.sent.clear();
+    server.OnPlayerLeft(ANN);
+    ASSERT_EQ(net.sent.size(), 1u);
+    PlayerIdMessage left;
+    ASSERT_TRUE(ParsePlayerLeft(net.sent[0].bytes.data(), net.sent[0].bytes.size(), left));
+    EXPECT_EQ(net.sent[0].to, ALL);
+    EXPECT_EQ(left.playerId, ANN);
+    EXPECT_EQ(server.SeatAt(0), 0);
+
+    net.sent.clear();
+    Game(DEE, GM_REQUEST_TABLE);  // not arrived: ignored
+    server.OnPlayerArrived(DEE, "Dee");
+    net.sent.clear();
+    Game(DEE, GM_REQUEST_TABLE);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 6 sender 404 a 0 b 2 c 0 d 0"});
+
+    // Messages of a player who left are ignored like those of a stranger.
+    net.sent.clear();
+    Game(ANN, GM_REQUEST_TABLE_COUNT);
+    EXPECT_TRUE(net.sent.empty());
+}
+
+TEST_F(GameServerTest, ASeatedPlayerAskingAgainKeepsItsOneSeat) {
+    Host(3);
+    Join(ANN, "Ann");
+    net.sent.clear();
+    Game(ANN, GM_REQUEST_TABLE, 0);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 6 sender 101 a 0 b 3 c 0 d 0"});
+    EXPECT_EQ(server.SeatAt(1), 0);
+}
+
+TEST_F(GameServerTest, OutSequencesEndTheRoundWhenFewerThanTwoRemain) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    server.StartRound();
+    net.sent.clear();
+
+    Game(ANN, GM_OUT);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 11 sender 101 a 0 b 101 c 0 d 0"});
+    EXPECT_EQ(Games()[0].priority, SendPriority::Low);
+
+    net.sent.clear();
+    Game(BOB, GM_OUT);
+    const std::vector<std::string> end = {
+        "to -1 kind 11 sender 202 a 0 b 202 c 0 d 0",
+        "to -1 kind 11 sender 202 a 1 b 0 c 0 d 0",
+        "to 303 kind 11 sender 202 a 3 b 0 c 0 d 0",
+    };
+    EXPECT_EQ(Lines(), end);
+    EXPECT_EQ(Games()[1].priority, SendPriority::High);
+    EXPECT_EQ(Games()[2].priority, SendPriority::High);
+    EXPECT_TRUE(server.IsOut(0));
+    EXPECT_FALSE(server.IsOut(2));
+
+    // A watcher without a table is announced but changes no flag.
+    server.OnPlayerArrived(DEE, "Dee");
+    server.StartRound();
+    net.sent.clear();
+    Game(DEE, GM_OUT);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 11 sender 404 a 0 b 404 c 0 d 0"});
+    EXPECT_FALSE(server.IsOut(0));
+}
+
+TEST_F(GameServerTest, SoloOutHasNoWinner) {
+    server.HostGame("", true, 0, 1, &settings);
+    Game(SOLO_PLAYER_ID, GM_TAKE_TABLE, 0);
+    net.sent.clear();
+    Game(SOLO_PLAYER_ID, GM_OUT);
+    const std::vector<std::string> end = {
+        "to -1 kind 11 sender 10 a 0 b 10 c 0 d 0",
+        "to -1 kind 11 sender 10 a 1 b 0 c 0 d 0",
+    };
+    EXPECT_EQ(Lines(), end);
+}
+
+TEST_F(GameServerTest, FirstPieceIsThreeColoursFromTheSharedGeneratorAndNamesTheTable) {
+    Host(2);
+    Join(ANN, "Ann");
+    server.OnPlayerArrived(BOB, "Bob");
+    net.sent.clear();
+    CRandom replay{0};
+    random.Seed(99);
+    replay.Seed(99);
+    Game(ANN, GM_REQUEST_PIECE, 0);
+    Game(BOB, GM_REQUEST_PIECE, -1);
+    const std::vector<Out> out = Games();
+    ASSERT_EQ(out.size(), 2u);
+    for (const Out& o : out) {
+        EXPECT_EQ(o.m.kind, GM_FIRST_PIECE);
+        EXPECT_EQ(o.m.sender, 0);
+        EXPECT_EQ(o.m.a, replay.RandRange(0, 7));
+        EXPECT_EQ(o.m.b, replay.RandRange(0, 7));
+        EXPECT_EQ(o.m.c, replay.RandRange(0, 7));
+    }
+    EXPECT_EQ(out[0].to, ANN);
+    EXPECT_EQ(out[0].m.d, 0);
+    EXPECT_EQ(out[1].to, BOB);
+    EXPECT_EQ(out[1].m.d, -1);  // no table: matches no client
+}
+
+TEST_F(GameServerTest, CastsAreRelayedOrAimedByTheServer) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    server.StartRound();
+    net.sent.clear();
+
+    Game(ANN, GM_CAST, 9, 2);  // at table number 2
+    Game(ANN, GM_CAST, 9, 0);  // table number 0: reaches everyone, applied by nobody
+    Game(ANN, GM_CAST, 12, TARGET_AUTO, 1);
+    Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+    const std::vector<std::string> casts = {
+        "to -1 kind 12 sender 101 a 9 b 2 c 0 d 0",
+        "to -1 kind 12 sender 101 a 9 b 0 c 0 d 0",
+        "to 101 kind 19 sender 101 a 12 b 1 c 0 d 0",    // defensive: the caster's number
+        "to -1 kind 20 sender 101 a 12 b 101 c 101 d 0",
+        "to 202 kind 19 sender 101 a 8 b 1 c 0 d 0",     // offensive: the target's index
+        "to -1 kind 20 sender 101 a 8 b 202 c 101 d 0",
+    };
+    EXPECT_EQ(Lines(), casts);
+    const std::vector<Out> out = Games();
+    EXPECT_EQ(out[3].priority, SendPriority::Low);
+    EXPECT_EQ(out[4].priority, SendPriority::High);
+}
+
+TEST_F(GameServerTest, OffensiveAutoCastWithoutATargetIsDropped) {
+    struct Case {
+        const char* what;
+        bool bobSeated, bobOut;
+    } cases[] = {{"alone at the tables", false, false}, {"the only other player is out", true, true}};
+    for (const Case& c : cases) {
+        Host(3);
+        Join(ANN, "Ann");
+        if (c.bobSeated) Join(BOB, "Bob");
+        server.StartRound();
+        if (c.bobOut) Game(BOB, GM_OUT);
+        net.sent.clear();
+        Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+        EXPECT_TRUE(net.sent.empty()) << c.what;
+    }
+}
+
+TEST_F(GameServerTest, APlayerSeatedDuringARoundIsNoTargetUntilTheNextRound) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    server.StartRound();
+    Join(CYD, "Cyd");  // watches this round
+    net.sent.clear();
+    std::set<int32_t> hit;
+    for (int i = 0; i < 40; ++i) Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+    for (const Out& o : Games())
+        if (o.m.kind == GM_APPLY_SPELL) hit.insert(o.to);
+    EXPECT_EQ(hit, std::set<int32_t>{BOB});
+
+    server.StartRound();
+    net.sent.clear();
+    hit.clear();
+    for (int i = 0; i < 40; ++i) Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+    for (const Out& o : Games())
+        if (o.m.kind == GM_APPLY_SPELL) hit.insert(o.to);
+    EXPECT_EQ(hit, (std::set<int32_t>{BOB, CYD}));
+}
+
+TEST_F(GameServerTest, SpoofingAttemptsAreRefused) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    net.sent.clear();
+
+    // A sender field naming somebody else: the server writes the transport's id.
+    Game(BOB, GM_CAST, 9, 1, 0, /*senderField=*/ANN);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 12 sender 202 a 9 b 1 c 0 d 0"});
+
+    // Sitting down on another player's table.
+    net.sent.clear();
+    Game(BOB, GM_TAKE_TABLE, 0);
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_EQ(server.SeatAt(0), ANN);
+
+    // A picture of somebody else's table is not passed on; one of the own table is, unchanged.
+    SnapshotMessage snap;
+    snap.table = 0;
+    snap.rowHigh[3] = 0x0886429B;
+    snap.rowLow[3] = 7;
+    const SnapshotBytes forged = BuildSnapshot(snap);
+    server.OnReceive(BOB, forged.data(), forged.size());
+    EXPECT_TRUE(net.sent.empty());
+    snap.table = 1;
+    const SnapshotBytes own = BuildSnapshot(snap);
+    server.OnReceive(BOB, own.data(), own.size());
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].to, ALL);
+    EXPECT_EQ(net.sent[0].bytes, std::vector<uint8_t>(own.begin(), own.end()));
+
+    // A stranger, our own announcements coming back and short messages change nothing.
+    net.sent.clear();
+    Game(CYD, GM_REQUEST_TABLE);
+    const PlayerIdBytes yourId = BuildYourId(ANN);
+    server.OnReceive(ANN, yourId.data(), yourId.size());
+    GameMessage m;
+    m.kind = GM_REQUEST_TABLE_COUNT;
+    const GameBytes g = BuildGame(m);
+    server.OnReceive(ANN, g.data(), g.size() - 1);
+    server.OnReceive(ANN, nullptr, 0);
+    EXPECT_TRUE(net.sent.empty());
+}
+
+TEST_F(GameServerTest, ChatIsRelayedWithTheSendersIdAndStaysInItsField) {
+    Host(2);
+    Join(ANN, "Ann");
+    net.sent.clear();
+    ChatBytes chat{};
+    chat[0] = MSG_CHAT;
+    chat[4] = 0x55;  // a forged sender
+    std::fill(chat.begin() + 8, chat.end(), 'x');  // no NUL inside the field
+    server.OnReceive(ANN, chat.data(), chat.size());
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].to, ALL);
+    EXPECT_EQ(net.sent[0].priority, SendPriority::High);
+    ChatMessage out;
+    ASSERT_TRUE(ParseChat(net.sent[0].bytes.data(), net.sent[0].bytes.size(), out));
+    EXPECT_EQ(out.sender, ANN);
+    EXPECT_EQ(out.text, std::string(CHAT_TEXT_FIELD - 1, 'x'));
+    EXPECT_EQ(net.sent[0].bytes.back(), 0);
+
+    server.HostGame("", true, 0, 1, &settings);
+    net.sent.clear();
+    server.OnReceive(SOLO_PLAYER_ID, chat.data(), chat.size());
+    EXPECT_TRUE(net.sent.empty());
+}
+
+TEST_F(GameServerTest, RoundsAreAnnouncedAndReportedOnlyWhenSubmitIsOn) {
+    settings.SetInt("submit", 1);
+    ASSERT_EQ(server.HostGame("Friday & co", false, 0, 4, &settings), 0);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Game(ANN, GM_OUT);
+    net.sent.clear();
+    server.StartRound();
+    EXPECT_FALSE(server.IsOut(0));
+    Game(ANN, GM_OUT);
+    server.StartRound();
+    EXPECT_FALSE(server.IsOut(0));
+    std::vector<std::string> starts;
+    for (const std::string& l : Lines())
+        if (l.find("kind 1 ") != std::string::npos) starts.push_back(l);
+    EXPECT_EQ(starts, std::vector<std::string>(2, "to -1 kind 1 sender 0 a 0 b 0 c 0 d 0"));
+    EXPECT_EQ(reporter.reports, std::vector<Report>(3, Report{"Friday & co", 4, 0}));
+
+    settings.SetInt("submit", 0);
+    reporter.reports.clear();
+    server.HostGame("Quiet", false, 0, 2, &settings);
+    server.StartRound();
+    server.HostGame("", true, 0, 1, &settings);
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(GameServerTest, HostingMakesItsTransportAndClosingStopsEveryoneThenReleasesIt) {
+    bool destroyed = false;
+    FakeTransport* made = nullptr;
+    std::string askedName;
+    int32_t askedPort = -1;
+    server.AttachTransport(nullptr);
+    server.SetTransportFactory([&](IServerHandler& h, const std::string& name, int32_t port) {
+        EXPECT_EQ(&h, static_cast<IServerHandler*>(&server));
+        askedName = name;
+        askedPort = port;
+        auto t = std::make_unique<FakeTransport>(&destroyed);
+        made = t.get();
+        return t;
+    });
+    ASSERT_EQ(server.HostGame("Friday", false, 24000, 2, &settings), 0);
+    EXPECT_EQ(askedName, "Friday");
+    EXPECT_EQ(askedPort, 24000);
+    server.OnPlayerArrived(ANN, "Ann");
+    ASSERT_FALSE(made->sent.empty());
+    made->sent.clear();
+
+    // What had left when the grace wait began, and whether the transport still existed.
+    std::vector<Sent> beforeWait;
+    bool destroyedBeforeWait = true;
+    server.SetCloseWait([&](uint32_t ms) {
+        waits.push_back(ms);
+        beforeWait = made->sent;
+        destroyedBeforeWait = destroyed;
+    });
+    server.CloseGame();
+    ASSERT_EQ(beforeWait.size(), 1u);
+    GameMessage stop;
+    ASSERT_TRUE(ParseGame(beforeWait[0].bytes.data(), beforeWait[0].bytes.size(), stop));
+    EXPECT_EQ(stop.kind, GM_STOP);
+    EXPECT_EQ(beforeWait[0].to, ALL);
+    EXPECT_EQ(waits, std::vector<uint32_t>{1000});
+    EXPECT_FALSE(destroyedBeforeWait);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(server.PlayerCount(), 0);
+    Game(ANN, GM_REQUEST_TABLE);  // late: nowhere to go, and no crash
+    server.OnPlayerLeft(ANN);
+}
+
+TEST_F(GameServerTest, HostingFailsWithoutATransportAndSoloHasNothingToClose) {
+    server.AttachTransport(nullptr);
+    server.SetTransportFactory([](IServerHandler&, const std::string&, int32_t) {
+        return std::unique_ptr<IServerTransport>();
+    });
+    EXPECT_LT(server.HostGame("Friday", false, 0, 2, &settings), 0);
+    server.SetTransportFactory(nullptr);
+    EXPECT_LT(server.HostGame("Friday", false, 0, 2, &settings), 0) << "no transport at all";
+
+    // Solo: nothing to close, nothing waited for.
+    server.AttachTransport(&net);
+    server.HostGame("", true, 0, 1, &settings);
+    waits.clear();
+    net.sent.clear();
+    server.CloseGame();
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_TRUE(waits.empty());
+}
+
+}  // namespace
