@@ -130,31 +130,18 @@ void CGameServer::CloseGame() {
 
 void CGameServer::SendGame(int32_t to, int32_t kind, int32_t sender, int32_t a, int32_t b,
                            int32_t c, int32_t d, SendPriority priority) {
-    IServerTransport* t = Transport();
-    if (!t) return;
-    GameMessage m;
-    m.sender = sender;
-    m.kind = kind;
-    m.a = a;
-    m.b = b;
-    m.c = c;
-    m.d = d;
-    const GameBytes bytes = BuildGame(m);
-    t->SendTo(to, bytes.data(), bytes.size(), priority);
+    if (IServerTransport* t = Transport()) {
+        const GameBytes bytes = BuildGame(GameMessage{sender, kind, a, b, c, d, 0});
+        t->SendTo(to, bytes.data(), bytes.size(), priority);
+    }
 }
 
 void CGameServer::BroadcastGame(int32_t kind, int32_t sender, int32_t a, int32_t b, int32_t c,
                                 SendPriority priority) {
-    IServerTransport* t = Transport();
-    if (!t) return;
-    GameMessage m;
-    m.sender = sender;
-    m.kind = kind;
-    m.a = a;
-    m.b = b;
-    m.c = c;
-    const GameBytes bytes = BuildGame(m);
-    t->SendToAll(bytes.data(), bytes.size(), priority);
+    if (IServerTransport* t = Transport()) {
+        const GameBytes bytes = BuildGame(GameMessage{sender, kind, a, b, c, 0, 0});
+        t->SendToAll(bytes.data(), bytes.size(), priority);
+    }
 }
 
 // ---- arrivals and departures --------------------------------------------------------------

@@ -94,13 +94,7 @@ protected:
 
     void Game(int32_t from, int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0,
               int32_t senderField = 0) {
-        GameMessage m;
-        m.sender = senderField;
-        m.kind = kind;
-        m.a = a;
-        m.b = b;
-        m.c = c;
-        const GameBytes bytes = BuildGame(m);
+        const GameBytes bytes = BuildGame(GameMessage{senderField, kind, a, b, c, 0, 0});
         server.OnReceive(from, bytes.data(), bytes.size());
     }
 

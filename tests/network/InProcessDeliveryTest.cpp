@@ -20,12 +20,7 @@ public:
         if (outOnSpell && ParseGame(data, size, m) && m.kind == GM_APPLY_SPELL) Send(GM_OUT);
     }
     void Send(int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
-        GameMessage m;
-        m.kind = kind;
-        m.a = a;
-        m.b = b;
-        m.c = c;
-        const GameBytes bytes = BuildGame(m);
+        const GameBytes bytes = BuildGame(GameMessage{0, kind, a, b, c, 0, 0});
         link->SendToServer(bytes.data(), bytes.size(), SendPriority::High);
     }
     std::vector<std::string> Games() const {
