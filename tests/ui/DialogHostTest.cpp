@@ -1,0 +1,179 @@
+#include "CDialogHost.h"
+
+#include <imgui.h>
+
+#include <memory>
+
+#include "CMessageBoxes.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+// A window at a known place with one 100 x 40 button "Go" at (x + 8, y + 8); a click ends
+// the dialog and gives its commands.
+class CButtonDialog : public CDialog {
+public:
+    CButtonDialog(int x, int y, std::vector<int> commands, bool* destroyed = nullptr)
+        : x_(x), y_(y), commands_(std::move(commands)), destroyed_(destroyed) {}
+    ~CButtonDialog() override {
+        if (destroyed_) *destroyed_ = true;
+    }
+    void Draw(IDialogContext& context, int, int) override {
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(x_), static_cast<float>(y_)));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("###button", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::SetCursorPos(ImVec2(8, 8));
+        if (ImGui::Button("Go", ImVec2(100, 40))) Finish(context);
+        ImGui::End();
+    }
+    void Cancel(IDialogContext& context) override {
+        ++cancels;
+        context.EndDialog();
+    }
+    void Accept(IDialogContext&) override { ++accepts; }
+    void Finish(IDialogContext& context) {
+        context.EndDialog();
+        for (int c : commands_) context.GiveCommand(c);
+    }
+    int cancels = 0;
+    int accepts = 0;
+
+private:
+    int x_, y_;
+    std::vector<int> commands_;
+    bool* destroyed_;
+};
+
+class DialogHostTest : public CScreenFixture {
+protected:
+    void SetUp() override {
+        CScreenFixture::SetUp();
+        host = std::make_unique<CDialogHost>(window, renderer, commands);
+    }
+    void TearDown() override {
+        host.reset();
+        CScreenFixture::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) host->Frame(backBuffer);
+    }
+    // A click at a window point: hover, press, release, one frame each.
+    void ClickWindow(int x, int y) {
+        host->ProcessEvent(MouseMotion(x, y));
+        Frames(1);
+        host->ProcessEvent(MouseButton(true, x, y));
+        Frames(1);
+        host->ProcessEvent(MouseButton(false, x, y));
+        Frames(1);
+    }
+
+    CRecordingCommands commands;
+    std::unique_ptr<CDialogHost> host;
+};
+
+TEST_F(DialogHostTest, OnlyOneDialogIsOpenAndLaterRequestsAreDropped) {
+    EXPECT_FALSE(host->DialogOpen());
+    EXPECT_FALSE(host->WantsInput());
+    EXPECT_TRUE(host->Open(std::make_unique<CButtonDialog>(10, 10, std::vector<int>{})));
+    EXPECT_FALSE(host->Open(std::make_unique<CButtonDialog>(300, 300, std::vector<int>{1})));
+    EXPECT_TRUE(host->DialogOpen());
+    EXPECT_TRUE(host->WantsInput());
+    Frames(3);
+    EXPECT_TRUE(host->DialogOpen());
+    EXPECT_TRUE(commands.given.empty());
+}
+
+TEST_F(DialogHostTest, ClickThroughTheMouseMappingEndsTheDialogAndTheNextOneOpens) {
+    // The window shows the back buffer at half size, shifted by 20 pixels.
+    host->SetMouseMapper([](int x, int y) { return SDL_Point{(x - 20) * 2, (y - 20) * 2}; });
+    bool firstDestroyed = false;
+    bool destroyedBeforeCommand = false;
+    bool nextOpened = false;
+    commands.onCommand = [&](int command) {
+        if (command == MODE_MAIN_MENU) {
+            destroyedBeforeCommand = firstDestroyed;
+            nextOpened = host->Open(std::make_unique<CButtonDialog>(400, 300, std::vector<int>{}));
+        }
+    };
+    ASSERT_TRUE(host->Open(std::make_unique<CButtonDialog>(
+        100, 100, std::vector<int>{MODE_MAIN_MENU, MODE_RESUME}, &firstDestroyed)));
+    Frames(2);
+    // The button's centre (158, 128) in the back buffer is (99, 84) in the window.
+    ClickWindow(99, 84);
+    EXPECT_EQ(commands.given, (std::vector<int>{MODE_MAIN_MENU, MODE_RESUME}));
+    EXPECT_TRUE(destroyedBeforeCommand);
+    EXPECT_TRUE(nextOpened);
+    EXPECT_TRUE(host->DialogOpen());
+}
+
+TEST_F(DialogHostTest, ClickOutsideTheButtonDoesNothing) {
+    ASSERT_TRUE(host->Open(std::make_unique<CButtonDialog>(100, 100, std::vector<int>{1})));
+    Frames(2);
+    ClickWindow(158, 128 + 60);  // below the button, inside the window
+    ClickWindow(700, 500);       // on the game screen
+    EXPECT_TRUE(commands.given.empty());
+    EXPECT_TRUE(host->DialogOpen());
+}
+
+TEST_F(DialogHostTest, KeysGoToTheOpenDialogAndBackToTheGameWhenItCloses) {
+    auto dialog = std::make_unique<CButtonDialog>(10, 10, std::vector<int>{});
+    CButtonDialog* seen = dialog.get();
+    EXPECT_FALSE(host->ProcessEvent(Key(SDLK_LEFT, SDL_SCANCODE_LEFT)));
+    ASSERT_TRUE(host->Open(std::move(dialog)));
+    Frames(1);
+    EXPECT_TRUE(host->ProcessEvent(Key(SDLK_LEFT, SDL_SCANCODE_LEFT)));
+    EXPECT_TRUE(host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN)));
+    Frames(1);
+    EXPECT_EQ(seen->accepts, 1);
+    EXPECT_TRUE(host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)));
+    Frames(1);
+    EXPECT_FALSE(host->DialogOpen());
+    EXPECT_FALSE(host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)));
+    EXPECT_FALSE(host->ProcessEvent(MouseButton(true, 5, 5)));
+}
+
+TEST_F(DialogHostTest, MessageBoxesTakeTheKeysBeforeTheDialogAndAnswerInOrder) {
+    CMessageBoxes posted;
+    host->SetMessageSource(&posted);
+    std::vector<BoxAnswer> answers;
+    auto dialog = std::make_unique<CButtonDialog>(10, 10, std::vector<int>{});
+    CButtonDialog* seen = dialog.get();
+    ASSERT_TRUE(host->Open(std::move(dialog)));
+    host->ShowMessage({"Restart", "first", BoxButtons::YesNo, false,
+                       [&](BoxAnswer a) { answers.push_back(a); }});
+    host->ShowMessage({"Restart", "second", BoxButtons::YesNo, false,
+                       [&](BoxAnswer a) { answers.push_back(a); }});
+    Frames(2);
+    host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN));
+    Frames(2);
+    host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+    Frames(2);
+    EXPECT_EQ(answers, (std::vector<BoxAnswer>{BoxAnswer::Yes, BoxAnswer::No}));
+    EXPECT_EQ(seen->accepts, 0);
+    EXPECT_EQ(seen->cancels, 0);
+    EXPECT_TRUE(host->DialogOpen());
+
+    // A box posted from elsewhere shows without a dialog and keeps the keys from the game.
+    host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+    Frames(1);
+    ASSERT_FALSE(host->DialogOpen());
+    posted.Post("Error", "Unable to join game.");
+    EXPECT_TRUE(host->ProcessEvent(Key(SDLK_LEFT, SDL_SCANCODE_LEFT)));
+    EXPECT_TRUE(host->WantsInput());
+    Frames(2);
+    host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN));
+    Frames(1);
+    EXPECT_FALSE(host->WantsInput());
+    EXPECT_EQ(posted.Count(), 0u);
+}
+
+TEST_F(DialogHostTest, DrawsOverTheGameScreenIntoTheBackBuffer) {
+    const Uint32 background = Pixel(700, 500);
+    ASSERT_TRUE(host->Open(std::make_unique<CButtonDialog>(100, 100, std::vector<int>{})));
+    Frames(2);
+    EXPECT_NE(Pixel(150, 110), background);  // inside the window
+    EXPECT_EQ(Pixel(700, 500), background);  // the game screen around it is left alone
+    EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "CDialogHost.h"
+
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <cfloat>
+#include <string>
+
+#include "CMessageBoxes.h"
+
+namespace {
+// Message boxes wrap their text at this width (pixels), or at 90% of a narrower screen.
+constexpr float MESSAGE_WRAP_WIDTH = 440.0f;
+
+bool IsInputEvent(Uint32 type) {
+    switch (type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Keeps ImGui's current context on ours for the length of a call, so that two hosts (in
+// tests) never mix their state.
+class CContextScope {
+public:
+    explicit CContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
+        ImGui::SetCurrentContext(context);
+    }
+    ~CContextScope() { ImGui::SetCurrentContext(previous_); }
+
+private:
+    ImGuiContext* previous_;
+};
+}  // namespace
+
+CDialogHost::CDialogHost(SDL_Window* window, SDL_Renderer* renderer, IModeCommands& commands)
+    : window_(window), renderer_(renderer), modeCommands_(commands) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    imgui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing written into the program's folder
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowRounding = 4.0f;
+    ImGui_ImplSDL2_InitForSDLRenderer(window_);
+    ImGui_ImplSDLRenderer_Init(renderer_);
+    ImGui::SetCurrentContext(previous);
+}
+
+CDialogHost::~CDialogHost() {
+    CContextScope scope(imgui_);
+    dialog_.reset();
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(imgui_);
+}
+
+bool CDialogHost::Open(std::unique_ptr<CDialog> dialog) {
+    if (dialog_ || !dialog) return false;
+    dialog_ = std::move(dialog);
+    endRequested_ = false;
+    escapePending_ = enterPending_ = false;
+    return true;
+}
+
+void CDialogHost::ShowMessage(DialogMessage message) { messages_.push_back(std::move(message)); }
+
+void CDialogHost::PullMessages() {
+    if (!boxSource_) return;
+    CMessageBoxes::Box box;
+    while (boxSource_->TakeNext(box)) {
+        DialogMessage message;
+        message.caption = box.caption;
+        message.text = box.text;
+        message.errorIcon = box.kind == CMessageBoxes::ERROR_BOX;
+        messages_.push_back(std::move(message));
+    }
+}
+
+bool CDialogHost::ProcessEvent(const SDL_Event& event) {
+    PullMessages();
+    if (event.type == SDL_MOUSEMOTION) {
+        mouse_ = {event.motion.x, event.motion.y};
+        mouseSeen_ = true;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        mouse_ = {event.button.x, event.button.y};
+        mouseSeen_ = true;
+    }
+    const bool input = IsInputEvent(event.type);
+    if (input && !WantsInput()) return false;
+
+    CContextScope scope(imgui_);
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        SDL_Keycode key = event.key.keysym.sym;
+        if (key == SDLK_ESCAPE) escapePending_ = true;
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) enterPending_ = true;
+    }
+    return input;
+}
+
+void CDialogHost::Frame(SDL_Texture* backBuffer) {
+    PullMessages();
+    if (!WantsInput() || !backBuffer) {
+        escapePending_ = enterPending_ = false;
+        return;
+    }
+    int width = 0, height = 0;
+    if (SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return;
+
+    CContextScope scope(imgui_);
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    // The backend measures the window and reads the mouse only while the window has the
+    // focus; the dialogs live in the back buffer, which the window shows centred or
+    // stretched, so size and mouse are ours to give.
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    if (mouseSeen_) {
+        SDL_Point p = mapper_ ? mapper_(mouse_.x, mouse_.y) : mouse_;
+        io.MousePos = ImVec2(static_cast<float>(p.x), static_cast<float>(p.y));
+    } else {
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+    ImGui::NewFrame();
+
+    const bool escape = escapePending_, enter = enterPending_;
+    escapePending_ = enterPending_ = false;
+    const bool boxBefore = !messages_.empty();
+
+    if (dialog_ && !endRequested_) {
+        dialog_->Draw(*this, width, height);
+        // Keys go to the message box when one is up; the dialog answers them otherwise.
+        if (!boxBefore && !endRequested_) {
+            if (escape)
+                dialog_->Cancel(*this);
+            else if (enter)
+                dialog_->Accept(*this);
+        }
+    }
+    DrawMessageBox(width, height, boxBefore && escape, boxBefore && enter);
+
+    ImGui::Render();
+    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, backBuffer);
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    SDL_SetRenderTarget(renderer_, previousTarget);
+
+    Settle();
+}
+
+void CDialogHost::DrawMessageBox(int width, int height, bool escape, bool enter) {
+    if (messages_.empty()) return;
+    // A key pressed before the box was up is not an answer to it.
+    if (!messageShown_) escape = enter = false;
+    const DialogMessage& message = messages_.front();
+    const std::string id = message.caption + "###message" + std::to_string(messageSerial_);
+    if (!messageShown_) {
+        ImGui::OpenPopup(id.c_str());
+        messageShown_ = true;
+    }
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, height * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    bool answered = false;
+    BoxAnswer answer = BoxAnswer::Ok;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoCollapse;
+    if (ImGui::BeginPopupModal(id.c_str(), nullptr, flags)) {
+        if (message.errorIcon) {
+            // A red disc with a white cross, in the place of the system's error icon.
+            const float size = ImGui::GetTextLineHeight() * 2.0f;
+            ImVec2 at = ImGui::GetCursorScreenPos();
+            ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            draw->AddCircleFilled(centre, size * 0.5f, IM_COL32(200, 30, 30, 255));
+            const float arm = size * 0.22f;
+            draw->AddLine(ImVec2(centre.x - arm, centre.y - arm),
+                          ImVec2(centre.x + arm, centre.y + arm), IM_COL32_WHITE, 2.5f);
+            draw->AddLine(ImVec2(centre.x - arm, centre.y + arm),
+                          ImVec2(centre.x + arm, centre.y - arm), IM_COL32_WHITE, 2.5f);
+            ImGui::Dummy(ImVec2(size, size));
+            ImGui::SameLine();
+        }
+        float wrap = MESSAGE_WRAP_WIDTH;
+        if (wrap > width * 0.9f) wrap = width * 0.9f;
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+        ImGui::TextUnformatted(message.text.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::Spacing();
+        const ImVec2 button(80.0f, 0.0f);
+        if (message.buttons == BoxButtons::YesNo) {
+            if (ImGui::Button("Yes", button)) answered = true, answer = BoxAnswer::Yes;
+            ImGui::SameLine();
+            if (ImGui::Button("No", button)) answered = true, answer = BoxAnswer::No;
+        } else if (ImGui::Button("OK", button)) {
+            answered = true;
+        }
+        if (!answered && (escape || enter)) {
+            answered = true;
+            if (message.buttons == BoxButtons::YesNo) answer = escape ? BoxAnswer::No : BoxAnswer::Yes;
+        }
+        if (answered) Answer(answer);
+        ImGui::EndPopup();
+    }
+}
+
+void CDialogHost::Answer(BoxAnswer answer) {
+    if (messages_.empty()) return;
+    std::function<void(BoxAnswer)> answered = std::move(messages_.front().answered);
+    messages_.pop_front();
+    ++messageSerial_;
+    messageShown_ = false;
+    ImGui::CloseCurrentPopup();  // called inside the box's popup
+    if (answered) answered(answer);
+}
+
+void CDialogHost::Settle() {
+    if (endRequested_) {
+        dialog_.reset();
+        endRequested_ = false;
+    }
+    if (commands_.empty()) return;
+    // Taken out first: a command may open a dialog that gives commands of its own.
+    std::vector<int> commands;
+    commands.swap(commands_);
+    for (int command : commands) modeCommands_.ModeCommand(command);
+}
+
+void CDialogHost::OnDeviceReset() {
+    CContextScope scope(imgui_);
+    ImGui_ImplSDLRenderer_DestroyDeviceObjects();
+    if (dialog_) dialog_->ReleasePictures();
+}

@@ -1,0 +1,102 @@
+#include "CHostDialog.h"
+
+#include <imgui.h>
+
+#include "CSettings.h"
+#include "DialogWidgets.h"
+#include "IModeCommands.h"
+
+namespace {
+constexpr float LABEL_WIDTH = 150.0f;
+constexpr float FIELD_WIDTH = 220.0f;
+
+void Label(const char* text) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(text);
+    ImGui::SameLine(LABEL_WIDTH);
+}
+}  // namespace
+
+int TypedPlayerCount(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t");
+    size_t end = text.find_last_not_of(" \t");
+    if (begin == std::string::npos) return CHostDialog::MIN_PLAYERS;
+    long value = 0;
+    for (size_t i = begin; i <= end; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return CHostDialog::MIN_PLAYERS;
+        value = value * 10 + (c - '0');
+        if (value > CHostDialog::MAX_PLAYERS) return CHostDialog::MIN_PLAYERS;
+    }
+    if (value < CHostDialog::MIN_PLAYERS) return CHostDialog::MIN_PLAYERS;
+    return static_cast<int>(value);
+}
+
+CHostDialog::CHostDialog(CSettings& settings, const std::string& listServerName)
+    : settings_(settings), submitLabel_("Submit game on " + listServerName) {
+    name_ = settings_.GetString(CSettings::HOST_NAME, CSettings::DEFAULT_HOST_NAME);
+    session_ = settings_.GetString(CSettings::SESSION_NAME, CSettings::DEFAULT_SESSION_NAME);
+    submit_ = settings_.GetInt(CSettings::SUBMIT, 0) == 1;
+    players_ = std::to_string(PLAYER_STEPS[position_]);
+}
+
+void CHostDialog::StepPlayers(int delta) {
+    position_ += delta;
+    if (position_ < 0) position_ = 0;
+    if (position_ >= STEP_COUNT) position_ = STEP_COUNT - 1;
+    players_ = std::to_string(PLAYER_STEPS[position_]);
+}
+
+void CHostDialog::CommitPlayersField() { players_ = std::to_string(TypedPlayerCount(players_)); }
+
+void CHostDialog::Host(IDialogContext& context) {
+    if (closed_) return;
+    closed_ = true;
+    CommitPlayersField();
+    const int tables = TypedPlayerCount(players_);
+    settings_.SetSubmit(submit_);
+    settings_.SetPlayerName(name_);
+    settings_.SetSessionName(session_);
+    settings_.SetTableCount(tables);
+    // "name" is the same value as the "Name" read above: names compare without case.
+    settings_.SetString("name", name_);
+    settings_.SetString(CSettings::SESSION_NAME, session_);
+    settings_.SetInt(CSettings::SUBMIT, submit_ ? 1 : 0);
+    context.EndDialog();
+    context.GiveCommand(MODE_HOST);
+}
+
+void CHostDialog::Cancel(IDialogContext& context) {
+    if (closed_) return;
+    closed_ = true;
+    context.EndDialog();
+    context.GiveCommand(MODE_MULTIPLAYER_MENU);
+}
+
+void CHostDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
+    if (BeginDialogWindow("Host a game###Host", screenWidth, screenHeight)) {
+        Label("Your name :");
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        TextField("##name", name_, CSettings::MAX_STRING_LENGTH);
+
+        Label("Session's name :");
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        TextField("##session", session_, CSettings::MAX_STRING_LENGTH);
+
+        Label("Number of players :");
+        ImGui::SetNextItemWidth(60.0f);
+        TextField("##players", players_, 8, ImGuiInputTextFlags_CharsDecimal);
+        if (ImGui::IsItemDeactivated()) CommitPlayersField();
+        ImGui::SameLine();
+        if (ImGui::ArrowButton("##up", ImGuiDir_Up)) StepPlayers(+1);
+        ImGui::SameLine();
+        if (ImGui::ArrowButton("##down", ImGuiDir_Down)) StepPlayers(-1);
+
+        ImGui::Checkbox(submitLabel_.c_str(), &submit_);
+        ImGui::Spacing();
+        if (ImGui::Button("Host", ImVec2(100.0f, 0.0f))) Host(context);
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel", ImVec2(100.0f, 0.0f))) Cancel(context);
+    }
+    ImGui::End();
+}

@@ -1,0 +1,96 @@
+#include "CMainMenu.h"
+
+#include <imgui.h>
+
+#include "DialogWidgets.h"
+#include "IModeCommands.h"
+
+namespace {
+constexpr float TEXT_BUTTON_WIDTH = 260.0f;
+
+struct MenuButton {
+    const char* label;
+    const char* picture;
+};
+const MenuButton BUTTON_TABLE[CMainMenu::BUTTONS] = {
+    {"Single Player", "m_single.bmp"}, {"Multiplayer", "m_multi.bmp"},
+    {"Options", "m_options.bmp"},      {"High Scores", "m_high.bmp"},
+    {"Help", "m_aide.bmp"},            {"About", "m_about.bmp"},
+    {"Exit", "m_exit.bmp"},
+};
+}  // namespace
+
+CMainMenu::CMainMenu(const std::string& programFolder, bool connected, HelpOpener openHelp)
+    : programFolder_(programFolder),
+      connected_(connected),
+      openHelp_(std::move(openHelp)),
+      title_(MediaPath(programFolder, "title.bmp")) {
+    for (int i = 0; i < BUTTONS; ++i) {
+        const char* file = BUTTON_TABLE[i].picture;
+        // Which picture Multiplayer shows is decided by the connection when the menu opens.
+        if (i == MULTIPLAYER && connected_) file = "m_disconnect.bmp";
+        pictures_[i] = std::make_unique<CMenuPicture>(MediaPath(programFolder, file));
+    }
+}
+
+const char* CMainMenu::Label(int button) {
+    return button >= 0 && button < BUTTONS ? BUTTON_TABLE[button].label : "";
+}
+
+void CMainMenu::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
+    if (BeginDialogWindow("###MainMenu", screenWidth, screenHeight)) {
+        SDL_Renderer* renderer = context.Renderer();
+        if (SDL_Texture* title = title_.Get(renderer)) {
+            ImGui::Image(static_cast<ImTextureID>(title),
+                         ImVec2(static_cast<float>(title_.Width()),
+                                static_cast<float>(title_.Height())));
+        } else {
+            CentredText("Mivara");
+            ImGui::Separator();
+        }
+        for (int i = 0; i < BUTTONS && !closed_; ++i) {
+            const char* label = BUTTON_TABLE[i].label;
+            if (i == MULTIPLAYER && connected_) label = "Disconnect";
+            if (PictureButton(label, *pictures_[i], renderer, TEXT_BUTTON_WIDTH))
+                Choose(context, i);
+        }
+    }
+    ImGui::End();
+}
+
+void CMainMenu::Choose(IDialogContext& context, int button) {
+    if (closed_) return;
+    switch (button) {
+        case SINGLE_PLAYER: context.GiveCommand(MODE_SOLO_GAME); break;
+        case MULTIPLAYER:
+            context.GiveCommand(connected_ ? MODE_LEAVE_SESSION : MODE_MULTIPLAYER_MENU);
+            break;
+        case OPTIONS: context.GiveCommand(MODE_OPTIONS); break;
+        case HIGH_SCORES: context.GiveCommand(MODE_HIGH_SCORES); break;
+        case HELP:
+            if (openHelp_) {
+                std::string folder = programFolder_.empty() ? "." : programFolder_;
+                if (folder.back() != '/') folder += '/';
+                openHelp_(folder + "help/index.html");
+            }
+            break;
+        case ABOUT: context.GiveCommand(MODE_ABOUT); break;
+        case EXIT: context.GiveCommand(MODE_QUIT); break;
+        default: return;
+    }
+    Close(context);
+}
+
+void CMainMenu::Cancel(IDialogContext& context) { Close(context); }
+
+void CMainMenu::Close(IDialogContext& context) {
+    if (closed_) return;
+    closed_ = true;
+    context.GiveCommand(MODE_RESUME);
+    context.EndDialog();
+}
+
+void CMainMenu::ReleasePictures() {
+    title_.Release();
+    for (auto& picture : pictures_) picture->Release();
+}

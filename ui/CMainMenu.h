@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CDialog.h"
+#include "CMenuPicture.h"
+
+// The main menu: Single Player, Multiplayer (Disconnect while in a network game), Options,
+// High Scores, Help, About, Exit, under the title picture. Every button ends the menu and
+// gives its command; closing the menu in any way then gives the resume command, which
+// lets a paused solo game go on.
+class CMainMenu final : public CDialog {
+public:
+    // Opens the help page in the player's browser and minimises the game window.
+    using HelpOpener = std::function<void(const std::string& helpPath)>;
+
+    // connected: the program is in a network game now (Multiplayer leaves it).
+    CMainMenu(const std::string& programFolder, bool connected, HelpOpener openHelp);
+
+    void Draw(IDialogContext& context, int screenWidth, int screenHeight) override;
+    void Cancel(IDialogContext& context) override;
+    void ReleasePictures() override;
+
+    // The button actions, as the buttons call them.
+    void Choose(IDialogContext& context, int button);
+
+    // Buttons, top to bottom.
+    enum Button { SINGLE_PLAYER, MULTIPLAYER, OPTIONS, HIGH_SCORES, HELP, ABOUT, EXIT, BUTTONS };
+    static const char* Label(int button);
+
+private:
+    void Close(IDialogContext& context);
+
+    std::string programFolder_;
+    bool connected_;
+    HelpOpener openHelp_;
+    std::unique_ptr<CMenuPicture> pictures_[BUTTONS];
+    CMenuPicture title_;
+    bool closed_ = false;
+};
