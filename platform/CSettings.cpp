@@ -7,9 +7,7 @@
 #include <filesystem>
 #include <utility>
 
-namespace {
-
-std::string HomeFolder() {
+std::string CSettings::HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') return home;
     struct passwd* entry = getpwuid(getuid());
@@ -18,6 +16,8 @@ std::string HomeFolder() {
     }
     return "";
 }
+
+namespace {
 
 // Decimal, optionally signed, blanks around allowed. Both the signed and the unsigned 32-bit
 // range are accepted: points are unsigned, and either spelling of the same bits reads back.

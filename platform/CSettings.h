@@ -54,6 +54,7 @@ public:
 
     // The per-user file's path from the environment; empty when no home folder is known.
     static std::string DefaultPath();
+    static std::string HomeFolder();  // $HOME, else the password database; empty when unknown
     static std::string HighScoreNameKey(int index);    // "scname<i>"
     static std::string HighScorePointsKey(int index);  // "scpts<i>"
 

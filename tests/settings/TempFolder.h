@@ -1,9 +1,12 @@
 #pragma once
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempFolder {
@@ -28,6 +31,27 @@ public:
     }
     static void Write(const std::string& file, const std::string& text) {
         std::ofstream(file, std::ios::binary) << text;
+    }
+
+    // A small shell script that stands in for a program we start: it writes each argument on
+    // a line of "<script>.out" once it has them all.
+    std::string StandIn(const std::string& name) const {
+        std::string script = *this / name;
+        Write(script,
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\n"
+              "mv \"$0.part\" \"$0.out\"\n");
+        chmod(script.c_str(), 0755);
+        return script;
+    }
+
+    // Waits (a few seconds at most) until `condition` holds.
+    template <typename Condition>
+    static bool WaitUntil(Condition condition) {
+        for (int i = 0; i < 500; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
     }
 
     std::string path;
