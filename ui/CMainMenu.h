@@ -28,6 +28,8 @@ public:
     // Buttons, top to bottom.
     enum Button { SINGLE_PLAYER, MULTIPLAYER, OPTIONS, HIGH_SCORES, HELP, ABOUT, EXIT, BUTTONS };
     static const char* Label(int button);
+    // The file the button's picture comes from.
+    const std::string& PicturePath(int button) const { return pictures_[button]->Path(); }
 
 private:
     void Close(IDialogContext& context);

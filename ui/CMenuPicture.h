@@ -16,6 +16,7 @@ public:
 
     // nullptr when the picture cannot be had.
     SDL_Texture* Get(SDL_Renderer* renderer);
+    const std::string& Path() const { return path_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Frees the texture; the next Get loads the file again.

@@ -1,1 +1,93 @@
+#include <gtest/gtest.h>
 
+#include "CAboutBox.h"
+#include "CMainMenu.h"
+#include "CMultiplayerMenu.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
+    struct Case {
+        int button;
+        bool connected;
+        Log expected;
+    };
+    const Case cases[] = {
+        {CMainMenu::SINGLE_PLAYER, false, {"1", "18", "end"}},
+        {CMainMenu::MULTIPLAYER, false, {"2", "18", "end"}},
+        {CMainMenu::MULTIPLAYER, true, {"8", "18", "end"}},
+        {CMainMenu::OPTIONS, false, {"9", "18", "end"}},
+        {CMainMenu::HIGH_SCORES, false, {"15", "18", "end"}},
+        {CMainMenu::ABOUT, true, {"17", "18", "end"}},
+        {CMainMenu::EXIT, false, {"7", "18", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CMainMenu::Label(c.button));
+        CMainMenu menu("/game", c.connected, nullptr);
+        CRecordingContext context;
+        menu.Choose(context, c.button);
+        menu.Choose(context, c.button);  // a second click in the same frame changes nothing
+        menu.Cancel(context);
+        EXPECT_EQ(context.log, c.expected);
+    }
+}
+
+TEST(MainMenu, MultiplayerPictureFollowsTheConnection) {
+    EXPECT_EQ(CMainMenu("/game", false, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
+              "/game/media/m_multi.bmp");
+    EXPECT_EQ(CMainMenu("/game", true, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
+              "/game/media/m_disconnect.bmp");
+}
+
+TEST(MainMenu, HelpOpensThePageAndGivesOnlyTheResume) {
+    std::vector<std::string> opened;
+    CMainMenu menu("/game", false, [&](const std::string& path) { opened.push_back(path); });
+    CRecordingContext context;
+    menu.Choose(context, CMainMenu::HELP);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/game/help/index.html"}));
+    EXPECT_EQ(context.log, (Log{"18", "end"}));
+}
+
+TEST(MainMenu, EscapeGivesOnlyTheResume) {
+    CMainMenu menu("/game", false, nullptr);
+    CRecordingContext context;
+    menu.Cancel(context);
+    EXPECT_EQ(context.log, (Log{"18", "end"}));
+}
+
+TEST(MultiplayerMenu, ButtonsAndEscape) {
+    struct Case {
+        int button;  // -1 = Esc
+        Log expected;
+    };
+    const Case cases[] = {
+        {CMultiplayerMenu::HOST_GAME, {"end", "5"}},
+        {CMultiplayerMenu::JOIN_GAME, {"end", "4"}},
+        {CMultiplayerMenu::BACK, {"end", "3"}},
+        {-1, {"end", "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        CMultiplayerMenu menu("/game");
+        CRecordingContext context;
+        if (c.button < 0)
+            menu.Cancel(context);
+        else
+            menu.Choose(context, c.button);
+        menu.Cancel(context);
+        EXPECT_EQ(context.log, c.expected);
+    }
+}
+
+TEST(AboutBox, OkAndEscapeGoBackToTheMainMenuOnce) {
+    CAboutBox about("/game", "www.example.org");
+    CRecordingContext context;
+    about.Accept(context);
+    about.Cancel(context);
+    EXPECT_EQ(context.log, (Log{"end", "3"}));
+}
+
+}  // namespace
