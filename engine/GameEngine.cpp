@@ -1,0 +1,260 @@
+#include <algorithm>
+#include <utility>
+
+#include "CGameEngine.h"
+#include "GameEvents.h"
+
+namespace {
+
+// Live engines. A timer callback may arrive after its engine is gone (one-shot timers such
+// as gravity steps and blasts are never killed): it finds its engine here, under this
+// mutex, before touching it. The serial tells a new engine at a recycled address apart.
+struct EngineRegistry {
+    std::mutex mutex;
+    std::vector<std::pair<const CGameEngine*, uint32_t>> live;
+    uint32_t nextSerial = 1;
+};
+
+EngineRegistry& Registry() {
+    static EngineRegistry registry;
+    return registry;
+}
+
+}  // namespace
+
+CGameEngine::CGameEngine(ITimerService& timers_, CRandom& random_, IEventSink& events_,
+                         ISoundSink& sound_, ISettings* settings_)
+    : timers(timers_), random(random_), events(events_), sound(sound_), settings(settings_) {
+    board.fill(CELL_EMPTY);
+    blockIds.fill(-1);
+    markedBlocks.reserve(TABLE_CELLS);
+    spellPile.reserve(32);
+    playerName = settings ? settings->GetString("Player Name", "TestPlayer") : "TestPlayer";
+    EngineRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    serial = registry.nextSerial++;
+    if (registry.nextSerial == 0) registry.nextSerial = 1;
+    registry.live.emplace_back(this, serial);
+}
+
+CGameEngine::~CGameEngine() {
+    {
+        EngineRegistry& registry = Registry();
+        std::lock_guard<std::mutex> guard(registry.mutex);
+        auto& live = registry.live;
+        live.erase(std::remove(live.begin(), live.end(), std::make_pair(
+                                   static_cast<const CGameEngine*>(this), serial)),
+                   live.end());
+    }
+    // A callback that found us registered holds the engine lock until it is done.
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    KillGameTimers();
+    KillTimer(gravityEndTimer);
+    KillTimer(lsdEndTimer);
+    KillTimer(randomStartEndTimer);
+    ClearTables();
+}
+
+void CGameEngine::TimerEntry(CGameEngine* self, uint32_t serial, TimerKind kind, TimerId id,
+                             intptr_t user) {
+    EngineRegistry& registry = Registry();
+    std::unique_lock<std::mutex> live(registry.mutex);
+    auto it = std::find(registry.live.begin(), registry.live.end(),
+                        std::make_pair(static_cast<const CGameEngine*>(self), serial));
+    if (it == registry.live.end()) return;
+    std::lock_guard<std::recursive_mutex> guard(self->engineLock);
+    live.unlock();
+    self->OnTimer(kind, id, user);
+}
+
+void CGameEngine::OnTimer(TimerKind kind, TimerId id, intptr_t user) {
+    switch (kind) {
+    case TimerKind::Fall:
+        if (id == fallTimer) FallTick();
+        break;
+    case TimerKind::Lock:
+        // A stopped game keeps its last piece where it was: nothing lands after the end.
+        if (playing) LandPiece();
+        break;
+    case TimerKind::Gravity:
+        if (user != 0) GravityStep();
+        else ScanMatches();
+        break;
+    case TimerKind::Snapshot:
+        if (id == snapshotTimer) SendSnapshot();
+        break;
+    case TimerKind::SpeedUp:
+        if (id == speedUpTimer) SpeedUp();
+        break;
+    case TimerKind::Effect:
+        EffectTimer(id, static_cast<int32_t>(user));
+        break;
+    case TimerKind::Blast:
+        BlastCell(static_cast<int32_t>(user));
+        break;
+    case TimerKind::NoTable:
+        Raise(GameEventType::CONNECTION_OVER);
+        break;
+    }
+}
+
+TimerId CGameEngine::StartTimer(uint32_t delayMs, uint32_t resolutionMs, bool periodic,
+                                TimerKind kind, intptr_t user) {
+    // Three words of capture: small enough for std::function to keep without allocating.
+    CGameEngine* self = this;
+    uint32_t mySerial = serial;
+    return timers.Start(
+        delayMs, resolutionMs, periodic,
+        [self, mySerial, kind](TimerId id, intptr_t u) { TimerEntry(self, mySerial, kind, id, u); },
+        user);
+}
+
+void CGameEngine::KillTimer(TimerId& id) {
+    if (id != NO_TIMER) timers.Kill(id);
+    id = NO_TIMER;
+}
+
+void CGameEngine::StartFallTimer() {
+    KillTimer(fallTimer);
+    fallTimerPeriod = fallPeriod;
+    fallTimer = StartTimer(static_cast<uint32_t>(fallPeriod), TIMER_RESOLUTION, true,
+                           TimerKind::Fall);
+}
+
+void CGameEngine::RestartFallTimer() {
+    // While the menu holds a paused game the fall stays stopped; Resume starts it again
+    // with whatever period is due by then.
+    if (paused) {
+        KillTimer(fallTimer);
+        return;
+    }
+    StartFallTimer();
+}
+
+void CGameEngine::KillGameTimers() {
+    KillTimer(fallTimer);
+    KillTimer(snapshotTimer);
+    KillTimer(speedUpTimer);
+}
+
+void CGameEngine::Raise(int32_t type, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                        int32_t a5) {
+    events.RaiseEvent(MakeGameEvent(type, a1, a2, a3, a4, a5));
+}
+
+void CGameEngine::RaiseText(int32_t kind, const std::string& text, int32_t a, int32_t b) {
+    TextEventRecord record;
+    record.kind = kind;
+    record.a = a;
+    record.b = b;
+    record.text = text;
+    events.RaiseTextEvent(record);
+}
+
+void CGameEngine::PlaySample(int number) { sound.Play(ISoundSink::PLAY_SAMPLE, number); }
+
+void CGameEngine::UpdateCounters() {
+    int colour = credit >= 2500 ? 4 : credit >= 1100 ? 3 : credit >= 600 ? 2 : 1;
+    events.SetCounters(score, credit, colour);
+}
+
+// Read-only views.
+
+int32_t CGameEngine::Score() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return score;
+}
+
+int32_t CGameEngine::Credit() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return credit;
+}
+
+int32_t CGameEngine::OwnTable() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return ownTable;
+}
+
+bool CGameEngine::Playing() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return playing;
+}
+
+std::vector<int32_t> CGameEngine::SpellPile() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return spellPile;
+}
+
+int CGameEngine::CellColour(int table, int column, int row) const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    if (table < 0 || table >= TABLE_COUNT || column < 0 || column >= TABLE_COLUMNS || row < 0 ||
+        row >= TABLE_ROWS)
+        return -1;
+    return board[CellIndex(column, row, table)];
+}
+
+std::string CGameEngine::PlayerName() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return playerName;
+}
+
+int32_t CGameEngine::PieceColumn() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return pieceColumn;
+}
+
+int32_t CGameEngine::PieceRow() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return pieceRow;
+}
+
+PieceCodes CGameEngine::CurrentPiece() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return pieceCodes;
+}
+
+PieceCodes CGameEngine::NextPiece() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return nextCodes;
+}
+
+std::vector<PieceCodes> CGameEngine::QueuedPieces() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return {pieceQueue.begin(), pieceQueue.end()};
+}
+
+bool CGameEngine::PieceActive() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return pieceActive;
+}
+
+int32_t CGameEngine::FallPeriod() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return fallPeriod;
+}
+
+int32_t CGameEngine::NormalPeriod() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return normalPeriod;
+}
+
+int32_t CGameEngine::FastPeriod() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return fastPeriod;
+}
+
+int32_t CGameEngine::OwnPlayerId() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return ownPlayerId;
+}
+
+int32_t CGameEngine::SeatAt(int table) const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return table >= 0 && table < TABLE_COUNT ? players[table] : 0;
+}
+
+std::vector<BlockRecord> CGameEngine::Blocks(int table) const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    if (table < 0 || table >= TABLE_COUNT) return {};
+    return blockLists[table];
+}

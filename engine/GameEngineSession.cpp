@@ -1,0 +1,293 @@
+// The client side of a session: what we send the server, and what its messages do here.
+#include <algorithm>
+
+#include "CGameEngine.h"
+#include "GameEvents.h"
+
+namespace {
+constexpr uint8_t PACKED_EMPTY = 31;  // an empty cell in a packed row
+constexpr int PACKED_BITS = 5;
+constexpr size_t ROSTER_NAME_CHARS = 15;
+constexpr const char* NO_TABLE_TEXT = "Maximum player reach";
+}  // namespace
+
+void CGameEngine::SetSessionLink(ISessionLink* newLink) {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    link = newLink;
+}
+
+void CGameEngine::SetNetworkSession(ISessionLink* newLink, const std::string& name,
+                                    std::function<void()> onClose) {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    solo = false;
+    link = newLink;
+    closeLink = std::move(onClose);
+    playerName = name;
+    connected = true;
+    needTransport = false;
+}
+
+void CGameEngine::SetSolo() {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    ownPlayerId = SOLO_PLAYER_ID;
+    solo = true;
+}
+
+void CGameEngine::CloseSession() {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    pieceActive = false;
+    playing = false;
+    KillGameTimers();
+    if (connected) {
+        if (closeLink) closeLink();
+        closeLink = nullptr;
+        link = nullptr;
+        connected = false;
+    }
+    needTransport = true;
+    std::lock_guard<std::mutex> rosterGuard(rosterLock);
+    roster.clear();
+}
+
+void CGameEngine::SendGameMessage(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d,
+                                  int32_t e) {
+    if (!link) return;
+    GameMessage m;
+    m.sender = 0;  // the server knows who we are
+    m.kind = kind;
+    m.a = a;
+    m.b = b;
+    m.c = c;
+    m.d = d;
+    m.e = e;
+    GameBytes bytes = BuildGame(m);
+    link->SendToServer(bytes.data(), bytes.size(), SendPriority::High);
+}
+
+void CGameEngine::PackRow(const int8_t (&cells)[TABLE_COLUMNS], uint32_t& word, uint8_t& low) {
+    uint64_t n = 0;
+    for (int x = 0; x < TABLE_COLUMNS; ++x) {
+        uint8_t value = cells[x] == CELL_EMPTY ? PACKED_EMPTY : static_cast<uint8_t>(cells[x] & 31);
+        n = (n << PACKED_BITS) | value;
+    }
+    word = static_cast<uint32_t>(n >> 3);
+    low = static_cast<uint8_t>(n & 7);
+}
+
+void CGameEngine::UnpackRow(uint32_t word, uint8_t low, uint8_t (&cells)[TABLE_COLUMNS]) {
+    uint64_t n = (static_cast<uint64_t>(word) << 3) | (low & 7u);
+    for (int x = 0; x < TABLE_COLUMNS; ++x) {
+        uint8_t value = static_cast<uint8_t>((n >> (PACKED_BITS * (TABLE_COLUMNS - 1 - x))) & 31);
+        cells[x] = value == PACKED_EMPTY ? 0xFF : value;
+    }
+}
+
+void CGameEngine::SendSnapshot() {
+    if (!HasTable() || !link) return;
+    RebuildTable(ownTable);
+    SnapshotMessage m;
+    m.table = static_cast<uint8_t>(ownTable);
+    for (int y = 0; y < TABLE_ROWS; ++y) {
+        int8_t row[TABLE_COLUMNS];
+        for (int x = 0; x < TABLE_COLUMNS; ++x) row[x] = board[CellIndex(x, y, ownTable)];
+        PackRow(row, m.rowHigh[y], m.rowLow[y]);
+    }
+    SnapshotBytes bytes = BuildSnapshot(m);
+    link->SendToServer(bytes.data(), bytes.size(), SendPriority::Low);
+}
+
+void CGameEngine::SendChat(int32_t action, const std::string& text) {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    if (action != ACTION_CHAT || solo || !link) return;
+    ChatMessage m;
+    m.sender = 0;
+    m.text = text;  // cut to its field by the builder
+    ChatBytes bytes = BuildChat(m);
+    link->SendToServer(bytes.data(), bytes.size(), SendPriority::High);
+}
+
+void CGameEngine::OnConnectionLost() {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    StopGame();
+    Raise(GameEventType::CONNECTION_OVER);
+}
+
+void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    switch (ValidMessageType(data, size)) {
+    case MSG_PLAYER_INFO: {
+        PlayerInfoMessage m;
+        if (ParsePlayerInfo(data, size, m)) HandlePlayerInfo(m);
+        break;
+    }
+    case MSG_PLAYER_LEFT: {
+        PlayerIdMessage m;
+        if (ParsePlayerLeft(data, size, m)) HandlePlayerLeft(m.playerId);
+        break;
+    }
+    case MSG_YOUR_ID: {
+        PlayerIdMessage m;
+        if (ParseYourId(data, size, m)) ownPlayerId = m.playerId;
+        break;
+    }
+    case MSG_CHAT: {
+        ChatMessage m;
+        if (ParseChat(data, size, m)) HandleChat(m);
+        break;
+    }
+    case MSG_GAME: {
+        GameMessage m;
+        if (ParseGame(data, size, m)) HandleGame(m);
+        break;
+    }
+    case MSG_SNAPSHOT: {
+        SnapshotMessage m;
+        if (ParseSnapshot(data, size, m)) HandleSnapshot(m);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CGameEngine::HandlePlayerInfo(const PlayerInfoMessage& m) {
+    {
+        std::lock_guard<std::mutex> rosterGuard(rosterLock);
+        auto it = std::find_if(roster.begin(), roster.end(),
+                               [&](const RosterEntry& e) { return e.playerId == m.playerId; });
+        if (it != roster.end()) {
+            ++it->refCount;
+            it->name = m.name.substr(0, ROSTER_NAME_CHARS);
+        } else {
+            roster.push_back({1, m.playerId, m.name.substr(0, ROSTER_NAME_CHARS)});
+        }
+    }
+    bool validTable = m.table >= 0 && m.table < TABLE_COUNT;
+    if (m.newcomer == 0) {
+        if (validTable) players[m.table] = m.playerId;
+        // A player without a table comes with -1; anything else off the tables seats nobody.
+        if (m.playerId == ownPlayerId && (validTable || m.table == -1)) {
+            ownTable = m.table;
+            Raise(GameEventType::OWN_TABLE, -1, m.table, 0);
+        }
+        Raise(GameEventType::SEAT_TAKEN, m.table, m.playerId);
+        RaiseText(TextEventKind::PLAYER_PRESENT, m.name, m.playerId);
+    } else if (m.playerId != ownPlayerId) {
+        RaiseText(TextEventKind::PLAYER_JOINED, m.name);
+        RaiseText(TextEventKind::PLAYER_PRESENT, m.name, m.playerId);
+    } else {
+        if (HasTable()) players[ownTable] = m.playerId;
+        SendGameMessage(GM_REQUEST_TABLE_COUNT, ownTable);
+        RaiseText(TextEventKind::PLAYER_PRESENT, m.name, m.playerId);
+    }
+}
+
+void CGameEngine::HandlePlayerLeft(int32_t playerId) {
+    {
+        std::lock_guard<std::mutex> rosterGuard(rosterLock);
+        auto it = std::find_if(roster.begin(), roster.end(),
+                               [&](const RosterEntry& e) { return e.playerId == playerId; });
+        if (it == roster.end()) return;
+        if (--it->refCount <= 0) roster.erase(it);
+    }
+    int32_t table = -1;
+    for (int t = 0; t < TABLE_COUNT; ++t)
+        if (players[t] == playerId) {
+            table = t;
+            break;
+        }
+    Raise(GameEventType::PLAYER_LEFT, playerId, table);
+    if (table >= 0) players[table] = 0;
+}
+
+bool CGameEngine::RosterFind(int32_t playerId, std::string* name) const {
+    std::lock_guard<std::mutex> rosterGuard(rosterLock);
+    for (const RosterEntry& e : roster)
+        if (e.playerId == playerId) {
+            if (name) *name = e.name;
+            return true;
+        }
+    return false;
+}
+
+std::string CGameEngine::RosterName(int32_t playerId) const {
+    std::string name;
+    RosterFind(playerId, &name);
+    return name;
+}
+
+void CGameEngine::HandleChat(const ChatMessage& m) {
+    std::string name;
+    if (!RosterFind(m.sender, &name)) return;
+    RaiseText(TextEventKind::CHAT, name + "> " + m.text);
+}
+
+void CGameEngine::HandleSnapshot(const SnapshotMessage& m) {
+    if (m.table >= TABLE_COUNT || static_cast<int32_t>(m.table) == ownTable) return;
+    uint8_t cells[SNAPSHOT_CELLS];
+    for (int y = 0; y < TABLE_ROWS; ++y) {
+        uint8_t row[TABLE_COLUMNS];
+        UnpackRow(m.rowHigh[y], m.rowLow[y], row);
+        for (int x = 0; x < TABLE_COLUMNS; ++x) cells[x * TABLE_ROWS + y] = row[x];
+    }
+    events.ShowTableSnapshot(cells, m.table);
+}
+
+void CGameEngine::HandleGame(const GameMessage& m) {
+    switch (m.kind) {
+    case GM_START:
+        StartGame();
+        break;
+    case GM_FIRST_PIECE:
+        SetFirstPiece(m.a, m.b, m.c, m.d);
+        break;
+    case GM_TABLE_TAKEN:
+        if (m.a < 0 || m.a >= TABLE_COUNT) break;
+        players[m.a] = m.sender;
+        if (m.sender == ownPlayerId) {
+            ownTable = m.a;
+            Raise(GameEventType::OWN_TABLE, -1, m.a, m.b);
+        }
+        Raise(GameEventType::SEAT_TAKEN, m.a, m.sender);
+        break;
+    case GM_OUT:
+        if (m.a == GameOverCase::WE_WON) {
+            Raise(GameEventType::GAME_OVER, GameOverCase::WE_WON);
+        } else if (m.a == GameOverCase::ALL_OVER) {
+            StopGame();
+            Raise(GameEventType::GAME_OVER, GameOverCase::ALL_OVER);
+        } else {
+            Raise(GameEventType::GAME_OVER, GameOverCase::PLAYER_LOST, m.b);
+            if (m.sender == ownPlayerId) {
+                StopGame();
+                Raise(GameEventType::GAME_OVER, GameOverCase::WE_LOST);
+            }
+        }
+        break;
+    case GM_CAST:
+        if (HasTable() && m.b == ownTable + 1) ApplySpell(m.a);
+        break;
+    case GM_STOP:
+        StopGame();
+        Raise(GameEventType::CONNECTION_OVER);
+        break;
+    case GM_NO_TABLE:
+        // The notice stays a second before the screen leaves the game; a timer waits
+        // instead of the delivering thread, which would hold the engine meanwhile.
+        RaiseText(TextEventKind::NO_TABLE, NO_TABLE_TEXT);
+        StartTimer(NO_TABLE_DELAY, TIMER_RESOLUTION, false, TimerKind::NoTable);
+        break;
+    case GM_TABLE_COUNT:
+        Raise(GameEventType::TABLE_COUNT, m.a);
+        SendGameMessage(GM_REQUEST_TABLE, ownTable);
+        break;
+    case GM_APPLY_SPELL:
+        ApplySpell(m.a);
+        break;
+    case GM_SPELL_CAST:
+        Raise(GameEventType::SPELL_CAST, m.a, m.b, m.c);
+        break;
+    default:
+        break;
+    }
+}
