@@ -1,0 +1,344 @@
+#include "CDisplayDevice.h"
+
+#include <SDL.h>
+
+#include <SDL_ttf.h>
+
+#include "CMessageBoxes.h"
+#include "FontLibrary.h"
+#include "Utf8Text.h"
+#include "CSkinImage.h"
+#include "ScreenLists.h"
+
+namespace {
+constexpr const char* WINDOWED_FAILURE_TEXT = "Not enough memory. Mivara will now exit. ";
+constexpr const char* WINDOWED_FAILURE_CAPTION = "Error";
+constexpr const char* FULL_SCREEN_FAILURE_TEXT = "This display card does not support 640x480x8. ";
+constexpr const char* FULL_SCREEN_FAILURE_CAPTION = "DirectDraw Sample";
+}  // namespace
+
+CDisplayDevice::CDisplayDevice(CScreenLists& lists, CMessageBoxes& boxes)
+    : lists(lists), boxes(boxes) {}
+
+CDisplayDevice::~CDisplayDevice() {
+    DestroyObjects();
+    if (lists.device == this) lists.device = nullptr;
+}
+
+void CDisplayDevice::DestroyObjects() {
+    if (back && rendererToken) SDL_DestroyTexture(back);
+    back = nullptr;
+    if (renderer && ownsRenderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    ownsRenderer = false;
+    rendererToken.reset();  // every texture of that renderer is gone with it
+}
+
+GfxResult CDisplayDevice::MakeRenderer(SDL_Window* w) {
+    if (!w) return GFX_FAIL;
+    if (SDL_Renderer* existing = SDL_GetRenderer(w)) {
+        // A window carries at most one renderer; one left by someone else is used as is.
+        renderer = existing;
+        ownsRenderer = false;
+    } else {
+        const Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
+        if (!softwareOnly) renderer = SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED);
+        if (!renderer) renderer = SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_SOFTWARE);
+        if (!renderer) return GFX_FAIL;
+        ownsRenderer = true;
+    }
+    rendererToken = std::make_shared<int>(0);
+    return GFX_OK;
+}
+
+GfxResult CDisplayDevice::MakeBackBuffer() {
+    if (back && rendererToken) SDL_DestroyTexture(back);
+    back = nullptr;
+    if (!renderer || width <= 0 || height <= 0) return GFX_FAIL;
+    back = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width,
+                             height);
+    if (!back) return GFX_FAIL;
+    if (SDL_SetRenderTarget(renderer, back) != 0) return GFX_FAIL;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    return GFX_OK;
+}
+
+GfxResult CDisplayDevice::CreateFullScreen(SDL_Window* w, int wdt, int hgt, int bitsPerPixel) {
+    DestroyObjects();
+    if (!w || wdt <= 0 || hgt <= 0) return GFX_FAIL;
+    if (!(SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)))
+        SDL_GetWindowSize(w, &windowedW, &windowedH);
+    // The mode of the screen size, as deep as asked; when the display refuses it, a window
+    // over the whole desktop with the back buffer scaled onto it.
+    SDL_DisplayMode wanted{};
+    wanted.w = wdt;
+    wanted.h = hgt;
+    wanted.format = bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : 0;
+    SDL_DisplayMode closest{};
+    const int display = SDL_GetWindowDisplayIndex(w);
+    scaledFullScreen = true;
+    if (display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) &&
+        closest.w == wdt && closest.h == hgt && SDL_SetWindowDisplayMode(w, &closest) == 0 &&
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) == 0) {
+        scaledFullScreen = false;
+    } else if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        return GFX_FAIL;
+    }
+    if (MakeRenderer(w) != GFX_OK) return GFX_FAIL;
+    return Finish(w, wdt, hgt, false, false);
+}
+
+GfxResult CDisplayDevice::Finish(SDL_Window* w, int wdt, int hgt, bool windowedMode, bool stretchOn) {
+    width = wdt;
+    height = hgt;
+    if (MakeBackBuffer() != GFX_OK) return GFX_FAIL;
+    window = w;
+    windowed = windowedMode;
+    lost = false;
+    UpdateBounds(stretchOn);
+    return GFX_OK;
+}
+
+GfxResult CDisplayDevice::CreateWindowed(SDL_Window* w, int wdt, int hgt, bool stretchOn) {
+    DestroyObjects();
+    if (!w || wdt <= 0 || hgt <= 0) return GFX_FAIL;
+    if (SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+        SDL_SetWindowFullscreen(w, 0);
+        // Without a window manager the window keeps its full-screen size: set it back.
+        if (windowedW > 0 && windowedH > 0) SDL_SetWindowSize(w, windowedW, windowedH);
+    }
+    if (MakeRenderer(w) != GFX_OK) return GFX_FAIL;
+    scaledFullScreen = false;
+    return Finish(w, wdt, hgt, true, stretchOn);
+}
+
+GfxResult CDisplayDevice::AdoptRenderer(SDL_Window* w, SDL_Renderer* r, int wdt, int hgt) {
+    DestroyObjects();
+    if (!r || wdt <= 0 || hgt <= 0) return GFX_FAIL;
+    renderer = r;
+    ownsRenderer = false;
+    rendererToken = std::make_shared<int>(0);
+    lists.device = this;
+    return Finish(w, wdt, hgt, true, stretch);
+}
+
+GfxResult CDisplayDevice::InitDisplay(SDL_Window* w, bool wantWindowed) {
+    GfxResult r;
+    if (wantWindowed) {
+        r = CreateWindowed(w, screenWidth, screenHeight, stretch);
+        if (GfxFailed(r)) {
+            boxes.Post(WINDOWED_FAILURE_CAPTION, WINDOWED_FAILURE_TEXT, CMessageBoxes::ERROR_BOX);
+            return r;
+        }
+    } else {
+        r = CreateFullScreen(w, screenWidth, screenHeight, 16);
+        if (GfxFailed(r)) {
+            boxes.Post(FULL_SCREEN_FAILURE_CAPTION, FULL_SCREEN_FAILURE_TEXT,
+                       CMessageBoxes::ERROR_BOX);
+            return r;
+        }
+    }
+    lists.device = this;
+    lists.drawList.ForEach([this](CScreenElement* e) {
+        e->Attach(this);
+        e->Create();
+    });
+    lists.imageRegistry.ForEach([this](CSkinImage* p) {
+        p->Attach(this);
+        p->Create();
+    });
+    if (onReady) onReady(*this);
+    return GFX_OK;
+}
+
+GfxRect CDisplayDevice::ComputePresentation(int cw, int ch, int w, int h, bool stretchOn) {
+    if (stretchOn) return GfxRect{0, 0, cw, ch};
+    GfxRect r;
+    r.left = (cw - w) / 2;
+    r.right = cw - r.left;
+    r.top = (ch - h) / 2;
+    r.bottom = ch - r.top;
+    return r;
+}
+
+void CDisplayDevice::UpdateBounds(bool stretchOn) {
+    int cw = width, ch = height;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &cw, &ch);
+    if (!windowed)
+        presentation = GfxRect{0, 0, cw, ch};
+    else
+        presentation = ComputePresentation(cw, ch, width, height, stretchOn);
+}
+
+GfxResult CDisplayDevice::Clear(uint32_t value) {
+    if (!renderer || !back) return GFX_INVALID_POINTER;
+    SDL_SetRenderDrawColor(renderer, (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF, 255);
+    return SDL_RenderClear(renderer) == 0 ? GFX_OK : GFX_FAIL;
+}
+
+GfxResult CDisplayDevice::Present() {
+    if (!renderer || !back) return GFX_INVALID_POINTER;
+    if (lost) return GFX_SURFACE_LOST;
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect to{presentation.left, presentation.top, presentation.Width(),
+                      presentation.Height()};
+    const int rc = SDL_RenderCopy(renderer, back, nullptr, &to);
+    SDL_RenderPresent(renderer);
+    SDL_SetRenderTarget(renderer, back);
+    return rc == 0 ? GFX_OK : GFX_FAIL;
+}
+
+GfxResult CDisplayDevice::DrawFrame() {
+    Clear(0);
+    lists.drawList.ForEach([](CScreenElement* e) {
+        if (e->IsVisible()) e->Draw();
+    });
+    const GfxResult r = Present();
+    return GfxFailed(r) ? r : GFX_OK;
+}
+
+GfxResult CDisplayDevice::TestCooperativeLevel() const {
+    if (!renderer || !back) return GFX_WRONG_MODE;
+    return lost ? GFX_SURFACE_LOST : GFX_OK;
+}
+
+bool CDisplayDevice::HandleEvent(const SDL_Event& event) {
+    if (event.type == SDL_RENDER_DEVICE_RESET) {
+        lost = true;
+        ++generation;  // every texture's content is gone
+        return true;
+    }
+    if (event.type == SDL_RENDER_TARGETS_RESET) {
+        lost = true;
+        return true;
+    }
+    return false;
+}
+
+GfxResult CDisplayDevice::RestoreSurfaces() {
+    if (!renderer) return GFX_WRONG_MODE;
+    if (GfxFailed(MakeBackBuffer())) return GFX_FAIL;
+    lost = false;
+    lists.drawList.ForEach([](CScreenElement* e) { e->Restore(); });
+    lists.imageRegistry.ForEach([](CSkinImage* p) { p->Restore(); });
+    return GFX_OK;
+}
+
+// ---- blits ----
+
+GfxRect CDisplayDevice::ZoomedRect(int x, int y, int p, int w, int h) {
+    if (p > 100) return GfxRect{x - p * w / 200, y - p * h / 200, x + p * w / 200, y + p * h / 200};
+    const int dx = (w - p * w / 100) / 2;
+    const int dy = (h - p * h / 100) / 2;
+    return GfxRect{x + dx, y + dy, x + w - dx, y + h - dy};
+}
+
+GfxRect CDisplayDevice::ZoomedRectY(int x, int y, int p, int w, int h) {
+    const int dy = (h - p * h / 100) / 2;
+    return GfxRect{x, y + dy, x + w, y + h - dy};
+}
+
+GfxRect CDisplayDevice::ZoomedRectX(int x, int y, int p, int w, int h) {
+    const int dx = (w - p * w / 100) / 2;
+    return GfxRect{x + dx, y, x + w - dx, y + h};
+}
+
+GfxResult CDisplayDevice::CopyInto(const GfxRect& r, CDrawSurface* surface) {
+    if (!surface || !surface->HasPixels()) return GFX_INVALID_ARGUMENT;
+    if (!renderer || !back) return GFX_INVALID_POINTER;
+    // A copy that leaves the back buffer is refused whole, never clipped; an empty one
+    // draws nothing.
+    if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height) return GFX_OUTSIDE;
+    if (r.Width() <= 0 || r.Height() <= 0) return GFX_OUTSIDE;
+    SDL_Texture* t = surface->TextureFor(*this);
+    if (!t) return GFX_FAIL;
+    const SDL_Rect to{r.left, r.top, r.Width(), r.Height()};
+    return SDL_RenderCopy(renderer, t, nullptr, &to) == 0 ? GFX_OK : GFX_FAIL;
+}
+
+GfxResult CDisplayDevice::BlitAt(int x, int y, CDrawSurface* s) {
+    if (!s) return GFX_INVALID_ARGUMENT;
+    return CopyInto(GfxRect{x, y, x + s->Width(), y + s->Height()}, s);
+}
+
+GfxResult CDisplayDevice::BlitZoomed(int x, int y, int p, CDrawSurface* s) {
+    if (!s) return GFX_INVALID_ARGUMENT;
+    return CopyInto(ZoomedRect(x, y, p, s->Width(), s->Height()), s);
+}
+
+GfxResult CDisplayDevice::BlitZoomedY(int x, int y, int p, CDrawSurface* s) {
+    if (!s) return GFX_INVALID_ARGUMENT;
+    return CopyInto(ZoomedRectY(x, y, p, s->Width(), s->Height()), s);
+}
+
+GfxResult CDisplayDevice::BlitZoomedX(int x, int y, int p, CDrawSurface* s) {
+    if (!s) return GFX_INVALID_ARGUMENT;
+    return CopyInto(ZoomedRectX(x, y, p, s->Width(), s->Height()), s);
+}
+
+// ---- surfaces from files and text ----
+
+std::unique_ptr<CDrawSurface> CDisplayDevice::CreateSurfaceFromBitmap(const std::string& path) {
+    SDL_Surface* bitmap = SDL_LoadBMP(path.c_str());
+    if (!bitmap) return nullptr;
+    auto surface = std::make_unique<CDrawSurface>();
+    if (GfxFailed(surface->Create(this, bitmap->w, bitmap->h)) ||
+        GfxFailed(surface->DrawBitmap(bitmap, 0, 0, 0, 0))) {
+        SDL_FreeSurface(bitmap);
+        return nullptr;
+    }
+    SDL_FreeSurface(bitmap);
+    return surface;
+}
+
+std::unique_ptr<CDrawSurface> CDisplayDevice::CreateSurfaceFromText(TTF_Font* font,
+                                                                    const std::string& text,
+                                                                    int32_t background,
+                                                                    int32_t foreground) {
+    if (text.empty()) return nullptr;
+    int w = 0, h = 0;
+    fonts::FontRef fallback;
+    if (!font) {
+        fallback = fonts::DefaultFont();
+        font = fallback.get();
+        if (!font) return nullptr;
+    }
+    if (TTF_SizeUTF8(font, utf8::Normalised(text).c_str(), &w, &h) != 0 || w <= 0 || h <= 0)
+        return nullptr;
+    auto surface = std::make_unique<CDrawSurface>();
+    if (GfxFailed(surface->Create(this, w, h))) return nullptr;
+    if (GfxFailed(surface->DrawText(font, text, 0, 0, background, foreground))) return nullptr;
+    return surface;
+}
+
+// ---- reading back ----
+
+bool CDisplayDevice::ReadPixels(std::vector<uint32_t>& out) {
+    if (!renderer || !back) return false;
+    out.assign(static_cast<size_t>(width) * height, 0);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, out.data(), width * 4) != 0)
+        return false;
+    for (uint32_t& p : out) p &= 0x00FFFFFFu;
+    return true;
+}
+
+uint32_t CDisplayDevice::ReadPixel(int x, int y) {
+    if (!renderer || !back || x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+    uint32_t p = 0;
+    const SDL_Rect r{x, y, 1, 1};
+    if (SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_RGB888, &p, 4) != 0) return 0xFFFFFFFFu;
+    return p & 0x00FFFFFFu;
+}
+
+bool CDisplayDevice::SaveBmp(const std::string& path) {
+    std::vector<uint32_t> pixels;
+    if (!ReadPixels(pixels)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_RGB888);
+    if (!s) return false;
+    const bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}

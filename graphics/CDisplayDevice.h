@@ -1,0 +1,149 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CDrawSurface.h"
+#include "GraphicsResult.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+class CMessageBoxes;
+struct CScreenLists;
+
+// The game's display: every frame is drawn into a back buffer (a render-target texture of
+// the screen size) and then shown, either centred at its own size or stretched over the
+// window (windowed), or scaled over a full-screen window.
+//
+// The program makes one device and keeps it; InitDisplay re-creates what lies under it
+// when the player switches between window and full screen or the renderer is lost.
+// Headless use (tests, the trace tool, benchmarks): AdoptRenderer on a renderer of an
+// offscreen/dummy window, then draw, ReadPixels and SaveBmp.
+// Window thread only.
+class CDisplayDevice {
+public:
+    // Failures the player must see are posted to `boxes`; InitDisplay, DrawFrame and
+    // RestoreSurfaces walk `lists`.
+    CDisplayDevice(CScreenLists& lists, CMessageBoxes& boxes);
+    virtual ~CDisplayDevice();
+    CDisplayDevice(const CDisplayDevice&) = delete;
+    CDisplayDevice& operator=(const CDisplayDevice&) = delete;
+
+    // Frees the back buffer and the renderer (when this device made it). Always succeeds.
+    virtual void DestroyObjects();
+
+    // ---- shared values the application owns (Part of start-up and the options) ----
+    void SetScreenSize(int w, int h) { screenWidth = w, screenHeight = h; }
+    int ScreenWidth() const { return screenWidth; }
+    int ScreenHeight() const { return screenHeight; }
+    void SetStretch(bool on) { stretch = on; }
+    bool Stretch() const { return stretch; }
+    // Renderers made by this device: the software renderer only (tests, Xvfb), or SDL's
+    // best one with the software renderer as fallback (the default).
+    void SetSoftwareOnly(bool on) { softwareOnly = on; }
+    // Called at the end of a successful InitDisplay (the skin keeps the device).
+    void SetOnDisplayReady(std::function<void(CDisplayDevice&)> fn) { onReady = std::move(fn); }
+
+    // ---- creation ----
+    // A full-screen window of the screen size. When the display refuses that mode the
+    // window covers the desktop and the back buffer is scaled over it.
+    GfxResult CreateFullScreen(SDL_Window* window, int width, int height, int bitsPerPixel);
+    // The window's renderer and a back buffer of width x height, presented centred at its
+    // own size or stretched over the whole window.
+    GfxResult CreateWindowed(SDL_Window* window, int width, int height, bool stretch);
+    // Headless: draws with an existing renderer (not taken over); windowed presentation.
+    GfxResult AdoptRenderer(SDL_Window* window, SDL_Renderer* renderer, int width, int height);
+    // (Re)creates the device in the given mode with the screen size and stretch setting,
+    // then re-attaches and re-creates every element of the draw list and every picture.
+    // Failure posts "Not enough memory. Mivara will now exit. " / "Error" (windowed) or
+    // "This display card does not support 640x480x8. " / "DirectDraw Sample" (full screen).
+    GfxResult InitDisplay(SDL_Window* window, bool windowed);
+
+    // ---- presentation ----
+    // Recomputes where the back buffer goes in the window; call after a move or resize.
+    void UpdateBounds(bool stretch);
+    const GfxRect& PresentationRect() const { return presentation; }
+    // The rectangle rule: centred at its own size in (0, 0, cw, ch), or all of it.
+    static GfxRect ComputePresentation(int cw, int ch, int width, int height, bool stretch);
+    GfxResult Clear(uint32_t pixelValue);  // 0x00RRGGBB, 0 is black
+    GfxResult Present();
+    // Clear(0), Draw of every visible draw-list element head to tail, Present.
+    GfxResult DrawFrame();
+    // OK, GFX_WRONG_MODE (re-create with InitDisplay) or GFX_SURFACE_LOST.
+    GfxResult TestCooperativeLevel() const;
+    // The window's SDL events that concern the device (render-target / device reset): the
+    // next Present reports GFX_SURFACE_LOST until RestoreSurfaces ran. True when taken.
+    bool HandleEvent(const SDL_Event& event);
+    // Rebuilds the back buffer and the textures and Restores every element and picture.
+    GfxResult RestoreSurfaces();
+
+    // ---- blits into the back buffer ----
+    // Copy the whole surface with its top-left corner at (x, y). A blit that does not fit
+    // the back buffer, or a surface without pixels, draws nothing and fails.
+    GfxResult BlitAt(int x, int y, CDrawSurface* surface);
+    // Shrunk toward the centre of its own box at (x, y) to `percent` (0..100) on both axes,
+    // only vertically, only horizontally.
+    GfxResult BlitZoomed(int x, int y, int percent, CDrawSurface* surface);
+    GfxResult BlitZoomedY(int x, int y, int percent, CDrawSurface* surface);
+    GfxResult BlitZoomedX(int x, int y, int percent, CDrawSurface* surface);
+    // The destination rectangles of the zoomed blits for a w x h picture.
+    static GfxRect ZoomedRect(int x, int y, int percent, int w, int h);
+    static GfxRect ZoomedRectY(int x, int y, int percent, int w, int h);
+    static GfxRect ZoomedRectX(int x, int y, int percent, int w, int h);
+
+    // ---- surfaces from files and text ----
+    std::unique_ptr<CDrawSurface> CreateSurfaceFromBitmap(const std::string& path);
+    // A surface exactly the size of `text` in `font` (null: the default face), filled with
+    // the background colour and the text in the text colour (red + 256 g + 65536 b).
+    std::unique_ptr<CDrawSurface> CreateSurfaceFromText(TTF_Font* font, const std::string& text,
+                                                        int32_t background, int32_t foreground);
+
+    // ---- reading back ----
+    // The back buffer as 0x00RRGGBB pixels, row by row from the top. Call before Present.
+    bool ReadPixels(std::vector<uint32_t>& out);
+    uint32_t ReadPixel(int x, int y);  // one back-buffer pixel; 0xFFFFFFFF on failure
+    bool SaveBmp(const std::string& path);
+
+    bool Windowed() const { return windowed; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    SDL_Window* Window() const { return window; }
+    SDL_Renderer* Renderer() const { return renderer; }
+    // Alive exactly as long as the current renderer; textures keep a weak reference so
+    // that none is destroyed after its renderer. Generation changes at a device reset.
+    std::shared_ptr<void> RendererToken() const { return rendererToken; }
+    uint64_t Generation() const { return generation; }
+    CMessageBoxes& MessageBoxes() { return boxes; }
+    CScreenLists& Lists() { return lists; }
+
+private:
+    GfxResult MakeRenderer(SDL_Window* w);
+    GfxResult MakeBackBuffer();
+    GfxResult Finish(SDL_Window* w, int wdt, int hgt, bool windowedMode, bool stretchOn);
+    GfxResult CopyInto(const GfxRect& r, CDrawSurface* surface);
+
+    CScreenLists& lists;
+    CMessageBoxes& boxes;
+    std::function<void(CDisplayDevice&)> onReady;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool ownsRenderer = false;
+    SDL_Texture* back = nullptr;
+    GfxRect presentation;
+    bool windowed = true;
+    bool scaledFullScreen = false;  // the display refused the mode: scale to the desktop
+    int width = 0, height = 0;
+    int windowedW = 0, windowedH = 0;  // the window's size before going full screen
+    bool lost = false;
+    uint64_t generation = 1;
+    std::shared_ptr<void> rendererToken;
+
+    int screenWidth = 800, screenHeight = 600;
+    bool stretch = false;
+    bool softwareOnly = false;
+};

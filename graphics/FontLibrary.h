@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+
+typedef struct _TTF_Font TTF_Font;
+
+// Fonts for the text elements, on SDL2_ttf and fontconfig.
+//  - A skin font file is added to fontconfig's table of the program's own fonts for as long
+//    as some element holds it (AddFontFile / RemoveFontFile count the holders), so that its
+//    faces can be named.
+//  - A face is found by name through fontconfig, with weight 700 for bold or 400, and the
+//    slant; an unknown face gets fontconfig's substitute. No face: the default face,
+//    DejaVu Sans.
+//  - The height is the font's cell height (ascent + descent) in pixels; a negative height
+//    is the character height (em size); 0 is DEFAULT_FONT_HEIGHT.
+// Fonts of the same face, height and style are shared. Window thread only.
+namespace fonts {
+
+constexpr int DEFAULT_FONT_HEIGHT = 16;
+constexpr const char* DEFAULT_FACE = "DejaVu Sans";
+
+using FontRef = std::shared_ptr<TTF_Font>;
+
+// False when the file cannot be added (the faces are then simply unknown).
+bool AddFontFile(const std::string& path);
+void RemoveFontFile(const std::string& path);
+// Opens the face (or the default face when `face` is empty or "NULL"); null only when not
+// even the default face can be opened.
+FontRef OpenFont(const std::string& face, int height, bool italic, bool bold);
+// The default face at the default height: what text without a font is written with.
+FontRef DefaultFont();
+// The family of the face fontconfig matches for `face` ("" when nothing matched).
+std::string MatchedFamily(const std::string& face, bool italic, bool bold);
+
+}  // namespace fonts
