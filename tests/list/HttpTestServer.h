@@ -1,0 +1,28 @@
+#pragma once
+#include <httplib.h>
+
+#include <string>
+#include <thread>
+
+// An httplib server on a free loopback port, serving on its own thread while the test runs.
+class HttpTestServer {
+public:
+    httplib::Server server;
+    int port = -1;
+
+    // Call after adding the handlers.
+    bool Start() {
+        port = server.bind_to_any_port("127.0.0.1");
+        if (port <= 0) return false;
+        thread = std::thread([this] { server.listen_after_bind(); });
+        return true;
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port); }
+    ~HttpTestServer() {
+        server.stop();
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    std::thread thread;
+};
