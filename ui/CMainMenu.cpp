@@ -2,6 +2,10 @@
 
 #include <imgui.h>
 
+#include <filesystem>
+
+#include "CProcessLauncher.h"
+
 #include "DialogWidgets.h"
 #include "IModeCommands.h"
 
@@ -20,10 +24,12 @@ const MenuButton BUTTON_TABLE[CMainMenu::BUTTONS] = {
 };
 }  // namespace
 
-CMainMenu::CMainMenu(const std::string& programFolder, bool connected, HelpOpener openHelp)
+CMainMenu::CMainMenu(const std::string& programFolder, bool connected,
+                     const CProcessLauncher& launcher, std::function<void()> minimise)
     : programFolder_(programFolder),
       connected_(connected),
-      openHelp_(std::move(openHelp)),
+      launcher_(launcher),
+      minimise_(std::move(minimise)),
       title_(MediaPath(programFolder, "title.bmp")) {
     for (int i = 0; i < BUTTONS; ++i) {
         const char* file = BUTTON_TABLE[i].picture;
@@ -67,18 +73,29 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
             break;
         case OPTIONS: context.GiveCommand(MODE_OPTIONS); break;
         case HIGH_SCORES: context.GiveCommand(MODE_HIGH_SCORES); break;
-        case HELP:
-            if (openHelp_) {
-                std::string folder = programFolder_.empty() ? "." : programFolder_;
-                if (folder.back() != '/') folder += '/';
-                openHelp_(folder + "help/index.html");
-            }
-            break;
+        case HELP: OpenHelp(context); break;
         case ABOUT: context.GiveCommand(MODE_ABOUT); break;
         case EXIT: context.GiveCommand(MODE_QUIT); break;
         default: return;
     }
     Close(context);
+}
+
+void CMainMenu::OpenHelp(IDialogContext& context) {
+    std::string folder = programFolder_.empty() ? "." : programFolder_;
+    if (folder.back() != '/') folder += '/';
+    const std::string page = folder + "help/index.html";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(page, error)) {
+        launcher_.Open(page);
+    } else {
+        DialogMessage missing;
+        missing.caption = "Mivara";
+        missing.text = MISSING_HELP + page;
+        missing.errorIcon = true;
+        context.ShowMessage(std::move(missing));
+    }
+    if (minimise_) minimise_();
 }
 
 void CMainMenu::Cancel(IDialogContext& context) { Close(context); }

@@ -6,17 +6,19 @@
 #include "CDialog.h"
 #include "CMenuPicture.h"
 
+class CProcessLauncher;
+
 // The main menu: Single Player, Multiplayer (Disconnect while in a network game), Options,
 // High Scores, Help, About, Exit, under the title picture. Every button ends the menu and
 // gives its command; closing the menu in any way then gives the resume command, which
 // lets a paused solo game go on.
 class CMainMenu final : public CDialog {
 public:
-    // Opens the help page in the player's browser and minimises the game window.
-    using HelpOpener = std::function<void(const std::string& helpPath)>;
-
-    // connected: the program is in a network game now (Multiplayer leaves it).
-    CMainMenu(const std::string& programFolder, bool connected, HelpOpener openHelp);
+    // connected: the program is in a network game now (Multiplayer leaves it). Help opens
+    // programFolder/help/index.html in the player's browser through the launcher, then
+    // minimises the game window with `minimise`.
+    CMainMenu(const std::string& programFolder, bool connected, const CProcessLauncher& launcher,
+              std::function<void()> minimise);
 
     void Draw(IDialogContext& context, int screenWidth, int screenHeight) override;
     void Cancel(IDialogContext& context) override;
@@ -28,15 +30,19 @@ public:
     // Buttons, top to bottom.
     enum Button { SINGLE_PLAYER, MULTIPLAYER, OPTIONS, HIGH_SCORES, HELP, ABOUT, EXIT, BUTTONS };
     static const char* Label(int button);
+    // Shown when the help page is not there (the window is minimised all the same).
+    static constexpr const char* MISSING_HELP = "The help page could not be found:\n";
     // The file the button's picture comes from.
     const std::string& PicturePath(int button) const { return pictures_[button]->Path(); }
 
 private:
     void Close(IDialogContext& context);
+    void OpenHelp(IDialogContext& context);
 
     std::string programFolder_;
     bool connected_;
-    HelpOpener openHelp_;
+    const CProcessLauncher& launcher_;
+    std::function<void()> minimise_;
     std::unique_ptr<CMenuPicture> pictures_[BUTTONS];
     CMenuPicture title_;
     bool closed_ = false;

@@ -3,11 +3,15 @@
 #include "CAboutBox.h"
 #include "CMainMenu.h"
 #include "CMultiplayerMenu.h"
+#include "CProcessLauncher.h"
 #include "UiTestSupport.h"
 
 namespace {
 
 using Log = std::vector<std::string>;
+
+// Nothing is started by these menus' other buttons.
+const CProcessLauncher NO_LAUNCHER("/nonexistent/opener", "/nonexistent/mivara");
 
 TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
     struct Case {
@@ -26,7 +30,7 @@ TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CMainMenu::Label(c.button));
-        CMainMenu menu("/game", c.connected, nullptr);
+        CMainMenu menu("/game", c.connected, NO_LAUNCHER, nullptr);
         CRecordingContext context;
         menu.Choose(context, c.button);
         menu.Choose(context, c.button);  // a second click in the same frame changes nothing
@@ -36,23 +40,42 @@ TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
 }
 
 TEST(MainMenu, MultiplayerPictureFollowsTheConnection) {
-    EXPECT_EQ(CMainMenu("/game", false, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
+    EXPECT_EQ(CMainMenu("/game", false, NO_LAUNCHER, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
               "/game/media/m_multi.bmp");
-    EXPECT_EQ(CMainMenu("/game", true, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
+    EXPECT_EQ(CMainMenu("/game", true, NO_LAUNCHER, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
               "/game/media/m_disconnect.bmp");
 }
 
-TEST(MainMenu, HelpOpensThePageAndGivesOnlyTheResume) {
-    std::vector<std::string> opened;
-    CMainMenu menu("/game", false, [&](const std::string& path) { opened.push_back(path); });
+TEST(MainMenu, HelpOpensThePageInTheBrowserMinimisesAndGivesOnlyTheResume) {
+    CScratchFolder game("help-game");
+    WriteFile(game.File("help/index.html"), "<html></html>");
+    CStandInProgram browser(game, "browser");
+    CProcessLauncher launcher(browser.Path(), "/nonexistent/mivara");
+    int minimised = 0;
+    CMainMenu menu(game.Path(), false, launcher, [&] { ++minimised; });
     CRecordingContext context;
     menu.Choose(context, CMainMenu::HELP);
-    EXPECT_EQ(opened, (std::vector<std::string>{"/game/help/index.html"}));
     EXPECT_EQ(context.log, (Log{"18", "end"}));
+    EXPECT_EQ(minimised, 1);
+    EXPECT_EQ(browser.Runs(), (Log{"run " + game.File("help/index.html")}));
+}
+
+TEST(MainMenu, MissingHelpPageIsReportedAndTheWindowMinimisedAllTheSame) {
+    CScratchFolder game("help-missing");
+    CStandInProgram browser(game, "browser");
+    CProcessLauncher launcher(browser.Path(), "/nonexistent/mivara");
+    int minimised = 0;
+    CMainMenu menu(game.Path(), false, launcher, [&] { ++minimised; });
+    CRecordingContext context;
+    menu.Choose(context, CMainMenu::HELP);
+    ASSERT_EQ(context.boxes.size(), 1u);
+    EXPECT_NE(context.boxes[0].text.find(game.File("help/index.html")), std::string::npos);
+    EXPECT_EQ(minimised, 1);
+    EXPECT_EQ(context.log.back(), "end");
 }
 
 TEST(MainMenu, EscapeGivesOnlyTheResume) {
-    CMainMenu menu("/game", false, nullptr);
+    CMainMenu menu("/game", false, NO_LAUNCHER, nullptr);
     CRecordingContext context;
     menu.Cancel(context);
     EXPECT_EQ(context.log, (Log{"18", "end"}));

@@ -2,7 +2,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +60,41 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A stand-in program that appends its arguments, one line per run, to a log file: in the
+// place of the browser opener or of the game's own file.
+class CStandInProgram {
+public:
+    CStandInProgram(const CScratchFolder& folder, const std::string& name)
+        : path_(folder.File(name)), log_(folder.File(name + ".log")) {
+        std::ofstream script(path_);
+        script << "#!/bin/sh\necho \"run $*\" >> '" << log_ << "'\n";
+        script.close();
+        chmod(path_.c_str(), 0755);
+    }
+    const std::string& Path() const { return path_; }
+    // The log's lines, after waiting (up to a few seconds) for `lines` of them.
+    std::vector<std::string> Runs(size_t lines = 1) const {
+        std::vector<std::string> result;
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            result.clear();
+            std::ifstream in(log_);
+            for (std::string line; std::getline(in, line);) result.push_back(line);
+            if (result.size() >= lines) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return result;
+    }
+
+private:
+    std::string path_;
+    std::string log_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
 
 // An offscreen window with the software renderer and a back buffer of the game screen's
 // size, as the shell has them.

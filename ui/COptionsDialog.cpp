@@ -1,0 +1,111 @@
+#include "COptionsDialog.h"
+
+#include <imgui.h>
+
+#include "CProcessLauncher.h"
+#include "CSettings.h"
+#include "DialogWidgets.h"
+#include "IModeCommands.h"
+#include "SkinFolders.h"
+
+namespace {
+constexpr float LIST_WIDTH = 300.0f;
+constexpr int LIST_LINES = 8;
+}  // namespace
+
+COptionsDialog::COptionsDialog(CSettings& settings, const std::string& programFolder,
+                               const CProcessLauncher& launcher)
+    : settings_(settings), launcher_(launcher) {
+    std::string folder = programFolder.empty() ? "." : programFolder;
+    if (folder.back() != '/') folder += '/';
+    skins_ = ListSkinFolders(folder + "Skins");
+    selected_ = FindSkinByPrefix(
+        skins_, settings_.GetString(CSettings::SKIN_NAME, CSettings::DEFAULT_OPTIONS_SKIN));
+    stretch_ = settings_.GetInt(CSettings::STRETCH, 0) == 1;
+    music_ = settings_.GetInt(CSettings::MUSIC, 1) == 1;
+}
+
+void COptionsDialog::SelectSkin(int index) {
+    if (index < 0 || index >= static_cast<int>(skins_.size()) || index == selected_) return;
+    selected_ = index;
+    restartNeeded_ = true;
+}
+
+void COptionsDialog::ClickStretch() {
+    stretch_ = !stretch_;
+    restartNeeded_ = true;
+}
+
+void COptionsDialog::ClickMusic() { music_ = !music_; }
+
+void COptionsDialog::Ok(IDialogContext& context) {
+    if (closed_ || asking_) return;
+    settings_.SetStretch(stretch_);
+    settings_.SetInt(CSettings::STRETCH, stretch_ ? 1 : 0);
+    settings_.SetInt(CSettings::MUSIC, music_ ? 1 : 0);
+    settings_.SetMusic(music_);
+    // The skin in use stays until the next start, which reads this value.
+    settings_.SetString(CSettings::SKIN_NAME, selected_ >= 0 ? skins_[selected_] : std::string());
+    if (!restartNeeded_) {
+        Finish(context);
+        return;
+    }
+    asking_ = true;
+    DialogMessage question;
+    question.caption = RESTART_CAPTION;
+    question.text = RESTART_QUESTION;
+    question.buttons = BoxButtons::YesNo;
+    question.answered = [this, &context](BoxAnswer answer) {
+        asking_ = false;
+        if (answer != BoxAnswer::Yes) {
+            Finish(context);
+            return;
+        }
+        closed_ = true;
+        context.EndDialog();
+        // A copy that cannot start is not reported: this one quits all the same.
+        launcher_.Restart({});
+        context.GiveCommand(MODE_QUIT);
+    };
+    context.ShowMessage(std::move(question));
+}
+
+void COptionsDialog::Finish(IDialogContext& context) {
+    closed_ = true;
+    context.GiveCommand(music_ ? MODE_MUSIC_ON : MODE_MUSIC_OFF);
+    context.EndDialog();
+    context.GiveCommand(MODE_MAIN_MENU);
+}
+
+void COptionsDialog::Cancel(IDialogContext& context) {
+    if (closed_ || asking_) return;
+    closed_ = true;
+    context.EndDialog();
+    context.GiveCommand(MODE_MAIN_MENU);
+}
+
+void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
+    if (BeginDialogWindow("Options###Options", screenWidth, screenHeight)) {
+        bool music = music_;
+        if (ImGui::Checkbox("Play music", &music)) ClickMusic();
+        bool stretch = stretch_;
+        if (ImGui::Checkbox("Stretch skin to fit", &stretch)) ClickStretch();
+        ImGui::Spacing();
+        ImGui::TextUnformatted("Select skin :");
+        const float lines = ImGui::GetTextLineHeightWithSpacing() * LIST_LINES;
+        if (ImGui::BeginListBox("##skins", ImVec2(LIST_WIDTH, lines))) {
+            for (int i = 0; i < static_cast<int>(skins_.size()); ++i) {
+                ImGui::PushID(i);
+                if (ImGui::Selectable(skins_[i].c_str(), i == selected_)) SelectSkin(i);
+                if (i == selected_ && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
+                ImGui::PopID();
+            }
+            ImGui::EndListBox();
+        }
+        ImGui::Spacing();
+        if (ImGui::Button("OK", ImVec2(100.0f, 0.0f))) Ok(context);
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel", ImVec2(100.0f, 0.0f))) Cancel(context);
+    }
+    ImGui::End();
+}

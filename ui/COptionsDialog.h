@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "CDialog.h"
+
+class CProcessLauncher;
+class CSettings;
+
+// "Options": the skin, music on or off, and whether the skin is stretched to the window.
+// Music changes at once; a new skin or stretch needs a restart, which OK offers and does:
+// a new copy of the program is started and this one quits.
+class COptionsDialog final : public CDialog {
+public:
+    static constexpr const char* RESTART_CAPTION = "Restart";
+    static constexpr const char* RESTART_QUESTION =
+        "Mivara needs to be restarted so that changes take effects\nRestart Mivara now ?";
+
+    // The skins are the folders of programFolder/Skins with a skin.ini.
+    COptionsDialog(CSettings& settings, const std::string& programFolder,
+                   const CProcessLauncher& launcher);
+
+    void Draw(IDialogContext& context, int screenWidth, int screenHeight) override;
+    void Cancel(IDialogContext& context) override;
+    void Accept(IDialogContext& context) override { Ok(context); }
+
+    const std::vector<std::string>& Skins() const { return skins_; }
+    int SelectedSkin() const { return selected_; }  // -1: no line selected
+    bool Music() const { return music_; }
+    bool Stretch() const { return stretch_; }
+    bool RestartNeeded() const { return restartNeeded_; }
+
+    // What the controls do.
+    void SelectSkin(int index);
+    void ClickStretch();
+    void ClickMusic();
+    void Ok(IDialogContext& context);
+
+private:
+    void Finish(IDialogContext& context);
+
+    CSettings& settings_;
+    const CProcessLauncher& launcher_;
+    std::vector<std::string> skins_;
+    int selected_ = -1;
+    bool music_ = true;
+    bool stretch_ = false;
+    bool restartNeeded_ = false;
+    bool asking_ = false;  // the restart question is up
+    bool closed_ = false;
+};
