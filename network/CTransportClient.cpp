@@ -1,0 +1,158 @@
+#include "CTransportClient.h"
+
+#include <chrono>
+
+namespace {
+constexpr size_t CHANNEL_COUNT = 2;
+constexpr uint8_t CHANNEL_HIGH = 0;
+constexpr uint8_t CHANNEL_NORMAL = 1;
+}  // namespace
+
+CTransportClient::CTransportClient(ISessionHandler& handler, TransportLimits limits)
+    : handler(handler), limits(limits) {}
+
+CTransportClient::~CTransportClient() { Close(); }
+
+uint64_t CTransportClient::NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool CTransportClient::Connect(const std::string& address, const std::string& playerName,
+                               ConnectCallback callback) {
+    std::scoped_lock guard(closeMutex);
+    if (state == State::Connecting || state == State::Connected) return false;
+    std::string host;
+    uint16_t port = DEFAULT_GAME_PORT;
+    if (!ParseHostAddress(address, host, port) || host.empty()) return false;
+    loop.Join();  // the thread of an earlier connection, already at its end
+
+    server = nullptr;
+    name = playerName;
+    done = std::move(callback);
+    closing = false;
+    playerId = 0;
+    state = State::Connecting;
+
+    CEnetHostThread::Hooks hooks;
+    hooks.create = [this] {
+        ENetHost* h = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
+        if (h) h->maximumPacketSize = limits.maxPacketSize;
+        return h;
+    };
+    hooks.onEvent = [this](ENetHost* h, ENetEvent& e) { OnEvent(h, e); };
+    hooks.onTick = [this](ENetHost* h) { OnTick(h); };
+    if (!loop.Start(std::move(hooks))) {
+        state = State::Idle;
+        done = nullptr;
+        return false;
+    }
+    // Name lookup may take a while: on the transport's thread, not the caller's.
+    loop.Post([this, host, port](ENetHost* h) {
+        if (closing) return;
+        ENetAddress to{};
+        to.port = port;
+        if (enet_address_set_host(&to, host.c_str()) == 0) server = enet_host_connect(h, &to, CHANNEL_COUNT, 0);
+        if (!server) {
+            Complete(ConnectResult::Failed);
+            End();
+            return;
+        }
+        enet_peer_timeout(server, 0, limits.peerTimeoutMinMs, limits.peerTimeoutMaxMs);
+        deadline = 0;
+    });
+    return true;
+}
+
+void CTransportClient::Close() {
+    std::scoped_lock guard(closeMutex);
+    if (!loop.Running()) {
+        loop.Join();
+        return;
+    }
+    loop.Post([this](ENetHost* h) {
+        if (closing) return;
+        closing = true;
+        if (state == State::Connecting) Complete(ConnectResult::Failed);
+        if (!server) {
+            End();
+            return;
+        }
+        enet_peer_disconnect_later(server, DISCONNECT_NONE);
+        enet_host_flush(h);
+        deadline = NowMs() + CLOSE_LINGER_MS;
+    });
+    loop.Join();
+}
+
+void CTransportClient::SendToServer(const uint8_t* data, size_t size, SendPriority priority) {
+    if (state != State::Connected || !data || size == 0 || size > limits.maxPacketSize) return;
+    std::vector<uint8_t> bytes(data, data + size);
+    const uint8_t channel = priority == SendPriority::High ? CHANNEL_HIGH : CHANNEL_NORMAL;
+    loop.Post([this, bytes = std::move(bytes), channel](ENetHost*) {
+        if (!server || closing || state != State::Connected) return;
+        ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (p && enet_peer_send(server, channel, p) < 0) enet_packet_destroy(p);
+    });
+}
+
+void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
+    if (event.peer != server) return;
+    switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            const std::vector<uint8_t> hello = BuildHello(name);
+            ENetPacket* p = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
+            if (p && enet_peer_send(server, CHANNEL_HIGH, p) < 0) enet_packet_destroy(p);
+            deadline = NowMs() + limits.helloTimeoutMs;
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            if (!event.packet || closing) break;
+            const uint8_t* data = event.packet->data;
+            const size_t size = event.packet->dataLength;
+            if (state == State::Connected) {
+                handler.OnSessionMessage(data, size);
+                break;
+            }
+            int32_t id = 0;
+            if (state == State::Connecting && ParseWelcome(data, size, id)) {
+                playerId = id;
+                deadline = 0;
+                state = State::Connected;
+                Complete(ConnectResult::Connected);
+            }
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            server = nullptr;
+            const bool wasConnected = state == State::Connected;
+            if (state == State::Connecting)
+                Complete(event.data == DISCONNECT_FULL ? ConnectResult::Refused : ConnectResult::Failed);
+            End();
+            if (wasConnected && !closing) handler.OnConnectionLost();
+            break;
+        }
+        default: break;
+    }
+}
+
+void CTransportClient::OnTick(ENetHost*) {
+    if (deadline == 0 || NowMs() < deadline) return;
+    // No welcome in time, or the server never acknowledged our leaving: give up on it.
+    if (server) enet_peer_reset(server);
+    server = nullptr;
+    if (state == State::Connecting) Complete(ConnectResult::Failed);
+    End();
+}
+
+void CTransportClient::Complete(ConnectResult result) {
+    if (!done) return;
+    ConnectCallback d = std::move(done);
+    done = nullptr;
+    d(result);
+}
+
+void CTransportClient::End() {
+    state = State::Ended;
+    loop.Finish();
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "CEnetHostThread.h"
+#include "CTransportServer.h"
+#include "SessionInterfaces.h"
+
+enum class ConnectResult {
+    Connected,  // the server knows us by name and gave us our id
+    Refused,    // the server is full
+    Failed,     // no answer, no such host, turned away, or closed before it completed
+};
+
+// One engine's connection to a game server over ENet. Messages the server sends reach the
+// ISessionHandler on the transport's thread, in order per priority; the loss of the server
+// (timeout, or the host closing the game) is reported once with OnConnectionLost().
+// SendToServer may be called from any thread; before the connect completes and after the
+// connection is gone it sends nothing.
+class CTransportClient : public ISessionLink {
+public:
+    using ConnectCallback = std::function<void(ConnectResult)>;
+
+    explicit CTransportClient(ISessionHandler& handler, TransportLimits limits = {});
+    ~CTransportClient() override;  // Close()
+    CTransportClient(const CTransportClient&) = delete;
+    CTransportClient& operator=(const CTransportClient&) = delete;
+
+    // Starts connecting to "host[:port]" (see ParseHostAddress) as `playerName`. False at
+    // once when the address is unusable or a connection is open or under way. Otherwise
+    // `done` is called exactly once, on the transport's thread (so it must not call Close).
+    // Name lookup happens on the transport's thread.
+    bool Connect(const std::string& address, const std::string& playerName, ConnectCallback done);
+    // Leaves the game: what was sent before goes out, then the server sees us disconnect.
+    // Waits at most CLOSE_LINGER_MS. A connect still under way completes as Failed.
+    // Not from the handler or the connect callback, nor holding a lock they take.
+    void Close();
+
+    void SendToServer(const uint8_t* data, size_t size, SendPriority priority) override;
+
+    bool Connected() const { return state == State::Connected; }
+    // The id the server gave us, 0 before the welcome.
+    int32_t PlayerId() const { return playerId; }
+
+    static constexpr uint32_t CLOSE_LINGER_MS = 1000;
+
+private:
+    enum class State { Idle, Connecting, Connected, Ended };
+
+    ENetHost* CreateHost(const std::string& host, uint16_t port);
+    void OnEvent(ENetHost* host, ENetEvent& event);
+    void OnTick(ENetHost* host);
+    void Complete(ConnectResult result);
+    void End();
+    static uint64_t NowMs();
+
+    ISessionHandler& handler;
+    const TransportLimits limits;
+    CEnetHostThread loop;
+    std::mutex closeMutex;
+    std::atomic<State> state{State::Idle};
+    std::atomic<int32_t> playerId{0};
+
+    // Service thread only.
+    ENetPeer* server = nullptr;
+    std::string name;
+    ConnectCallback done;
+    uint64_t deadline = 0;  // of the welcome, then of a close
+    bool closing = false;
+};

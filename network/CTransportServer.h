@@ -1,0 +1,132 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "CEnetHostThread.h"
+#include "CHostDiscovery.h"
+#include "SessionInterfaces.h"
+
+// Host() with this port lets the system choose a free one (tests, benchmarks).
+constexpr int32_t ANY_FREE_PORT = -1;
+
+// Bounds that keep a hostile or broken peer from making us allocate without end.
+struct TransportLimits {
+    // Players at once. The game seats at most 16; the rest watch or are turned away by the
+    // server (GM_NO_TABLE), so twice that leaves room without inviting a flood.
+    size_t maxPlayers = 32;
+    // Our largest message is a 158-byte chat line; a few KB is plenty. ENet itself would
+    // take 32 MB. A larger packet is never assembled: the sender's link stalls and times out.
+    size_t maxPacketSize = 4096;
+    // A silent peer is dropped after peerTimeoutMinMs once its resends go unanswered, and
+    // after peerTimeoutMaxMs at the latest. Long enough for a Wi-Fi hiccup, short enough
+    // that a crashed player's table comes free while the others are still waiting.
+    uint32_t peerTimeoutMinMs = 5000;
+    uint32_t peerTimeoutMaxMs = 10000;
+    // A peer must say hello (its name) this soon after connecting, or it is let go.
+    uint32_t helloTimeoutMs = 5000;
+};
+
+// Why the server ends a connection (the data of ENet's disconnect).
+enum TransportDisconnectReason : uint32_t {
+    DISCONNECT_NONE = 0,
+    DISCONNECT_FULL = 1,      // no room for another player
+    DISCONNECT_CLOSED = 2,    // the host closed the game
+    DISCONNECT_PROTOCOL = 3,  // the first packet was no hello
+    DISCONNECT_SILENT = 4,    // no hello in time
+};
+
+// The handshake that comes before any game message, on channel 0:
+//   client -> server  hello    0 char[4] "MIVH" | 4 name bytes (0..MAX_HELLO_NAME, no NUL)
+//   server -> client  welcome  0 char[4] "MIVW" | 4 int32 the client's player id
+// The server raises the arrival after the hello; the client reports its connect complete
+// on the welcome, so every game message it sends comes after the server knows it.
+constexpr size_t MAX_HELLO_NAME = 259;
+std::vector<uint8_t> BuildHello(const std::string& name);
+bool ParseHello(const uint8_t* data, size_t size, std::string& name);
+std::vector<uint8_t> BuildWelcome(int32_t playerId);
+bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId);
+
+// The ENet side of a hosted game. Delivers arrivals (after the client's hello, with its
+// name), departures (disconnect or timeout) and received bytes to the IServerHandler, all
+// on the transport's one thread; sends from any thread are queued to it. Channel 0 carries
+// high-priority messages, channel 1 the others; both reliable and ordered.
+//
+// The same UDP port answers host searches (CHostDiscovery): their datagrams are picked out
+// before ENet reads them.
+class CTransportServer : public IServerTransport {
+public:
+    explicit CTransportServer(IServerHandler& handler, TransportLimits limits = {});
+    ~CTransportServer() override;  // Close()
+    CTransportServer(const CTransportServer&) = delete;
+    CTransportServer& operator=(const CTransportServer&) = delete;
+
+    // A transport already hosting on `port` (0 = DEFAULT_GAME_PORT), or nullptr.
+    static std::unique_ptr<CTransportServer> Open(IServerHandler& handler,
+                                                  const std::string& sessionName, int32_t port,
+                                                  TransportLimits limits = {});
+
+    // Opens the session; 0 on success, negative when the port cannot be had or a session is
+    // already open. `sessionName` is what searches are answered with.
+    int32_t Host(int32_t port, const std::string& sessionName);
+    // Sends everything queued so far (the host's GM_STOP), disconnects every player (each
+    // one's departure is raised) and ends the session. Waits at most CLOSE_LINGER_MS for
+    // the players to acknowledge. Not to be called while holding a lock the handler takes.
+    void Close();
+
+    void SendTo(int32_t playerId, const uint8_t* data, size_t size, SendPriority priority) override;
+    void SendToAll(const uint8_t* data, size_t size, SendPriority priority) override;
+
+    uint16_t Port() const { return port; }
+    // Where the host's own client connects: "127.0.0.1:<port>".
+    std::string LocalAddress() const;
+    SessionInstanceId InstanceId() const { return instance; }
+    // Players who said hello and are still here.
+    size_t PlayerCount() const { return playerCount; }
+
+    static constexpr uint32_t CLOSE_LINGER_MS = 1000;
+
+private:
+    struct Peer {
+        int32_t id = 0;  // 0 until the hello
+        uint64_t connectedAt = 0;
+        bool leaving = false;  // told to go; what it sends is ignored
+    };
+
+    ENetHost* CreateHost(int32_t port);
+    void OnEvent(ENetHost* host, ENetEvent& event);
+    void OnConnect(ENetPeer* peer);
+    void OnReceive(ENetPeer* peer, const ENetEvent& event);
+    void OnDisconnect(ENetPeer* peer);
+    void OnTick(ENetHost* host);
+    bool AnswerSearch(ENetHost* host);
+    void BeginClose(ENetHost* host);
+    void Send(ENetHost* host, int32_t playerId, const std::vector<uint8_t>& bytes, uint8_t channel);
+    void Queue(int32_t playerId, const uint8_t* data, size_t size, SendPriority priority);
+    static uint64_t NowMs();
+
+    IServerHandler& handler;
+    const TransportLimits limits;
+    CEnetHostThread loop;
+    std::mutex closeMutex;
+    std::atomic<uint16_t> port{0};
+    std::atomic<size_t> playerCount{0};
+    SessionInstanceId instance{};
+    std::string sessionName;
+
+    // Service thread only.
+    std::unordered_map<ENetPeer*, Peer> peers;
+    std::unordered_map<int32_t, ENetPeer*> byId;
+    int32_t nextPlayerId = FIRST_PLAYER_ID;
+    bool closing = false;
+    uint64_t closeDeadline = 0;
+
+    // Ids count up from here: far from 0 (no player), SOLO_PLAYER_ID and table numbers, so
+    // a mixed-up id shows at once.
+    static constexpr int32_t FIRST_PLAYER_ID = 0x00010001;
+};

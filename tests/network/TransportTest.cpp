@@ -1,0 +1,417 @@
+// The ENet transport for real, over 127.0.0.1: one server and several clients in this
+// process, plus a hand-driven raw ENet peer where a misbehaving player is needed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CTransportClient.h"
+#include "CTransportServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto WAIT = 5s;
+
+// Short timeouts so that silent peers are noticed quickly.
+TransportLimits QuickLimits() {
+    TransportLimits l;
+    l.peerTimeoutMinMs = 300;
+    l.peerTimeoutMaxMs = 1000;
+    l.helloTimeoutMs = 500;
+    return l;
+}
+
+std::vector<uint8_t> Message(uint32_t tag, size_t size = 8) {
+    std::vector<uint8_t> b(size, 0xAB);
+    std::memcpy(b.data(), &tag, sizeof tag);
+    return b;
+}
+
+uint32_t TagOf(const std::vector<uint8_t>& b) {
+    uint32_t tag = 0;
+    if (b.size() >= 4) std::memcpy(&tag, b.data(), 4);
+    return tag;
+}
+
+// Waits on a condition over recorded events.
+class Recorder {
+public:
+    template <typename Pred>
+    bool WaitFor(Pred pred, std::chrono::milliseconds timeout = WAIT) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return pred(); });
+    }
+
+protected:
+    template <typename F>
+    void Record(F f) {
+        {
+            std::scoped_lock lock(mutex);
+            f();
+        }
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+struct ServerEvent {
+    enum Kind { Arrived, Left, Received } kind;
+    int32_t id;
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+class RecordingServer : public IServerHandler, public Recorder {
+public:
+    void OnPlayerArrived(int32_t id, const std::string& name) override {
+        Record([&] { events.push_back({ServerEvent::Arrived, id, name, {}}); });
+    }
+    void OnPlayerLeft(int32_t id) override {
+        Record([&] { events.push_back({ServerEvent::Left, id, "", {}}); });
+    }
+    void OnReceive(int32_t id, const uint8_t* data, size_t size) override {
+        Record([&] { events.push_back({ServerEvent::Received, id, "", {data, data + size}}); });
+    }
+    size_t Count(ServerEvent::Kind kind) {  // under the recorder's lock (inside WaitFor)
+        size_t n = 0;
+        for (const auto& e : events) n += e.kind == kind;
+        return n;
+    }
+    size_t CountNow(ServerEvent::Kind kind) {
+        std::scoped_lock lock(mutex);
+        return Count(kind);
+    }
+    std::vector<ServerEvent> Snapshot() {
+        std::scoped_lock lock(mutex);
+        return events;
+    }
+    std::vector<ServerEvent> events;
+};
+
+class RecordingClient : public ISessionHandler, public Recorder {
+public:
+    void OnSessionMessage(const uint8_t* data, size_t size) override {
+        Record([&] { messages.emplace_back(data, data + size); });
+    }
+    void OnConnectionLost() override {
+        Record([&] { ++lost; });
+    }
+    std::vector<std::vector<uint8_t>> messages;
+    int lost = 0;
+};
+
+// Connects and waits for the completion notice.
+ConnectResult ConnectAndWait(CTransportClient& client, const std::string& address,
+                             const std::string& name) {
+    auto done = std::make_shared<std::promise<ConnectResult>>();
+    std::future<ConnectResult> result = done->get_future();
+    if (!client.Connect(address, name, [done](ConnectResult r) { done->set_value(r); }))
+        return ConnectResult::Failed;
+    if (result.wait_for(3 * WAIT) != std::future_status::ready) {
+        ADD_FAILURE() << "no completion notice";
+        return ConnectResult::Failed;
+    }
+    return result.get();
+}
+
+// A bare ENet peer that speaks our handshake only as far as a test wants it to.
+class RawPeer {
+public:
+    explicit RawPeer(uint16_t port) {
+        host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress to{};
+        enet_address_set_host(&to, "127.0.0.1");
+        to.port = port;
+        peer = enet_host_connect(host, &to, 2, 0);
+        connected = ServiceUntil([&](const ENetEvent& e) { return e.type == ENET_EVENT_TYPE_CONNECT; });
+    }
+    ~RawPeer() { enet_host_destroy(host); }  // no disconnect is sent: the peer just falls silent
+    void Send(const std::vector<uint8_t>& bytes, uint8_t channel = 0) {
+        enet_peer_send(peer, channel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+    }
+    // Services the host until `pred` holds for an event (true) or the time is up (false).
+    template <typename Pred>
+    bool ServiceUntil(Pred pred, std::chrono::milliseconds timeout = WAIT) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            ENetEvent e;
+            if (enet_host_service(host, &e, 10) > 0) {
+                if (e.type == ENET_EVENT_TYPE_DISCONNECT) lastDisconnect = e.data;
+                const bool hit = pred(e);
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+                if (hit) return true;
+            }
+        }
+        return false;
+    }
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    bool connected = false;
+    uint32_t lastDisconnect = 0;
+};
+
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(server.Host(ANY_FREE_PORT, "Test Game"), 0); }
+
+    std::string Address() const { return server.LocalAddress(); }
+
+    int32_t ArrivedId(const std::string& name) {
+        for (const auto& e : handler.Snapshot())
+            if (e.kind == ServerEvent::Arrived && e.name == name) return e.id;
+        return 0;
+    }
+
+    RecordingServer handler;
+    TransportLimits limits = QuickLimits();
+    CTransportServer server{handler, limits};
+};
+
+TEST_F(TransportTest, PlayersArriveByNameWithDistinctNonZeroIds) {
+    RecordingClient ha, hb, hc;
+    CTransportClient a(ha, limits), b(hb, limits), c(hc, limits);
+    ASSERT_EQ(ConnectAndWait(a, Address(), "Ann"), ConnectResult::Connected);
+    ASSERT_EQ(ConnectAndWait(b, Address(), "Bob"), ConnectResult::Connected);
+    ASSERT_EQ(ConnectAndWait(c, Address(), "Cyd"), ConnectResult::Connected);
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Arrived) == 3; }));
+
+    std::set<int32_t> ids;
+    for (auto [client, name] : {std::pair{&a, "Ann"}, {&b, "Bob"}, {&c, "Cyd"}}) {
+        const int32_t id = ArrivedId(name);
+        EXPECT_NE(id, 0) << name;
+        EXPECT_EQ(id, client->PlayerId()) << name;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(server.PlayerCount(), 3u);
+}
+
+TEST_F(TransportTest, MessagesKeepTheirOrderPerPriorityBothWays) {
+    RecordingClient ha, hb, hc;
+    CTransportClient a(ha, limits), b(hb, limits), c(hc, limits);
+    for (auto* cl : {&a, &b, &c}) ASSERT_EQ(ConnectAndWait(*cl, Address(), "P"), ConnectResult::Connected);
+
+    // Client to server: high and low interleaved; each priority must arrive in sending order.
+    constexpr uint32_t COUNT = 200;
+    for (uint32_t i = 0; i < COUNT; ++i) {
+        const auto m = Message(i);
+        a.SendToServer(m.data(), m.size(), i % 2 ? SendPriority::Low : SendPriority::High);
+    }
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Received) == COUNT; }));
+    uint32_t nextEven = 0, nextOdd = 1;
+    for (const auto& e : handler.Snapshot()) {
+        if (e.kind != ServerEvent::Received) continue;
+        EXPECT_EQ(e.id, a.PlayerId());
+        uint32_t& expected = TagOf(e.bytes) % 2 ? nextOdd : nextEven;
+        EXPECT_EQ(TagOf(e.bytes), expected);
+        expected += 2;
+    }
+
+    // Server to one player, then to all: the one-player message reaches only b.
+    const auto toB = Message(7777);
+    server.SendTo(b.PlayerId(), toB.data(), toB.size(), SendPriority::High);
+    for (uint32_t i = 0; i < 20; ++i) {
+        const auto m = Message(i);
+        server.SendToAll(m.data(), m.size(), i < 10 ? SendPriority::Normal : SendPriority::High);
+    }
+    for (auto* h : {&ha, &hb, &hc}) {
+        const size_t expected = h == &hb ? 21 : 20;
+        ASSERT_TRUE(h->WaitFor([&] { return h->messages.size() == expected; }));
+    }
+    EXPECT_EQ(TagOf(hb.messages.front()), 7777u);
+    for (auto* h : {&ha, &hc}) {
+        std::vector<uint32_t> normal, high;
+        for (const auto& m : h->messages) (TagOf(m) < 10 ? normal : high).push_back(TagOf(m));
+        EXPECT_EQ(normal, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(high, (std::vector<uint32_t>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    }
+}
+
+TEST_F(TransportTest, DepartureOnCloseAndOnAPeerThatFallsSilent) {
+    RecordingClient ha;
+    CTransportClient a(ha, limits);
+    ASSERT_EQ(ConnectAndWait(a, Address(), "Ann"), ConnectResult::Connected);
+    const int32_t annId = a.PlayerId();
+    {
+        RawPeer ghost(server.Port());
+        ASSERT_TRUE(ghost.connected);
+        ghost.Send(BuildHello("Ghost"));
+        ASSERT_TRUE(ghost.ServiceUntil([](const ENetEvent& e) { return e.type == ENET_EVENT_TYPE_RECEIVE; }));
+    }  // destroyed without a word to the server
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Left) == 1; }));
+    const int32_t ghostId = ArrivedId("Ghost");
+    EXPECT_EQ(handler.Snapshot().back().id, ghostId);
+
+    a.Close();
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Left) == 2; }));
+    EXPECT_EQ(handler.Snapshot().back().id, annId);
+    EXPECT_TRUE(ha.WaitFor([&] { return ha.lost == 0; }, 0ms));  // leaving on purpose is no loss
+    EXPECT_EQ(server.PlayerCount(), 0u);
+}
+
+TEST_F(TransportTest, ClientNoticesAServerThatFallsSilent) {
+    // A bare ENet server that welcomes the client and then vanishes without a disconnect.
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    ENetHost* raw = enet_host_create(&any, 1, 2, 0, 0);
+    ASSERT_NE(raw, nullptr);
+    ENetAddress bound{};
+    enet_socket_get_address(raw->socket, &bound);
+
+    RecordingClient h;
+    CTransportClient client(h, limits);
+    std::promise<ConnectResult> done;
+    ASSERT_TRUE(client.Connect("127.0.0.1:" + std::to_string(bound.port), "Ann",
+                               [&](ConnectResult r) { done.set_value(r); }));
+    bool welcomed = false;
+    for (auto end = std::chrono::steady_clock::now() + WAIT; !welcomed && std::chrono::steady_clock::now() < end;) {
+        ENetEvent e;
+        if (enet_host_service(raw, &e, 10) <= 0) continue;
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            std::string name;
+            EXPECT_TRUE(ParseHello(e.packet->data, e.packet->dataLength, name));
+            EXPECT_EQ(name, "Ann");
+            enet_packet_destroy(e.packet);
+            const auto welcome = BuildWelcome(4242);
+            enet_peer_send(e.peer, 0, enet_packet_create(welcome.data(), welcome.size(), ENET_PACKET_FLAG_RELIABLE));
+            enet_host_flush(raw);
+            welcomed = true;
+        }
+    }
+    ASSERT_TRUE(welcomed);
+    auto result = done.get_future();
+    ASSERT_EQ(result.wait_for(WAIT), std::future_status::ready);
+    EXPECT_EQ(result.get(), ConnectResult::Connected);
+    EXPECT_EQ(client.PlayerId(), 4242);
+    enet_host_destroy(raw);
+
+    ASSERT_TRUE(h.WaitFor([&] { return h.lost == 1; }));
+    EXPECT_FALSE(client.Connected());
+    const auto m = Message(1);
+    client.SendToServer(m.data(), m.size(), SendPriority::High);  // quietly nothing
+}
+
+TEST_F(TransportTest, OversizedPacketsAreDroppedAndTheGameGoesOn) {
+    RecordingClient ha;
+    CTransportClient a(ha, limits);
+    ASSERT_EQ(ConnectAndWait(a, Address(), "Ann"), ConnectResult::Connected);
+
+    // A hostile peer sends more than a packet may hold: it is never assembled.
+    RawPeer rogue(server.Port());
+    ASSERT_TRUE(rogue.connected);
+    rogue.Send(BuildHello("Rogue"));
+    rogue.Send(Message(1, limits.maxPacketSize + 1));
+    rogue.ServiceUntil([](const ENetEvent&) { return false; }, 300ms);
+
+    // Our own sides refuse to send one at all; what follows still arrives.
+    const auto big = Message(2, limits.maxPacketSize + 1);
+    const auto small = Message(3);
+    a.SendToServer(big.data(), big.size(), SendPriority::High);
+    a.SendToServer(small.data(), small.size(), SendPriority::High);
+    server.SendToAll(big.data(), big.size(), SendPriority::High);
+    server.SendToAll(small.data(), small.size(), SendPriority::High);
+
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Received) >= 1; }));
+    ASSERT_TRUE(ha.WaitFor([&] { return !ha.messages.empty(); }));
+    std::this_thread::sleep_for(100ms);
+    for (const auto& e : handler.Snapshot())
+        if (e.kind == ServerEvent::Received) {
+            EXPECT_EQ(e.bytes, small);
+        }
+    EXPECT_EQ(handler.CountNow(ServerEvent::Received), 1u);
+    EXPECT_TRUE(ha.WaitFor([&] { return ha.messages == std::vector<std::vector<uint8_t>>{small}; }, 0ms));
+}
+
+TEST_F(TransportTest, APeerThatSkipsTheHelloNeverArrives) {
+    RawPeer rogue(server.Port());
+    ASSERT_TRUE(rogue.connected);
+    rogue.Send(Message(6, 32));
+    EXPECT_TRUE(rogue.ServiceUntil([](const ENetEvent& e) { return e.type == ENET_EVENT_TYPE_DISCONNECT; }));
+    EXPECT_EQ(rogue.lastDisconnect, DISCONNECT_PROTOCOL);
+
+    RawPeer mute(server.Port());  // connects and says nothing at all
+    ASSERT_TRUE(mute.connected);
+    EXPECT_TRUE(mute.ServiceUntil([](const ENetEvent& e) { return e.type == ENET_EVENT_TYPE_DISCONNECT; }));
+    EXPECT_EQ(mute.lastDisconnect, DISCONNECT_SILENT);
+    EXPECT_TRUE(handler.Snapshot().empty());
+}
+
+TEST(TransportLimitsTest, PlayersBeyondTheLimitAreRefusedUntilASeatFrees) {
+    RecordingServer handler;
+    TransportLimits limits = QuickLimits();
+    limits.maxPlayers = 2;
+    CTransportServer server(handler, limits);
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Small"), 0);
+
+    RecordingClient ha, hb, hc;
+    CTransportClient a(ha, limits), b(hb, limits), c(hc, limits);
+    ASSERT_EQ(ConnectAndWait(a, server.LocalAddress(), "Ann"), ConnectResult::Connected);
+    ASSERT_EQ(ConnectAndWait(b, server.LocalAddress(), "Bob"), ConnectResult::Connected);
+    EXPECT_EQ(ConnectAndWait(c, server.LocalAddress(), "Cyd"), ConnectResult::Refused);
+    EXPECT_FALSE(c.Connected());
+
+    a.Close();
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Left) == 1; }));
+    EXPECT_EQ(ConnectAndWait(c, server.LocalAddress(), "Cyd"), ConnectResult::Connected);
+    for (const auto& e : handler.Snapshot())
+        if (e.kind == ServerEvent::Arrived) {
+            EXPECT_NE(e.name, "") << "arrival without a name";
+        }
+}
+
+TEST_F(TransportTest, ClosingTheHostDeliversWhatWasQueuedThenEndsEveryConnection) {
+    RecordingClient ha, hb;
+    CTransportClient a(ha, limits), b(hb, limits);
+    ASSERT_EQ(ConnectAndWait(a, Address(), "Ann"), ConnectResult::Connected);
+    ASSERT_EQ(ConnectAndWait(b, Address(), "Bob"), ConnectResult::Connected);
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Arrived) == 2; }));
+
+    const auto stop = BuildGame(GameMessage{0, GM_STOP});
+    server.SendToAll(stop.data(), stop.size(), SendPriority::High);
+    server.Close();
+
+    for (auto* h : {&ha, &hb}) {
+        ASSERT_TRUE(h->WaitFor([&] { return h->lost == 1; }));
+        ASSERT_EQ(h->messages.size(), 1u);
+        EXPECT_TRUE(std::equal(stop.begin(), stop.end(), h->messages[0].begin()));
+    }
+    EXPECT_EQ(handler.CountNow(ServerEvent::Left), 2u);
+}
+
+TEST(TransportConnectTest, UnusableAddressesAndMissingHostsFail) {
+    RecordingClient h;
+    TransportLimits limits = QuickLimits();
+    CTransportClient client(h, limits);
+    for (const char* bad : {"", ":2400", "127.0.0.1:99999", "127.0.0.1:port"})
+        EXPECT_FALSE(client.Connect(bad, "Ann", [](ConnectResult) {})) << bad;
+
+    // A port nobody listens on: ENet's own timeout ends the attempt.
+    RecordingServer handler;
+    uint16_t freePort = 0;
+    {
+        CTransportServer probe(handler, limits);
+        ASSERT_EQ(probe.Host(ANY_FREE_PORT, "x"), 0);
+        freePort = probe.Port();
+    }
+    EXPECT_EQ(ConnectAndWait(client, "127.0.0.1:" + std::to_string(freePort), "Ann"), ConnectResult::Failed);
+    EXPECT_EQ(ConnectAndWait(client, "no-such-host.invalid", "Ann"), ConnectResult::Failed);
+}
+
+TEST_F(TransportTest, ASecondHostOnATakenPortFails) {
+    RecordingServer other;
+    CTransportServer second(other, limits);
+    EXPECT_LT(second.Host(server.Port(), "Twin"), 0);
+    EXPECT_LT(server.Host(ANY_FREE_PORT, "Again"), 0);  // already hosting
+}
+
+}  // namespace
