@@ -46,32 +46,36 @@ TEST(MainMenu, MultiplayerPictureFollowsTheConnection) {
               "/game/media/m_disconnect.bmp");
 }
 
-TEST(MainMenu, HelpOpensThePageInTheBrowserMinimisesAndGivesOnlyTheResume) {
-    CScratchFolder game("help-game");
-    WriteFile(game.File("help/index.html"), "<html></html>");
-    CStandInProgram browser(game, "browser");
-    CProcessLauncher launcher(browser.Path(), "/nonexistent/mivara");
+// A program folder, a stand-in browser and a menu that counts its minimise calls.
+class MainMenuHelp : public ::testing::Test {
+protected:
+    MainMenuHelp()
+        : game("help"), browser(game, "browser"), launcher(browser.Path(), "/nonexistent/mivara"),
+          menu(game.Path(), false, launcher, [this] { ++minimised; }) {}
+
+    CScratchFolder game;
+    CStandInProgram browser;
+    CProcessLauncher launcher;
     int minimised = 0;
-    CMainMenu menu(game.Path(), false, launcher, [&] { ++minimised; });
+    CMainMenu menu;
     CRecordingContext context;
+};
+
+TEST_F(MainMenuHelp, OpensThePageInTheBrowserMinimisesAndGivesOnlyTheResume) {
+    WriteFile(game.File("help/index.html"), "<html></html>");
     menu.Choose(context, CMainMenu::HELP);
     EXPECT_EQ(context.log, (Log{"18", "end"}));
     EXPECT_EQ(minimised, 1);
     EXPECT_EQ(browser.Runs(), (Log{"run " + game.File("help/index.html")}));
 }
 
-TEST(MainMenu, MissingHelpPageIsReportedAndTheWindowMinimisedAllTheSame) {
-    CScratchFolder game("help-missing");
-    CStandInProgram browser(game, "browser");
-    CProcessLauncher launcher(browser.Path(), "/nonexistent/mivara");
-    int minimised = 0;
-    CMainMenu menu(game.Path(), false, launcher, [&] { ++minimised; });
-    CRecordingContext context;
+TEST_F(MainMenuHelp, MissingPageIsReportedAndTheWindowMinimisedAllTheSame) {
     menu.Choose(context, CMainMenu::HELP);
     ASSERT_EQ(context.boxes.size(), 1u);
     EXPECT_NE(context.boxes[0].text.find(game.File("help/index.html")), std::string::npos);
     EXPECT_EQ(minimised, 1);
     EXPECT_EQ(context.log.back(), "end");
+    EXPECT_TRUE(browser.Runs(0).empty());
 }
 
 TEST(MainMenu, EscapeGivesOnlyTheResume) {
