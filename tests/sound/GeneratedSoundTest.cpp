@@ -1,0 +1,123 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CModuleStream.h"
+#include "CMusicPicker.h"
+
+namespace {
+
+const std::string MEDIA = std::string(MIVARA_RUNTIME_DIR) + "/media";
+
+struct Pcm {
+    std::vector<int16_t> samples;
+    int rate = 0;
+    int channels = 0;
+    double Seconds() const { return rate ? static_cast<double>(samples.size()) / rate : 0; }
+};
+
+// Read with SDL's own WAV reader, not ours: the files must satisfy the library that plays them.
+Pcm LoadEffect(int number) {
+    Pcm pcm;
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    const std::string path = MEDIA + "/fx" + std::to_string(number) + ".wav";
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) return pcm;
+    if (spec.format == AUDIO_S16LSB) {
+        pcm.samples.assign(reinterpret_cast<int16_t*>(data),
+                           reinterpret_cast<int16_t*>(data) + length / 2);
+        pcm.rate = spec.freq;
+        pcm.channels = spec.channels;
+    }
+    SDL_FreeWAV(data);
+    return pcm;
+}
+
+double Peak(const std::vector<int16_t>& s) {
+    int peak = 0;
+    for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak / 32768.0;
+}
+
+double Rms(const std::vector<int16_t>& s) {
+    double sum = 0;
+    for (int16_t v : s) sum += static_cast<double>(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size())) / 32768.0;
+}
+
+// Centre of mass of the spectrum (Hz), from a plain DFT over the first quarter second.
+double SpectralCentroid(const Pcm& pcm) {
+    const size_t n = std::min<size_t>(pcm.samples.size(), static_cast<size_t>(pcm.rate / 4));
+    double weighted = 0, total = 0;
+    for (int bin = 1; bin < 400; ++bin) {
+        const double f = bin * 25.0;  // 25 Hz steps up to 10 kHz
+        double re = 0, im = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * f * static_cast<double>(i) / pcm.rate;
+            re += pcm.samples[i] * std::cos(a);
+            im += pcm.samples[i] * std::sin(a);
+        }
+        const double magnitude = std::sqrt(re * re + im * im);
+        weighted += f * magnitude;
+        total += magnitude;
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
+TEST(GeneratedEffects, EveryEffectIsAudibleUnclippedAndDistinct) {
+    std::set<std::vector<int16_t>> seen;
+    for (int i = 0; i < 31; ++i) {
+        SCOPED_TRACE("fx" + std::to_string(i));
+        const Pcm pcm = LoadEffect(i);
+        ASSERT_EQ(pcm.rate, 44100);
+        ASSERT_EQ(pcm.channels, 1);
+        EXPECT_GE(pcm.Seconds(), 0.02);
+        EXPECT_LE(pcm.Seconds(), 4.0);
+        EXPECT_GT(Peak(pcm.samples), 0.3);
+        EXPECT_LT(Peak(pcm.samples), 0.95);
+        EXPECT_GT(Rms(pcm.samples), 0.03);
+        EXPECT_LT(Rms(pcm.samples), 0.3);
+        EXPECT_TRUE(seen.insert(pcm.samples).second) << "same sound as an earlier effect";
+    }
+}
+
+TEST(GeneratedEffects, EachSoundsLikeItsEvent) {
+    const Pcm chime = LoadEffect(0), thud = LoadEffect(1), bomb = LoadEffect(12);
+    const Pcm click = LoadEffect(28), tick = LoadEffect(29), gameOver = LoadEffect(30);
+    EXPECT_LT(SpectralCentroid(thud), 500);     // a landing is low and soft
+    EXPECT_GT(SpectralCentroid(chime), 1500);   // a clear is bright
+    EXPECT_LT(SpectralCentroid(bomb), SpectralCentroid(chime));
+    EXPECT_LT(click.Seconds(), 0.1);  // the keys answer at once and briefly
+    EXPECT_LT(tick.Seconds(), 0.1);
+    EXPECT_GT(gameOver.Seconds(), 1.5);  // the end takes its time
+    EXPECT_GT(bomb.Seconds(), LoadEffect(11).Seconds());  // the maxi bomb outlasts the small one
+}
+
+TEST(GeneratedMusic, EveryShippedPieceLoadsLoopsAndStaysInRange) {
+    const std::vector<std::string> pieces = CMusicPicker::ListModuleFiles(MEDIA);
+    ASSERT_GE(pieces.size(), 2u);
+    for (const std::string& name : pieces) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<CModuleStream> music = CModuleStream::Load(MEDIA + "/" + name);
+        ASSERT_TRUE(music);
+        EXPECT_GT(music->DurationSeconds(), 60.0);
+        // Render past the end of the piece: it must come round again, never fall silent,
+        // never clip.
+        const size_t second = 44100;
+        std::vector<int16_t> block(second * 2 * 5);
+        const int blocks = static_cast<int>(music->DurationSeconds() / 5) + 3;
+        for (int b = 0; b < blocks; ++b) {
+            music->Render(block.data(), second * 5, 44100, 1.0f);
+            SCOPED_TRACE("at " + std::to_string(b * 5) + " s");
+            EXPECT_GT(Rms(block), 0.01);
+            EXPECT_LT(Peak(block), 0.95);
+        }
+    }
+}
+
+}  // namespace
