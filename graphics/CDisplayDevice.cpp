@@ -163,7 +163,13 @@ GfxRect CDisplayDevice::ComputePresentation(int cw, int ch, int w, int h, bool s
 
 void CDisplayDevice::UpdateBounds(bool stretchOn) {
     int cw = width, ch = height;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &cw, &ch);
+    if (renderer) {
+        // The output size is the window's only while no render target is set.
+        SDL_Texture* target = SDL_GetRenderTarget(renderer);
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_GetRendererOutputSize(renderer, &cw, &ch);
+        SDL_SetRenderTarget(renderer, target);
+    }
     if (!windowed)
         presentation = GfxRect{0, 0, cw, ch};
     else

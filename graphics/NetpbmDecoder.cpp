@@ -89,7 +89,6 @@ std::optional<PixelBuffer> Decode(ByteSource& in) {
     if (!ReadNumber(in, height, c, true) || (!IsSpace(c) && c != '#')) return std::nullopt;
     // One white-space character ends the header; the raster starts right after it.
     if (!ReadNumber(in, maxval, c, true) || !IsSpace(c)) return std::nullopt;
-    c = raw ? 0 : in.Get();
     if (width == 0 || height == 0 || maxval == 0 || maxval > 65535) return std::nullopt;
     if (width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return std::nullopt;
 
@@ -99,6 +98,7 @@ std::optional<PixelBuffer> Decode(ByteSource& in) {
     // Plain samples take at least a digit and a separator each.
     const uint64_t leastBytes = raw ? samples * sampleBytes : samples * 2 - 1;
     if (in.Remaining() < leastBytes) return std::nullopt;
+    c = raw ? 0 : in.Get();
 
     PixelBuffer buffer;
     buffer.width = static_cast<int>(width);
