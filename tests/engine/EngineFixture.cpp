@@ -1,0 +1,115 @@
+#include "EngineFixture.h"
+
+std::vector<GameEventRecord> RecordingSink::OfType(int32_t type) const {
+    std::vector<GameEventRecord> out;
+    for (const auto& e : events)
+        if (e.type == type) out.push_back(e);
+    return out;
+}
+
+int RecordingSink::IndexOf(int32_t type, size_t from) const {
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i].type == type) return static_cast<int>(i);
+    return -1;
+}
+
+int RecordingSound::Count(int number) const {
+    int n = 0;
+    for (int s : samples) n += s == number;
+    return n;
+}
+
+void FakeServerLink::SendToServer(const uint8_t* data, size_t size, SendPriority) {
+    switch (ValidMessageType(data, size)) {
+    case MSG_SNAPSHOT: {
+        SnapshotMessage m;
+        if (ParseSnapshot(data, size, m)) snapshots.push_back(m);
+        return;
+    }
+    case MSG_CHAT: {
+        ChatMessage m;
+        if (ParseChat(data, size, m)) chats.push_back(m);
+        return;
+    }
+    case MSG_GAME:
+        break;
+    default:
+        return;
+    }
+    GameMessage m;
+    if (!ParseGame(data, size, m)) return;
+    games.push_back(m);
+    if (!answer || !engine) return;
+    const int32_t me = SOLO_PLAYER_ID;
+    switch (m.kind) {
+    case GM_TAKE_TABLE:
+        Reply({me, GM_TABLE_TAKEN, m.a, 1});
+        break;
+    case GM_REQUEST_PIECE:
+        Reply({0, GM_FIRST_PIECE, random.RandRange(0, 7), random.RandRange(0, 7),
+               random.RandRange(0, 7), m.a});
+        break;
+    case GM_OUT:
+        Reply({me, GM_OUT, 0, me});
+        Reply({me, GM_OUT, 1});
+        break;
+    case GM_CAST:
+        if (m.b == TARGET_AUTO) {
+            if (m.c == 1) {
+                Reply({me, GM_APPLY_SPELL, m.a, 1});
+                Reply({me, GM_SPELL_CAST, m.a, me, me});
+            }
+        } else {
+            Reply({me, GM_CAST, m.a, m.b});
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<GameMessage> FakeServerLink::OfKind(int32_t kind) const {
+    std::vector<GameMessage> out;
+    for (const auto& m : games)
+        if (m.kind == kind) out.push_back(m);
+    return out;
+}
+
+void FakeServerLink::Reply(const GameMessage& m) {
+    GameBytes bytes = BuildGame(m);
+    engine->OnSessionMessage(bytes.data(), bytes.size());
+}
+
+void EngineTest::StartSolo() {
+    engine.SetSessionLink(&link);
+    engine.SetSolo();
+    engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);
+    engine.StartGame();
+}
+
+void EngineTest::Deliver(int32_t kind, int32_t sender, int32_t a, int32_t b, int32_t c,
+                         int32_t d) {
+    GameMessage m{sender, kind, a, b, c, d};
+    GameBytes bytes = BuildGame(m);
+    engine.OnSessionMessage(bytes.data(), bytes.size());
+}
+
+void EngineTest::SetPiece(int32_t bottom, int32_t middle, int32_t top) {
+    Deliver(GM_FIRST_PIECE, 0, bottom, middle, top, engine.OwnTable());
+}
+
+void EngineTest::DropAt(int column, int32_t bottom, int32_t middle, int32_t top) {
+    SetPiece(bottom, middle, top);
+    while (engine.PieceColumn() < column) engine.KeyAction(CGameEngine::ACTION_RIGHT);
+    while (engine.PieceColumn() > column) engine.KeyAction(CGameEngine::ACTION_LEFT);
+    size_t landed = sink.OfType(GameEventType::PIECE_LANDED).size();
+    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    for (int i = 0; i < 40 && sink.OfType(GameEventType::PIECE_LANDED).size() == landed; ++i)
+        clock.Advance(static_cast<uint64_t>(engine.FallPeriod()));
+    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
+}
+
+void EngineTest::FillColumn(int column, int fromRow, int32_t first, int32_t second) {
+    for (int row = fromRow; row < CGameEngine::TABLE_ROWS; ++row)
+        engine.PlaceBlock(column, row, (row - fromRow) % 2 == 0 ? first : second);
+}

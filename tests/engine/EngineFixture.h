@@ -1,0 +1,99 @@
+#pragma once
+// A real engine on the manual clock, with recording sinks and a small stand-in for the
+// game server that answers like the in-process one in a solo game.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CGameEngine.h"
+#include "CManualClock.h"
+#include "CRandom.h"
+#include "GameEvents.h"
+#include "IEventSink.h"
+#include "ISoundSink.h"
+#include "SessionInterfaces.h"
+
+struct RecordingSink : IEventSink {
+    struct Counters {
+        int32_t score, credit;
+        int colour;
+    };
+    struct Snapshot {
+        std::vector<uint8_t> cells;
+        int table;
+    };
+    std::vector<GameEventRecord> events;
+    std::vector<TextEventRecord> texts;
+    std::vector<Counters> counters;
+    std::vector<Snapshot> snapshots;
+
+    void RaiseEvent(const GameEventRecord& r) override { events.push_back(r); }
+    void RaiseTextEvent(const TextEventRecord& r) override { texts.push_back(r); }
+    void SetCounters(int32_t s, int32_t c, int colour) override { counters.push_back({s, c, colour}); }
+    void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override {
+        snapshots.push_back({std::vector<uint8_t>(cells, cells + SNAPSHOT_CELLS), table});
+    }
+    std::vector<GameEventRecord> OfType(int32_t type) const;
+    // Index of the first event of `type` at or after `from`, or -1.
+    int IndexOf(int32_t type, size_t from = 0) const;
+    void Clear() {
+        events.clear();
+        texts.clear();
+        counters.clear();
+        snapshots.clear();
+    }
+};
+
+struct RecordingSound : ISoundSink {
+    std::vector<int> samples;
+    void Play(int kind, int number) override {
+        if (kind == PLAY_SAMPLE) samples.push_back(number);
+    }
+    int Count(int number) const;
+};
+
+// Stands in for the in-process server of a solo game: seats us at the table we ask for,
+// deals the first piece, routes casts as the server does with one player, and answers our
+// GM_OUT with the end of the round. Everything sent is recorded.
+struct FakeServerLink : ISessionLink {
+    explicit FakeServerLink(CRandom& r) : random(r) {}
+    CGameEngine* engine = nullptr;
+    CRandom& random;
+    bool answer = true;  // false: record only (a network server far away)
+    std::vector<GameMessage> games;
+    std::vector<SnapshotMessage> snapshots;
+    std::vector<ChatMessage> chats;
+
+    void SendToServer(const uint8_t* data, size_t size, SendPriority priority) override;
+    std::vector<GameMessage> OfKind(int32_t kind) const;
+    void Reply(const GameMessage& m);
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    CManualClock clock;
+    CRandom random{7};
+    RecordingSink sink;
+    RecordingSound sound;
+    FakeServerLink link{random};
+    CGameEngine engine{clock, random, sink, sound, nullptr};
+
+    void SetUp() override { link.engine = &engine; }
+
+    // Solo start as the window does it: table 0, then the game.
+    void StartSolo();
+    // A message from the server.
+    void Deliver(int32_t kind, int32_t sender = 0, int32_t a = 0, int32_t b = 0, int32_t c = 0,
+                 int32_t d = 0);
+    void DeliverBytes(const uint8_t* data, size_t size) { engine.OnSessionMessage(data, size); }
+    // Makes (bottom, middle, top) the falling piece, at column 3, row 0.
+    void SetPiece(int32_t bottom, int32_t middle, int32_t top);
+    // Steers the falling piece to `column` and drops it fast until it has landed.
+    void DropAt(int column, int32_t bottom, int32_t middle, int32_t top);
+    // Advances the clock until the falling piece has touched down (event 17 or a wait).
+    void Advance(uint64_t ms) { clock.Advance(ms); }
+    // A column of alternating colours from `fromRow` down to the floor.
+    void FillColumn(int column, int fromRow, int32_t first, int32_t second);
+    int BlockCount() const { return static_cast<int>(engine.Blocks(engine.OwnTable()).size()); }
+};

@@ -1,0 +1,242 @@
+// What the server's messages do to the engine, and what the engine sends.
+#include <cstring>
+
+#include "EngineFixture.h"
+
+namespace {
+
+class SessionTest : public EngineTest {
+protected:
+    // A network client that has just connected, with the id 55.
+    void Connect() {
+        link.answer = false;
+        engine.SetNetworkSession(&link, "Ann");
+        PlayerIdBytes id = BuildYourId(55);
+        DeliverBytes(id.data(), id.size());
+    }
+    void Info(int32_t id, const std::string& name, int32_t table, int32_t newcomer) {
+        PlayerInfoBytes b = BuildPlayerInfo({id, name, table, newcomer});
+        DeliverBytes(b.data(), b.size());
+    }
+    void Left(int32_t id) {
+        PlayerIdBytes b = BuildPlayerLeft(id);
+        DeliverBytes(b.data(), b.size());
+    }
+};
+
+TEST_F(SessionTest, JoiningSeatsUsThroughTheTableCount) {
+    Connect();
+    Info(77, "Bob", 1, 0);  // already present, at table 1
+    EXPECT_EQ(engine.SeatAt(1), 77);
+    ASSERT_EQ(sink.OfType(GameEventType::SEAT_TAKEN).size(), 1u);
+    ASSERT_EQ(sink.texts.size(), 1u);
+    EXPECT_EQ(sink.texts[0].kind, TextEventKind::PLAYER_PRESENT);
+    EXPECT_EQ(sink.texts[0].text, "Bob");
+    EXPECT_EQ(engine.RosterName(77), "Bob");
+
+    Info(55, "Ann", 0, 1);  // ourselves announced, before any table
+    ASSERT_EQ(link.OfKind(GM_REQUEST_TABLE_COUNT).size(), 1u);
+    EXPECT_EQ(link.OfKind(GM_REQUEST_TABLE_COUNT)[0].a, -1);
+    for (int t = 0; t < CGameEngine::TABLE_COUNT; ++t) EXPECT_NE(engine.SeatAt(t), 55);
+
+    Deliver(GM_TABLE_COUNT, 0, 4);
+    EXPECT_EQ(sink.OfType(GameEventType::TABLE_COUNT).at(0).a1, 4);
+    ASSERT_EQ(link.OfKind(GM_REQUEST_TABLE).size(), 1u);
+
+    Deliver(GM_TABLE_TAKEN, 55, 2, 4);
+    EXPECT_EQ(engine.OwnTable(), 2);
+    auto own = sink.OfType(GameEventType::OWN_TABLE);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].a1, -1);
+    EXPECT_EQ(own[0].a2, 2);
+    EXPECT_EQ(own[0].a3, 4);
+
+    // Seats outside the tables are refused.
+    Deliver(GM_TABLE_TAKEN, 55, 16, 4);
+    Info(88, "Cy", 40, 0);
+    EXPECT_EQ(engine.OwnTable(), 2);
+
+    // Another newcomer: joined, then present.
+    sink.texts.clear();
+    Info(99, "Dee", 0, 1);
+    ASSERT_EQ(sink.texts.size(), 2u);
+    EXPECT_EQ(sink.texts[0].kind, TextEventKind::PLAYER_JOINED);
+    EXPECT_EQ(sink.texts[1].kind, TextEventKind::PLAYER_PRESENT);
+}
+
+TEST_F(SessionTest, PlayersLeavingFreeTheirSeat) {
+    Connect();
+    Info(77, "Bob", 1, 0);
+    Info(88, "Cy", -1, 0);
+    Left(88);
+    Left(77);
+    Left(12345);  // never present: nothing
+    auto left = sink.OfType(GameEventType::PLAYER_LEFT);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].a1, 88);
+    EXPECT_EQ(left[0].a2, -1);
+    EXPECT_EQ(left[1].a2, 1);
+    EXPECT_EQ(engine.SeatAt(1), 0);
+    EXPECT_EQ(engine.RosterName(77), "");
+}
+
+TEST_F(SessionTest, ChatComesFromTheRosterAndIsNotSentAlone) {
+    Connect();
+    Info(77, "Bob", 1, 0);
+    sink.texts.clear();
+    for (int32_t sender : {77, 78}) {
+        ChatBytes b = BuildChat({sender, "hello"});
+        DeliverBytes(b.data(), b.size());
+    }
+    ASSERT_EQ(sink.texts.size(), 1u);
+    EXPECT_EQ(sink.texts[0].kind, TextEventKind::CHAT);
+    EXPECT_EQ(sink.texts[0].text, "Bob> hello");
+
+    engine.SendChat(CGameEngine::ACTION_CHAT, std::string(300, 'x'));
+    engine.SendChat(15, "not chat");
+    ASSERT_EQ(link.chats.size(), 1u);
+    EXPECT_EQ(link.chats[0].text.size(), CHAT_TEXT_FIELD - 1);
+
+    engine.SetSolo();
+    engine.SendChat(CGameEngine::ACTION_CHAT, "alone");
+    EXPECT_EQ(link.chats.size(), 1u);
+}
+
+struct OutCase {
+    const char* name;
+    int32_t a, b, sender;
+    std::vector<std::array<int32_t, 2>> events;  // event 23: case, player
+    bool stillPlaying;
+};
+
+class GameOverMessageTest : public SessionTest, public ::testing::WithParamInterface<OutCase> {};
+
+TEST_P(GameOverMessageTest, RaisesTheCasesInOrder) {
+    const OutCase& c = GetParam();
+    Connect();
+    Deliver(GM_TABLE_TAKEN, 55, 0, 2);
+    Deliver(GM_START);
+    ASSERT_TRUE(engine.Playing());
+    Deliver(GM_OUT, c.sender, c.a, c.b);
+    auto overs = sink.OfType(GameEventType::GAME_OVER);
+    ASSERT_EQ(overs.size(), c.events.size());
+    for (size_t i = 0; i < overs.size(); ++i) {
+        EXPECT_EQ(overs[i].a1, c.events[i][0]);
+        EXPECT_EQ(overs[i].a2, c.events[i][1]);
+    }
+    EXPECT_EQ(engine.Playing(), c.stillPlaying);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Out, GameOverMessageTest,
+    ::testing::Values(OutCase{"Winner", 3, 0, 77, {{3, 0}}, true},
+                      OutCase{"OverForAll", 1, 0, 77, {{1, 0}}, false},
+                      OutCase{"OtherPlayerOut", 0, 77, 77, {{0, 77}}, true},
+                      OutCase{"WeAreOut", 0, 55, 55, {{0, 55}, {2, 0}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, StopLostConnectionAndNoTableLeaveTheGame) {
+    Connect();
+    Deliver(GM_TABLE_TAKEN, 55, 0, 2);
+    Deliver(GM_START);
+    Deliver(GM_STOP);
+    EXPECT_FALSE(engine.Playing());
+    EXPECT_EQ(sink.OfType(GameEventType::CONNECTION_OVER).size(), 1u);
+
+    Deliver(GM_START);
+    engine.OnConnectionLost();
+    EXPECT_FALSE(engine.Playing());
+    EXPECT_EQ(sink.OfType(GameEventType::CONNECTION_OVER).size(), 2u);
+
+    // No free table: the notice at once, the end one second later, without holding us.
+    Deliver(GM_NO_TABLE);
+    ASSERT_FALSE(sink.texts.empty());
+    EXPECT_EQ(sink.texts.back().kind, TextEventKind::NO_TABLE);
+    EXPECT_EQ(sink.texts.back().text, "Maximum player reach");
+    Advance(999);
+    EXPECT_EQ(sink.OfType(GameEventType::CONNECTION_OVER).size(), 2u);
+    Advance(1);
+    EXPECT_EQ(sink.OfType(GameEventType::CONNECTION_OVER).size(), 3u);
+}
+
+TEST_F(SessionTest, StartWithoutATableIsIgnored) {
+    Connect();
+    Deliver(GM_START);
+    EXPECT_FALSE(engine.Playing());
+    EXPECT_TRUE(link.OfKind(GM_REQUEST_PIECE).empty());
+    // A first piece for another table does not start ours.
+    Deliver(GM_TABLE_TAKEN, 55, 1, 2);
+    Deliver(GM_START);
+    Deliver(GM_FIRST_PIECE, 0, 1, 2, 3, -1);
+    EXPECT_FALSE(engine.PieceActive());
+    Deliver(GM_FIRST_PIECE, 0, 1, 2, 3, 1);
+    EXPECT_TRUE(engine.PieceActive());
+}
+
+TEST_F(SessionTest, SnapshotsGoOutPackedAndOthersReachTheScreen) {
+    Connect();
+    Deliver(GM_TABLE_TAKEN, 55, 2, 3);
+    Deliver(GM_START);
+    Deliver(GM_FIRST_PIECE, 0, 1, 2, 3, 2);
+    engine.PlaceBlock(0, 14, 1);
+    engine.PlaceBlock(6, 14, 13);  // spell kind 13 travels as its colour, 6
+    Advance(1500);
+    ASSERT_EQ(link.snapshots.size(), 1u);
+    const SnapshotMessage& s = link.snapshots[0];
+    EXPECT_EQ(s.table, 2);
+    EXPECT_EQ(s.rowHigh[0], 0xFFFFFFFFu);
+    uint8_t bottom[7];
+    CGameEngine::UnpackRow(s.rowHigh[14], s.rowLow[14], bottom);
+    EXPECT_EQ(std::vector<uint8_t>(bottom, bottom + 7),
+              (std::vector<uint8_t>{1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 6}));
+
+    // Our own snapshot comes back and is ignored; another table's reaches the screen.
+    SnapshotBytes own = BuildSnapshot(s);
+    DeliverBytes(own.data(), own.size());
+    EXPECT_TRUE(sink.snapshots.empty());
+    SnapshotMessage other = s;
+    other.table = 5;
+    SnapshotBytes theirs = BuildSnapshot(other);
+    DeliverBytes(theirs.data(), theirs.size());
+    ASSERT_EQ(sink.snapshots.size(), 1u);
+    EXPECT_EQ(sink.snapshots[0].table, 5);
+    EXPECT_EQ(sink.snapshots[0].cells[0 * 15 + 14], 1);
+    EXPECT_EQ(sink.snapshots[0].cells[6 * 15 + 14], 6);
+    EXPECT_EQ(sink.snapshots[0].cells[3 * 15 + 14], 0xFF);
+    other.table = 200;  // no such table
+    SnapshotBytes bad = BuildSnapshot(other);
+    DeliverBytes(bad.data(), bad.size());
+    EXPECT_EQ(sink.snapshots.size(), 1u);
+}
+
+TEST_F(SessionTest, ShortUnknownAndUnlistedMessagesChangeNothing) {
+    Connect();
+    GameBytes start = BuildGame({0, GM_START});
+    DeliverBytes(start.data(), start.size() - 1);  // one byte short
+    uint8_t unknown[40] = {7};
+    DeliverBytes(unknown, sizeof unknown);
+    DeliverBytes(nullptr, 0);
+    Deliver(99);
+    Deliver(GM_TABLE_TAKEN, 55, -1, 2);
+    EXPECT_TRUE(sink.events.empty());
+    EXPECT_EQ(engine.OwnTable(), -1);
+}
+
+TEST_F(SessionTest, CloseSessionStopsTheGameAndEmptiesTheRoster) {
+    bool closed = false;
+    link.answer = false;
+    engine.SetNetworkSession(&link, "Ann", [&] { closed = true; });
+    Deliver(GM_TABLE_TAKEN, 0, 0, 2);
+    Info(77, "Bob", 1, 0);
+    Deliver(GM_START);
+    engine.CloseSession();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(engine.Playing());
+    EXPECT_EQ(engine.RosterName(77), "");
+    size_t sent = link.games.size();
+    engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);  // no link any more
+    EXPECT_EQ(link.games.size(), sent);
+    EXPECT_EQ(engine.PlayerName(), "Ann");
+}
+
+}  // namespace
