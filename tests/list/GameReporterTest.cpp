@@ -44,12 +44,13 @@ TEST(GameReporter, SendsTheReportWithKeysInOrderAndTheNameEncoded) {
     std::mutex mutex;
     std::vector<Seen> seen;
     HttpTestServer http;
-    http.server.Get("/mivara/submitip.php", [&](const httplib::Request& req, httplib::Response& res) {
-        std::scoped_lock lock(mutex);
-        seen.push_back({req.method, req.target, req.get_header_value("User-Agent"),
-                        req.get_header_value("Accept")});
-        res.set_content("ok", "text/plain");
-    });
+    http.server.Get("/mivara/submitip.php",
+                    [&](const httplib::Request& req, httplib::Response& res) {
+                        std::scoped_lock lock(mutex);
+                        seen.push_back({req.method, req.target, req.get_header_value("User-Agent"),
+                                        req.get_header_value("Accept")});
+                        res.set_content("ok", "text/plain");
+                    });
     ASSERT_TRUE(http.Start());
 
     struct Case {
@@ -59,8 +60,10 @@ TEST(GameReporter, SendsTheReportWithKeysInOrderAndTheNameEncoded) {
     } cases[] = {
         {"127.0.0.1:" + std::to_string(http.port), "My game", 4, 0,
          "n=My%20game&mp=4&pp=0&version=1.0"},
-        {http.Base() + "/", "Tom & Jerry", 16, 24680, "n=Tom%20%26%20Jerry&mp=16&pp=24680&version=1.0"},
-        {http.Base(), "100%+a=b?#/\xe9", 1, 0, "n=100%25%2Ba%3Db%3F%23%2F%E9&mp=1&pp=0&version=1.0"},
+        {http.Base() + "/", "Tom & Jerry", 16, 24680,
+         "n=Tom%20%26%20Jerry&mp=16&pp=24680&version=1.0"},
+        {http.Base(), "100%+a=b?#/\xe9", 1, 0,
+         "n=100%25%2Ba%3Db%3F%23%2F%E9&mp=1&pp=0&version=1.0"},
         {http.Base(), "", 2, 0, "n=&mp=2&pp=0&version=1.0"},
     };
     for (const Case& c : cases) {
@@ -96,7 +99,8 @@ TEST(GameReporter, ServerSettingNamesOnlyAServer) {
         {"user@x.org", ""},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(CGameReporter::ServerBase(c.setting), c.base) << c.setting;
+    for (const Case& c : cases)
+        EXPECT_EQ(CGameReporter::ServerBase(c.setting), c.base) << c.setting;
 
     MapSettings settings;
     EXPECT_EQ(CGameReporter::OnlineGamesPageUrl(settings),

@@ -4,10 +4,15 @@
 #include <string>
 #include <thread>
 
-// An httplib server on a free loopback port, serving on its own thread while the test runs.
+// An httplib server (its own, or one given) on a free loopback port, serving on its own thread
+// while the test runs.
 class HttpTestServer {
 public:
-    httplib::Server server;
+    HttpTestServer() : server(own) {}
+    explicit HttpTestServer(httplib::Server& external) : server(external) {}
+
+    httplib::Server own;
+    httplib::Server& server;
     int port = -1;
 
     // Call after adding the handlers.

@@ -74,7 +74,8 @@ TEST(Settings, AnyTextSurvivesTheFileUnchanged) {
     TempFolder dir;
     {
         CSettings settings(dir / "s.ini");
-        for (size_t i = 0; i < texts.size(); ++i) settings.SetString("v" + std::to_string(i), texts[i]);
+        for (size_t i = 0; i < texts.size(); ++i)
+            settings.SetString("v" + std::to_string(i), texts[i]);
     }
     CSettings again(dir / "s.ini");
     EXPECT_FALSE(again.KeepsUnreadableFile());
@@ -98,9 +99,9 @@ TEST(Settings, NumbersReadInEitherSpellingOrFallBack) {
     struct Case {
         const char* stored;
         int32_t expected;
-    } cases[] = {{"7", 7},          {" 7 ", 7},           {"-5", -5},  {"4294967295", -1},
-                 {"2147483648", INT32_MIN}, {"4294967296", 99}, {"12x", 99}, {"", 99},
-                 {"-", 99}};
+    } cases[] = {
+        {"7", 7},           {" 7 ", 7},  {"-5", -5}, {"4294967295", -1}, {"2147483648", INT32_MIN},
+        {"4294967296", 99}, {"12x", 99}, {"", 99},   {"-", 99}};
     TempFolder dir;
     std::string text;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -197,7 +198,8 @@ TEST(Settings, DefaultPathFollowsTheConfigFolder) {
     setenv("XDG_CONFIG_HOME", "/cfg", 1);
     EXPECT_EQ(CSettings::DefaultPath(), "/cfg/mivara/settings.ini");
     setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
-    EXPECT_EQ(CSettings::DefaultPath(), std::string(std::getenv("HOME")) + "/.config/mivara/settings.ini");
+    EXPECT_EQ(CSettings::DefaultPath(),
+              std::string(std::getenv("HOME")) + "/.config/mivara/settings.ini");
     if (oldConfig) {
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     } else {

@@ -1,11 +1,12 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 
 // A fresh folder below the system's temporary folder, removed with everything in it.

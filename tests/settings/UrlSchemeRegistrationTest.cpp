@@ -46,7 +46,8 @@ TEST(UrlSchemeRegistration, WritesTheEntryAndChoosesItAtEveryStart) {
 TEST(UrlSchemeRegistration, FailuresAreQuiet) {
     TempFolder dir;
     TempFolder::Write(dir / "file", "");
-    EXPECT_FALSE(CUrlSchemeRegistration::Register("/m", dir / "file/applications", "/none/xdg-mime"));
+    EXPECT_FALSE(
+        CUrlSchemeRegistration::Register("/m", dir / "file/applications", "/none/xdg-mime"));
     EXPECT_FALSE(CUrlSchemeRegistration::Register("/m", "", "/none/xdg-mime"));
     // The entry is written even when xdg-mime is missing: the desktop may still find it.
     EXPECT_TRUE(CUrlSchemeRegistration::Register("/m", dir / "apps", "/none/xdg-mime"));

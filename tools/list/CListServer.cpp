@@ -1,0 +1,136 @@
+#include "CListServer.h"
+
+#include <chrono>
+
+namespace {
+
+bool ParseBounded(const std::string& text, int32_t low, int32_t high, int32_t& out) {
+    if (text.empty() || text.size() > 6) return false;
+    int32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+bool HasControl(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// One value of a key given once; a key given twice is a malformed report.
+bool Single(const httplib::Request& req, const char* key, std::string& out) {
+    if (req.get_param_value_count(key) != 1) return false;
+    out = req.get_param_value(key);
+    return true;
+}
+
+void Refuse(httplib::Response& res, int status, const char* why) {
+    res.status = status;
+    res.set_content(std::string(why) + "\n", "text/plain");
+}
+
+}  // namespace
+
+int64_t CListServer::SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+CListServer::CListServer(httplib::Server& http, CGameList& games, Clock now)
+    : list(games), clock(std::move(now)) {
+    http.Get("/mivara/submitip.php",
+             [this](const httplib::Request& req, httplib::Response& res) { Submit(req, res); });
+    http.Get("/index2.php", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("url") != "mivara/showgames")
+            return Refuse(res, 404, "no such page");
+        ShowGames(res);
+    });
+    for (const char* page : {"/mivara/showgames", "/"}) {
+        http.Get(page, [this](const httplib::Request&, httplib::Response& res) { ShowGames(res); });
+    }
+    http.set_payload_max_length(4096);  // nothing of ours has a body
+    http.set_read_timeout(5, 0);
+    http.set_write_timeout(5, 0);
+}
+
+void CListServer::Submit(const httplib::Request& req, httplib::Response& res) {
+    std::string n, mp, pp, version;
+    ListedGame game;
+    size_t query = req.target.find('?');
+    if (query != std::string::npos && req.target.size() - query > MAX_QUERY_BYTES) {
+        return Refuse(res, 414, "report too long");
+    }
+    if (!Single(req, "n", n) || !Single(req, "mp", mp) || !Single(req, "pp", pp)) {
+        return Refuse(res, 400, "n, mp and pp are needed once each");
+    }
+    if (req.has_param("version") &&
+        (!Single(req, "version", version) || version.size() > 16 || HasControl(version))) {
+        return Refuse(res, 400, "bad version");
+    }
+    if (n.size() > MAX_NAME_BYTES || HasControl(n)) return Refuse(res, 400, "bad session name");
+    if (!ParseBounded(mp, 1, MAX_TABLES, game.tables)) return Refuse(res, 400, "bad table count");
+    if (!ParseBounded(pp, 0, 65535, game.port)) return Refuse(res, 400, "bad port");
+
+    game.address = req.remote_addr;
+    const std::string mapped = "::ffff:";  // an IPv4 peer on a dual-stack socket
+    if (game.address.compare(0, mapped.size(), mapped) == 0 &&
+        game.address.find('.') != std::string::npos) {
+        game.address = game.address.substr(mapped.size());
+    }
+    if (game.address.empty()) return Refuse(res, 400, "unknown address");
+    game.name = n;
+    list.Report(game, clock());
+    res.set_content("OK\n", "text/plain");
+}
+
+void CListServer::ShowGames(httplib::Response& res) {
+    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(RenderPage(list.Games(clock())), "text/html; charset=utf-8");
+}
+
+std::string CListServer::EscapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string CListServer::GameLink(const ListedGame& game) {
+    bool ipv6 = game.address.find(':') != std::string::npos;
+    std::string host = ipv6 ? "[" + game.address + "]" : game.address;
+    if (game.port != 0) host += ":" + std::to_string(game.port);
+    return "mivara://" + host + "/";
+}
+
+std::string CListServer::RenderPage(const std::vector<ListedGame>& games) {
+    std::string page =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+        "<title>Mivara: hosted games</title></head>\n<body>\n<h1>Hosted games</h1>\n";
+    if (games.empty()) {
+        return page + "<p>No game is hosted right now.</p>\n</body></html>\n";
+    }
+    page += "<table>\n<tr><th>Game</th><th>Tables</th><th>Host</th></tr>\n";
+    for (const ListedGame& g : games) {
+        page += "<tr><td><a href=\"" + EscapeHtml(GameLink(g)) + "\">" +
+                (g.name.empty() ? "(unnamed game)" : EscapeHtml(g.name)) + "</a></td><td>" +
+                std::to_string(g.tables) + "</td><td>" + EscapeHtml(g.address) + "</td></tr>\n";
+    }
+    return page + "</table>\n<p>Click a game to start Mivara and join it.</p>\n</body></html>\n";
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <httplib.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CGameList.h"
+
+// The online games list on HTTP, for mivara-list:
+//   GET /mivara/submitip.php?n=NAME&mp=TABLES&pp=PORT&version=V   a host reports its game; the
+//       address is the one the connection comes from, never one the report claims
+//   GET /index2.php?url=mivara/showgames[&c=1], /mivara/showgames, /   the page of games, each
+//       a link mivara://ADDRESS[:PORT]/ that starts the game and joins that host
+// A report that is malformed or out of range is refused with 400 and changes nothing.
+class CListServer {
+public:
+    static constexpr size_t MAX_NAME_BYTES = 259;  // the game's own limit for a session name
+    static constexpr size_t MAX_QUERY_BYTES = 2048;
+    static constexpr int32_t MAX_TABLES = 16;
+    static constexpr int32_t DEFAULT_GAME_PORT = 24680;  // what a report of port 0 means
+
+    using Clock = std::function<int64_t()>;  // milliseconds, never going back
+    static int64_t SteadyMs();
+
+    // Installs the routes on `http`; both must outlive the server's run.
+    CListServer(httplib::Server& http, CGameList& list, Clock clock = SteadyMs);
+
+    static std::string EscapeHtml(const std::string& text);
+    static std::string GameLink(const ListedGame& game);
+    static std::string RenderPage(const std::vector<ListedGame>& games);
+
+private:
+    void Submit(const httplib::Request& req, httplib::Response& res);
+    void ShowGames(httplib::Response& res);
+
+    CGameList& list;
+    Clock clock;
+};
