@@ -160,7 +160,8 @@ std::string CProfileFile::Format(const Values& values) {
 bool CProfileFile::ReadFile(const std::string& path, std::string& text, bool& missing) {
     text.clear();
     missing = false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe or device put in the file's place must not hang the start-up.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         missing = errno == ENOENT;
         return false;

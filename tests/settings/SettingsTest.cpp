@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -159,6 +161,16 @@ TEST(Settings, UnreadableFileIsKeptUntilAValueIsConfirmed) {
         EXPECT_EQ(reread.HighScores()[0].name, c.salvaged) << c.what;
         EXPECT_EQ(reread.HighScores()[0].points, *c.salvaged ? 500u : 0u) << c.what;
     }
+}
+
+TEST(Settings, SomethingElseInThePlaceOfTheFileIsNotRead) {
+    TempFolder dir;
+    std::string file = dir / "settings.ini";
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // opening it for reading would wait forever
+    CSettings settings(file);
+    settings.Load();
+    EXPECT_TRUE(settings.KeepsUnreadableFile());
+    EXPECT_EQ(settings.SkinName(), "Mivara");
 }
 
 TEST(Settings, HandEditedFileIsReadAsWritten) {
