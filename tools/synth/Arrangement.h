@@ -31,8 +31,8 @@ struct Groove {
     bool chordsOnChange = false;  // strike only when the chord differs from the bar before
     int chordLow = 55;
     int bassLow = 33;
-    int melodyVolume = 48, echoVolume = 18, echoDelay = 3;
-    int arpVolume = 24, bassVolume = 52, chordVolume = 34;
+    int melodyVolume = 60, echoVolume = 28, echoDelay = 3;
+    int arpVolume = 24, bassVolume = 42, chordVolume = 34;
 };
 
 struct Section {

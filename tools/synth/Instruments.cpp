@@ -116,7 +116,7 @@ xm::Instrument SoftLead() {
     xm::Instrument in = Looped("soft lead", w, 4);
     Sustained(in, {{0, 0}, {2, 64}, {16, 46}}, 1800);
     Vibrato(in, 40, 3, 12);
-    in.volume = 48;
+    in.volume = 60;
     return in;
 }
 
@@ -197,7 +197,7 @@ xm::Instrument Bass() {
         return (n % 2 ? 1.0 : 0.7) / n / (1 + std::pow(n / bright, 2));
     });
     Sustained(in, {{0, 64}, {8, 52}}, 2600);
-    in.volume = 56;
+    in.volume = 46;
     return in;
 }
 
@@ -207,7 +207,7 @@ xm::Instrument SubBass() {
         return (n == 2 ? 0.25 : 0.08 / n) * (0.4 + 0.6 * std::exp(-t / 0.05));
     });
     Sustained(in, {{0, 64}, {10, 56}}, 2200);
-    in.volume = 60;
+    in.volume = 52;
     return in;
 }
 

@@ -31,9 +31,9 @@ xm::Module MoonlitCascade() {
     g.chordLow = 57;
     g.chordVolume = 36;
     g.bassLow = 38;
-    g.bassVolume = 56;
-    g.melodyVolume = 46;
-    g.echoVolume = 16;
+    g.bassVolume = 46;
+    g.melodyVolume = 54;
+    g.echoVolume = 26;
     g.echoDelay = 3;
 
     Section intro;
