@@ -26,6 +26,8 @@ public:
     // Given to the shell in order once the dialog has closed, so that a command opening the
     // next dialog always finds the host free.
     virtual void GiveCommand(int command) = 0;
+    // Runs once the dialog has closed, in order with the commands given.
+    virtual void AfterClose(std::function<void()> action) = 0;
     virtual void ShowMessage(DialogMessage message) = 0;
     // For the dialog's pictures (textures are made on the window's renderer).
     virtual SDL_Renderer* Renderer() = 0;

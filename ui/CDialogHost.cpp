@@ -232,11 +232,15 @@ void CDialogHost::Settle() {
         dialog_.reset();
         endRequested_ = false;
     }
-    if (commands_.empty()) return;
+    if (pending_.empty()) return;
     // Taken out first: a command may open a dialog that gives commands of its own.
-    std::vector<int> commands;
-    commands.swap(commands_);
-    for (int command : commands) modeCommands_.ModeCommand(command);
+    std::vector<std::function<void()>> pending;
+    pending.swap(pending_);
+    for (auto& action : pending) action();
+}
+
+void CDialogHost::GiveCommand(int command) {
+    pending_.push_back([this, command] { modeCommands_.ModeCommand(command); });
 }
 
 void CDialogHost::OnDeviceReset() {

@@ -53,7 +53,8 @@ public:
 
 private:
     void EndDialog() override { endRequested_ = true; }
-    void GiveCommand(int command) override { commands_.push_back(command); }
+    void GiveCommand(int command) override;
+    void AfterClose(std::function<void()> action) override { pending_.push_back(std::move(action)); }
     SDL_Renderer* Renderer() override { return renderer_; }
 
     void DrawMessageBox(int width, int height, bool escape, bool enter);
@@ -69,7 +70,7 @@ private:
 
     std::unique_ptr<CDialog> dialog_;
     bool endRequested_ = false;
-    std::vector<int> commands_;
+    std::vector<std::function<void()>> pending_;  // commands and actions, in order
 
     CMessageBoxes* boxSource_ = nullptr;
     std::deque<DialogMessage> messages_;

@@ -17,7 +17,7 @@
 #include "IModeCommands.h"
 
 // What a dialog did, in order: "end" for EndDialog, the number for a command, "box:<text>"
-// for a message box.
+// for a message box, "after" for an action (run at once).
 class CRecordingContext : public IDialogContext {
 public:
     void EndDialog() override { log.push_back("end"); }
@@ -25,6 +25,10 @@ public:
     void ShowMessage(DialogMessage message) override {
         log.push_back("box:" + message.text);
         boxes.push_back(std::move(message));
+    }
+    void AfterClose(std::function<void()> action) override {
+        log.push_back("after");
+        action();
     }
     SDL_Renderer* Renderer() override { return nullptr; }
 

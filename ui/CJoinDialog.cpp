@@ -1,0 +1,134 @@
+#include "CJoinDialog.h"
+
+#include <imgui.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "CGameReporter.h"
+#include "CProcessLauncher.h"
+#include "DialogWidgets.h"
+
+namespace {
+constexpr float LABEL_WIDTH = 110.0f;
+constexpr float FIELD_WIDTH = 300.0f;
+constexpr float LIST_WIDTH = 420.0f;
+constexpr int LIST_LINES = 8;
+}  // namespace
+
+CJoinDialog::CJoinDialog(CSessionConnector& connector, const std::string& onlineSiteName,
+                         std::function<void()> openOnlineGames, FinishedCallback finished)
+    : connector_(connector),
+      onlineButton_(std::string(JoinDialogText::ONLINE_GAMES_PREFIX) + onlineSiteName),
+      openOnlineGames_(std::move(openOnlineGames)),
+      finished_(std::move(finished)) {}
+
+void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
+    if (ended_) return;
+    if (!opened_) {
+        // Opened on the first frame, not at construction: a dialog the host drops never
+        // starts a search.
+        opened_ = true;
+        connector_.Open();
+        name_ = connector_.NameText();
+        address_ = connector_.AddressText();
+    }
+    ShowMessages(context);
+    shown_ = connector_.List();
+    const bool searching = connector_.Searching();
+
+    const std::string title = connector_.Title() + "###Join";
+    if (BeginDialogWindow(title.c_str(), screenWidth, screenHeight)) {
+        if (ImGui::Button(onlineButton_.c_str(), ImVec2(LABEL_WIDTH + FIELD_WIDTH, 0.0f)) &&
+            openOnlineGames_)
+            openOnlineGames_();
+
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(JoinDialogText::NAME_LABEL);
+        ImGui::SameLine(LABEL_WIDTH);
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        if (TextField("##name", name_, CSessionConnector::TEXT_LIMIT))
+            connector_.SetNameText(name_);
+
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(JoinDialogText::ADDRESS_LABEL);
+        ImGui::SameLine(LABEL_WIDTH);
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        if (TextField("##address", address_, CSessionConnector::TEXT_LIMIT))
+            connector_.SetAddressText(address_);
+
+        // A push button that stays down while the search runs.
+        if (searching)
+            ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+        const std::string searchLabel = connector_.SearchButtonText() + "###search";
+        const bool toggle = ImGui::Button(searchLabel.c_str(), ImVec2(140.0f, 0.0f));
+        if (searching) ImGui::PopStyleColor();
+        if (toggle) connector_.ToggleSearch();
+
+        ImGui::Spacing();
+        ImGui::TextUnformatted(JoinDialogText::LIST_LABEL);
+        bool join = false;
+        const float height = ImGui::GetTextLineHeightWithSpacing() * LIST_LINES;
+        if (ImGui::BeginListBox("##sessions", ImVec2(LIST_WIDTH, height))) {
+            for (int i = 0; i < static_cast<int>(shown_.lines.size()); ++i) {
+                ImGui::PushID(i);
+                if (ImGui::Selectable(shown_.lines[i].c_str(), i == shown_.selected,
+                                      ImGuiSelectableFlags_AllowDoubleClick)) {
+                    connector_.Select(i);
+                    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) join = true;
+                }
+                ImGui::PopID();
+            }
+            ImGui::EndListBox();
+        }
+
+        ImGui::Spacing();
+        if (ImGui::Button(JoinDialogText::CANCEL, ImVec2(100.0f, 0.0f))) {
+            connector_.Cancel();
+        }
+        ImGui::SameLine();
+        if (!shown_.joinEnabled) ImGui::BeginDisabled();
+        if (ImGui::Button(JoinDialogText::JOIN, ImVec2(100.0f, 0.0f))) join = true;
+        if (!shown_.joinEnabled) ImGui::EndDisabled();
+        // A double click works on any line, the message line too: the connector answers
+        // that there is no game to join.
+        if (join) connector_.Join();
+    }
+    ImGui::End();
+    ShowMessages(context);
+    CheckFinished(context);
+}
+
+void CJoinDialog::Cancel(IDialogContext& context) {
+    if (ended_) return;
+    connector_.Cancel();
+    CheckFinished(context);
+}
+
+void CJoinDialog::ShowMessages(IDialogContext& context) {
+    for (CSessionConnector::Message& m : connector_.TakeMessages()) {
+        DialogMessage message;
+        message.caption = std::move(m.caption);
+        message.text = std::move(m.text);
+        message.errorIcon = m.errorIcon;
+        context.ShowMessage(std::move(message));
+    }
+}
+
+void CJoinDialog::CheckFinished(IDialogContext& context) {
+    if (ended_ || !connector_.Finished()) return;
+    ended_ = true;
+    connector_.Close();
+    const int32_t result = connector_.DialogResult();
+    context.EndDialog();
+    if (finished_) context.AfterClose([finished = finished_, result] { finished(result); });
+}
+
+void OpenOnlineGamesAndQuit(const CProcessLauncher& launcher, const ISettings& settings) {
+    launcher.Open(CGameReporter::OnlineGamesPageUrl(settings));
+    // At once, without our own shutdown: other threads (timers, network) are still running,
+    // and destroying objects under them could crash on the way out. Settings are already
+    // on disk; nothing else needs saving.
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
