@@ -6,6 +6,7 @@
 #include "CModuleStream.h"
 #include "Compose.h"
 #include "Instruments.h"
+#include "Songs.h"
 #include "SoundTestFiles.h"
 #include "XmModule.h"
 
@@ -94,6 +95,33 @@ TEST(SynthXm, RefusesModulesTheFormatCannotHold) {
     badLoop.instruments[0].loopStart = 8;
     badLoop.instruments[0].loopLength = 4;
     for (const xm::Module* m : {&badOrder, &badChannels, &badLoop}) EXPECT_TRUE(xm::Serialize(*m).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A sample that stops short of silence, or a loop whose end does not meet its start, clicks
+// at every note.
+TEST(SynthInstruments, EveryInstrumentEndsQuietlyOrLoopsSeamlessly) {
+    for (const songs::Song& song : songs::All()) {
+        for (const xm::Instrument& in : song.make().instruments) {
+            SCOPED_TRACE(std::string(song.fileName) + ": " + in.name);
+            ASSERT_FALSE(in.sample.empty());
+            int peak = 0, biggestStep = 0;
+            for (size_t i = 0; i < in.sample.size(); ++i) {
+                peak = std::max(peak, std::abs(static_cast<int>(in.sample[i])));
+                if (i >= in.loopStart + 1)
+                    biggestStep = std::max(biggestStep, std::abs(in.sample[i] - in.sample[i - 1]));
+            }
+            if (in.loopLength == 0) {
+                EXPECT_LT(std::abs(static_cast<int>(in.sample.back())), peak / 100);
+            } else {
+                const int seam = std::abs(in.sample[in.loopStart] - in.sample.back());
+                EXPECT_LE(seam, biggestStep + peak / 200);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,15 @@ namespace {
 constexpr int MIDDLE_C_PERIOD = 128;
 const int RATE = static_cast<int>(std::lround(RENDER_RATE));
 
+// Brings a one-shot sample down to silence over its last `seconds`, so that a note that
+// plays to the end of the sample does not stop with a click.
+Wave FadeTail(Wave w, double seconds) {
+    const size_t fade = std::min(w.size(), static_cast<size_t>(seconds * RENDER_RATE));
+    for (size_t i = 0; i < fade; ++i)
+        w[w.size() - 1 - i] *= static_cast<float>(static_cast<double>(i) / fade);
+    return w;
+}
+
 std::vector<int16_t> ToPcm(const Wave& w) {
     const double peak = Peak(w);
     const double gain = peak > 0 ? 0.9 / peak : 0;
@@ -98,7 +107,7 @@ void Sustained(xm::Instrument& in, std::vector<xm::EnvelopePoint> points, uint16
 xm::Instrument Drum(const char* name, const Wave& w, uint8_t volume, uint8_t panning) {
     xm::Instrument in;
     in.name = name;
-    in.sample = ToPcm(w);
+    in.sample = ToPcm(FadeTail(w, 0.05));
     in.relativeNote = 24;
     in.finetune = 2;
     in.volume = volume;
@@ -152,9 +161,7 @@ xm::Instrument Pluck() {
         w[i] = static_cast<float>(line[k]);
         line[k] = 0.996 * 0.5 * (line[k] + next);
     }
-    for (size_t i = 0; i < length; ++i)
-        w[i] *= static_cast<float>(std::min(1.0, (length - i) / (0.1 * RENDER_RATE)));
-    xm::Instrument in = Pitched("pluck", w, 4);
+    xm::Instrument in = Pitched("pluck", FadeTail(w, 0.1), 4);
     Sustained(in, {{0, 64}, {1, 64}}, 900);
     in.volume = 44;
     in.panning = 96;
@@ -169,7 +176,7 @@ xm::Instrument GlassBell() {
     MixInto(w, Tone(1.6, RATE, Shape::SINE, [=](double) { return freq * 2; },
                     [](double t) { return Decay(t, 0.002, 0.3); }),
             0, RATE, 0.3);
-    xm::Instrument in = Pitched("glass bell", w, 4);
+    xm::Instrument in = Pitched("glass bell", FadeTail(w, 0.3), 4);
     Sustained(in, {{0, 64}, {1, 64}}, 700);
     in.volume = 40;
     in.panning = 160;
@@ -185,7 +192,7 @@ xm::Instrument EPiano() {
     MixInto(w, Tone(0.2, RATE, Shape::SINE, [=](double) { return freq * 7; },
                     [](double t) { return Decay(t, 0.001, 0.03); }),
             0, RATE, 0.25);
-    xm::Instrument in = Pitched("electric piano", w, 4);
+    xm::Instrument in = Pitched("electric piano", FadeTail(w, 0.4), 4);
     Sustained(in, {{0, 64}, {1, 64}}, 600);
     in.volume = 40;
     return in;
