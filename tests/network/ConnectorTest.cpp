@@ -68,6 +68,15 @@ HostAnswer Answer(const std::string& name, uint8_t instance, int players, uint32
     return a;
 }
 
+// Exactly one message box, with this text, caption and icon.
+void ExpectShown(const std::vector<CSessionConnector::Message>& shown, const std::string& text,
+                 const std::string& caption, bool errorIcon) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, text);
+    EXPECT_EQ(shown[0].caption, caption);
+    EXPECT_EQ(shown[0].errorIcon, errorIcon);
+}
+
 TransportLimits QuickLimits() {
     TransportLimits l;
     l.peerTimeoutMinMs = 200;
@@ -193,11 +202,7 @@ TEST_F(ConnectorTest, ASearchThatCannotStartSaysWhyAndStops) {
         connector.Open();
         connector.SetAddressText("whatever");
         connector.ToggleSearch();
-        const auto shown = connector.TakeMessages();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, c.message.text);
-        EXPECT_EQ(shown[0].caption, c.message.caption);
-        EXPECT_EQ(shown[0].errorIcon, c.message.errorIcon);
+        ExpectShown(connector.TakeMessages(), c.message.text, c.message.caption, c.message.errorIcon);
         EXPECT_FALSE(connector.Searching());
         EXPECT_EQ(connector.SearchButtonText(), "Start Search");
         EXPECT_EQ(Lines(), Text{T::IDLE});
@@ -207,11 +212,7 @@ TEST_F(ConnectorTest, ASearchThatCannotStartSaysWhyAndStops) {
 TEST_F(ConnectorTest, JoinWithoutAGameSaysSoAndCancelLeaves) {
     Searching();
     connector.Join();  // on the "Looking for games..." line
-    const auto shown = connector.TakeMessages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "There are no games to join.");
-    EXPECT_EQ(shown[0].caption, "DirectPlay Sample");
-    EXPECT_FALSE(shown[0].errorIcon);
+    ExpectShown(connector.TakeMessages(), "There are no games to join.", "DirectPlay Sample", false);
     EXPECT_FALSE(connector.Finished());
 
     connector.Cancel();
@@ -245,11 +246,7 @@ TEST_F(ConnectorTest, AFailedJoinSaysSoAndTheDialogStays) {
     }
     ListOne("127.0.0.1:" + std::to_string(deadPort));
     connector.Join();
-    const auto shown = AdvanceUntilConnectEnds();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Unable to join game.");
-    EXPECT_EQ(shown[0].caption, "Mivara");
-    EXPECT_TRUE(shown[0].errorIcon);
+    ExpectShown(AdvanceUntilConnectEnds(), "Unable to join game.", "Mivara", true);
     EXPECT_FALSE(connector.Finished());
     clock.Advance(CSessionConnector::LIST_TIMER_MS);
     EXPECT_TRUE(connector.List().joinEnabled);  // the player may try again
@@ -258,11 +255,7 @@ TEST_F(ConnectorTest, AFailedJoinSaysSoAndTheDialogStays) {
 TEST_F(ConnectorTest, AJoinRefusedAtOnceSaysSo) {
     ListOne("");  // no address the transport can use
     connector.Join();
-    const auto shown = connector.TakeMessages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Unable to join game.");
-    EXPECT_EQ(shown[0].caption, "DirectPlay Sample");
-    EXPECT_TRUE(shown[0].errorIcon);
+    ExpectShown(connector.TakeMessages(), "Unable to join game.", "DirectPlay Sample", true);
     EXPECT_FALSE(connector.Finished());
 }
 

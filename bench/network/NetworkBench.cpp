@@ -1,0 +1,138 @@
+// Round-trip times on 127.0.0.1. Each iteration sends one 32-byte game message and waits
+// for its echo; the counters give the median and the 99th percentile in microseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "CTransportClient.h"
+#include "CTransportServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void ReportRoundTrips(benchmark::State& state, std::vector<double>& us) {
+    if (us.empty()) return;
+    std::sort(us.begin(), us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+// Two bare ENet hosts: the benchmark thread drives the client, an echo thread the server.
+void BM_EnetPingPong(benchmark::State& state) {
+    enet_initialize();
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    ENetHost* server = enet_host_create(&any, 1, 2, 0, 0);
+    ENetAddress bound{};
+    enet_socket_get_address(server->socket, &bound);
+    std::atomic<bool> stop{false};
+    std::thread echo([&] {
+        while (!stop) {
+            ENetEvent e;
+            if (enet_host_service(server, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_peer_send(e.peer, 0, enet_packet_create(e.packet->data, e.packet->dataLength,
+                                                             ENET_PACKET_FLAG_RELIABLE));
+                enet_packet_destroy(e.packet);
+                enet_host_flush(server);
+            }
+        }
+    });
+
+    ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = bound.port;
+    ENetPeer* peer = enet_host_connect(client, &to, 2, 0);
+    ENetEvent e;
+    while (enet_host_service(client, &e, 100) <= 0 || e.type != ENET_EVENT_TYPE_CONNECT) {
+    }
+
+    const uint8_t message[32] = {6};
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        enet_peer_send(peer, 0, enet_packet_create(message, sizeof message, ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(client);
+        for (;;) {
+            if (enet_host_service(client, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(e.packet);
+                break;
+            }
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    ReportRoundTrips(state, us);
+    enet_peer_disconnect_now(peer, 0);
+    enet_host_destroy(client);
+    stop = true;
+    echo.join();
+    enet_host_destroy(server);
+}
+BENCHMARK(BM_EnetPingPong)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same through CTransportServer and CTransportClient: both service threads, their
+// command queues and wake-ups included.
+class EchoServer : public IServerHandler {
+public:
+    void OnPlayerArrived(int32_t, const std::string&) override {}
+    void OnPlayerLeft(int32_t) override {}
+    void OnReceive(int32_t id, const uint8_t* data, size_t size) override {
+        if (transport) transport->SendTo(id, data, size, SendPriority::High);
+    }
+    IServerTransport* transport = nullptr;
+};
+
+class Waiter : public ISessionHandler {
+public:
+    void OnSessionMessage(const uint8_t*, size_t) override {
+        std::scoped_lock l(mutex);
+        ++received;
+        cv.notify_one();
+    }
+    void WaitFor(uint64_t n) {
+        std::unique_lock l(mutex);
+        cv.wait(l, [&] { return received >= n; });
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    uint64_t received = 0;
+};
+
+void BM_TransportRoundTrip(benchmark::State& state) {
+    EchoServer echo;
+    CTransportServer server(echo);
+    echo.transport = &server;
+    server.Host(ANY_FREE_PORT, "bench");
+    Waiter waiter;
+    CTransportClient client(waiter);
+    std::promise<ConnectResult> done;
+    client.Connect(server.LocalAddress(), "bench", [&](ConnectResult r) { done.set_value(r); });
+    if (done.get_future().get() != ConnectResult::Connected) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const GameBytes message = BuildGame(GameMessage{0, GM_REQUEST_PIECE});
+    std::vector<double> us;
+    uint64_t sent = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        client.SendToServer(message.data(), message.size(), SendPriority::High);
+        waiter.WaitFor(++sent);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    ReportRoundTrips(state, us);
+    echo.transport = nullptr;
+}
+BENCHMARK(BM_TransportRoundTrip)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
