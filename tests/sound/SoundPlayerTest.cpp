@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <thread>
 #include <vector>
 
+#include "CModuleStream.h"
 #include "CRandom.h"
 #include "CSoundPlayer.h"
 #include "SoundTestFiles.h"
@@ -138,6 +143,63 @@ TEST_F(SoundPlayerTest, RequestsFromSeveralThreadsAtOnce) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(player.PlayingCount(1), 15);
     EXPECT_EQ(player.PlayingCount(28), 1);
+}
+
+// Listens to what the mixer sends to the device: the loudest sample since the last reset.
+class CMixListener {
+public:
+    CMixListener() { Mix_SetPostMix(&CMixListener::Hear, this); }
+    ~CMixListener() { Mix_SetPostMix(nullptr, nullptr); }
+    double PeakOver(std::chrono::milliseconds span) {
+        peak = 0;
+        std::this_thread::sleep_for(span);
+        return peak / 32768.0;
+    }
+
+private:
+    static void Hear(void* self, Uint8* stream, int length) {
+        auto* listener = static_cast<CMixListener*>(self);
+        const auto* s = reinterpret_cast<const int16_t*>(stream);
+        for (int i = 0; i < length / 2; ++i)
+            listener->peak = std::max(listener->peak.load(), std::abs(static_cast<int>(s[i])));
+    }
+    std::atomic<int> peak{0};
+};
+
+TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
+    using namespace std::chrono_literals;
+    // a music piece of one loud held square note
+    xm::Module m;
+    m.channels = 1;
+    m.orders = {0};
+    m.patterns.emplace_back(64, 1);
+    m.patterns[0].At(0, 0).note = xm::NoteNumber(4, 0);
+    m.patterns[0].At(0, 0).instrument = 1;
+    xm::Instrument square;
+    square.sample.resize(128);
+    for (size_t i = 0; i < 128; ++i) square.sample[i] = i < 64 ? 16000 : -16000;
+    square.loopLength = 128;
+    m.instruments = {square};
+    ASSERT_TRUE(xm::Write(media.File("square.xm"), m));
+
+    CSoundPlayer player(media.path, random);
+    CMixListener mix;
+    EXPECT_EQ(mix.PeakOver(150ms), 0.0);
+
+    player.Play(ISoundSink::PLAY_SAMPLE, 1);  // a 0.3 tone at a quarter of full volume
+    EXPECT_NEAR(mix.PeakOver(150ms), 0.3 * 0.25, 0.01);
+    Mix_HaltChannel(-1);
+
+    // music plays at 30 of 100 of what the module gives
+    std::vector<int16_t> direct(44100);
+    CModuleStream::Load(media.File("square.xm"))->Render(direct.data(), direct.size() / 2, 44100, 1.0f);
+    int fullPeak = 0;
+    for (int16_t v : direct) fullPeak = std::max(fullPeak, std::abs(static_cast<int>(v)));
+    ASSERT_GT(fullPeak, 1000);
+    player.Play(ISoundSink::START_MUSIC, 0);
+    EXPECT_NEAR(mix.PeakOver(300ms), 0.3 * fullPeak / 32768.0, 0.005);
+    player.Play(ISoundSink::STOP_MUSIC, 0);
+    EXPECT_EQ(mix.PeakOver(150ms), 0.0);
 }
 
 }  // namespace
