@@ -14,8 +14,11 @@ bool BeginDialogWindow(const char* caption, int screenWidth, int screenHeight,
     if (title.compare(0, 3, "###") == 0) flags |= ImGuiWindowFlags_NoTitleBar;
     ImGui::SetNextWindowPos(ImVec2(screenWidth * 0.5f, screenHeight * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowFocus();
-    return ImGui::Begin(title.c_str(), nullptr, flags);
+    const bool open = ImGui::Begin(title.c_str(), nullptr, flags);
+    // Focused when it appears, never again: taking the focus each frame would close a
+    // message box shown over the dialog.
+    if (ImGui::IsWindowAppearing()) ImGui::SetWindowFocus();
+    return open;
 }
 
 bool PictureButton(const char* label, CMenuPicture& picture, SDL_Renderer* renderer,
