@@ -145,14 +145,18 @@ TEST_F(SoundPlayerTest, RequestsFromSeveralThreadsAtOnce) {
     EXPECT_EQ(player.PlayingCount(28), 1);
 }
 
-// Listens to what the mixer sends to the device: the loudest sample since the last reset.
+// Listens to what the mixer sends to the device: the loudest sample over the next few
+// mixer periods, however slowly the machine runs them.
 class CMixListener {
 public:
     CMixListener() { Mix_SetPostMix(&CMixListener::Hear, this); }
     ~CMixListener() { Mix_SetPostMix(nullptr, nullptr); }
-    double PeakOver(std::chrono::milliseconds span) {
+    double PeakOver(int periods) {
         peak = 0;
-        std::this_thread::sleep_for(span);
+        const int until = heard + periods;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (heard < until && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return peak / 32768.0;
     }
 
@@ -162,12 +166,13 @@ private:
         const auto* s = reinterpret_cast<const int16_t*>(stream);
         for (int i = 0; i < length / 2; ++i)
             listener->peak = std::max(listener->peak.load(), std::abs(static_cast<int>(s[i])));
+        ++listener->heard;
     }
     std::atomic<int> peak{0};
+    std::atomic<int> heard{0};
 };
 
 TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
-    using namespace std::chrono_literals;
     // a music piece of one loud held square note
     xm::Module m;
     m.channels = 1;
@@ -184,10 +189,10 @@ TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
 
     CSoundPlayer player(media.path, random);
     CMixListener mix;
-    EXPECT_EQ(mix.PeakOver(150ms), 0.0);
+    EXPECT_EQ(mix.PeakOver(6), 0.0);
 
     player.Play(ISoundSink::PLAY_SAMPLE, 1);  // a 0.3 tone at a quarter of full volume
-    EXPECT_NEAR(mix.PeakOver(150ms), 0.3 * 0.25, 0.01);
+    EXPECT_NEAR(mix.PeakOver(6), 0.3 * 0.25, 0.01);
     Mix_HaltChannel(-1);
 
     // music plays at 30 of 100 of what the module gives
@@ -197,9 +202,9 @@ TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
     for (int16_t v : direct) fullPeak = std::max(fullPeak, std::abs(static_cast<int>(v)));
     ASSERT_GT(fullPeak, 1000);
     player.Play(ISoundSink::START_MUSIC, 0);
-    EXPECT_NEAR(mix.PeakOver(300ms), 0.3 * fullPeak / 32768.0, 0.005);
+    EXPECT_NEAR(mix.PeakOver(12), 0.3 * fullPeak / 32768.0, 0.005);
     player.Play(ISoundSink::STOP_MUSIC, 0);
-    EXPECT_EQ(mix.PeakOver(150ms), 0.0);
+    EXPECT_EQ(mix.PeakOver(6), 0.0);
 }
 
 }  // namespace
