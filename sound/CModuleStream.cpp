@@ -8,10 +8,12 @@
 
 std::unique_ptr<CModuleStream> CModuleStream::Load(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return nullptr;
+    if (!file)
+        return nullptr;
     const std::vector<char> data((std::istreambuf_iterator<char>(file)),
                                  std::istreambuf_iterator<char>());
-    if (data.empty()) return nullptr;
+    if (data.empty())
+        return nullptr;
     try {
         auto module = std::make_unique<openmpt::module>(data);
         module->set_repeat_count(-1);  // background music loops until it is stopped
@@ -26,7 +28,9 @@ CModuleStream::CModuleStream(std::unique_ptr<openmpt::module> module) : module(s
 
 CModuleStream::~CModuleStream() = default;
 
-double CModuleStream::DurationSeconds() const { return module->get_duration_seconds(); }
+double CModuleStream::DurationSeconds() const {
+    return module->get_duration_seconds();
+}
 
 void CModuleStream::Render(int16_t* out, size_t frames, int rate, float gain) {
     scratch.resize(frames * 2);
@@ -35,7 +39,8 @@ void CModuleStream::Render(int16_t* out, size_t frames, int rate, float gain) {
         while (done < frames) {
             const size_t got =
                 module->read_interleaved_stereo(rate, frames - done, scratch.data() + done * 2);
-            if (got == 0) break;
+            if (got == 0)
+                break;
             done += got;
         }
     } catch (...) {

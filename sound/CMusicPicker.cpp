@@ -31,12 +31,15 @@ bool CMusicPicker::IsModuleName(const std::string& name) {
 std::vector<std::string> CMusicPicker::ListModuleFiles(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
+    if (!dir)
+        return names;
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!IsModuleName(name)) continue;
+        if (!IsModuleName(name))
+            continue;
         struct stat info;
-        if (stat((folder + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (stat((folder + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
         names.push_back(name);
     }
     closedir(dir);
@@ -44,13 +47,15 @@ std::vector<std::string> CMusicPicker::ListModuleFiles(const std::string& folder
         const std::string la = Lower(a), lb = Lower(b);
         return la != lb ? la < lb : a < b;
     });
-    if (names.size() > MAX_FILES) names.resize(MAX_FILES);
+    if (names.size() > MAX_FILES)
+        names.resize(MAX_FILES);
     return names;
 }
 
 std::string CMusicPicker::Pick(const std::string& folder) {
     const std::vector<std::string> names = ListModuleFiles(folder);
-    if (names.empty()) return NO_MUSIC;
+    if (names.empty())
+        return NO_MUSIC;
     const int count = static_cast<int>(names.size());
     if (count == 1) {
         lastIndex = 0;

@@ -12,13 +12,16 @@ namespace {
 constexpr int OUTPUT_CHANNELS = 2;
 constexpr int CHUNK_FRAMES = 1024;  // about 23 ms of latency at 44.1 kHz
 
-int ToMixerVolume(int scale100) { return (scale100 * MIX_MAX_VOLUME + 50) / 100; }
+int ToMixerVolume(int scale100) {
+    return (scale100 * MIX_MAX_VOLUME + 50) / 100;
+}
 
 }  // namespace
 
 int CSoundPlayer::PlaybackLimit(int sample) {
     for (int single : SINGLE_PLAYBACK_SAMPLES)
-        if (sample == single) return 1;
+        if (sample == single)
+            return 1;
     return MAX_PLAYBACKS;
 }
 
@@ -30,7 +33,8 @@ CSoundPlayer::CSoundPlayer(std::string folder, CRandom& random)
         channels += PlaybackLimit(i);
     }
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return;
     // No format changes allowed: the music renderer writes 16-bit stereo at 44.1 kHz and SDL
     // converts for the device if it must.
     if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_FRAMES, nullptr, 0) !=
@@ -51,7 +55,8 @@ CSoundPlayer::CSoundPlayer(std::string folder, CRandom& random)
 }
 
 CSoundPlayer::~CSoundPlayer() {
-    if (!audioOpen) return;
+    if (!audioOpen)
+        return;
     {
         std::scoped_lock lock(musicMutex);
         Mix_HookMusic(nullptr, nullptr);
@@ -59,7 +64,8 @@ CSoundPlayer::~CSoundPlayer() {
     }
     Mix_HaltChannel(-1);
     for (Mix_Chunk*& chunk : samples) {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk)
+            Mix_FreeChunk(chunk);
         chunk = nullptr;
     }
     Mix_CloseAudio();
@@ -87,16 +93,19 @@ bool CSoundPlayer::SampleLoaded(int sample) const {
 }
 
 int CSoundPlayer::PlayingCount(int sample) const {
-    if (!audioOpen || sample < 0 || sample >= SAMPLE_COUNT) return 0;
+    if (!audioOpen || sample < 0 || sample >= SAMPLE_COUNT)
+        return 0;
     const int first = firstChannel[static_cast<size_t>(sample)];
     int count = 0;
     for (int ch = first; ch < first + PlaybackLimit(sample); ++ch)
-        if (Mix_Playing(ch)) ++count;
+        if (Mix_Playing(ch))
+            ++count;
     return count;
 }
 
 void CSoundPlayer::PlaySample(int sample) {
-    if (!SampleLoaded(sample)) return;
+    if (!SampleLoaded(sample))
+        return;
     // One caller at a time looks for a free channel, so two threads never pick the same one.
     std::scoped_lock lock(sampleMutex);
     const int first = firstChannel[static_cast<size_t>(sample)];
@@ -120,17 +129,21 @@ void CSoundPlayer::RenderMusic(void* self, unsigned char* stream, int length) {
 
 void CSoundPlayer::RestartMusic() {
     std::scoped_lock lock(musicMutex);
-    if (audioOpen) Mix_HookMusic(nullptr, nullptr);
+    if (audioOpen)
+        Mix_HookMusic(nullptr, nullptr);
     music.reset();
     musicName = picker.Pick(mediaFolder);
-    if (!audioOpen || musicName == CMusicPicker::NO_MUSIC) return;
+    if (!audioOpen || musicName == CMusicPicker::NO_MUSIC)
+        return;
     music = CModuleStream::Load(mediaFolder + "/" + musicName);
-    if (music) Mix_HookMusic(&CSoundPlayer::RenderMusic, this);
+    if (music)
+        Mix_HookMusic(&CSoundPlayer::RenderMusic, this);
 }
 
 void CSoundPlayer::StopMusic() {
     std::scoped_lock lock(musicMutex);
-    if (audioOpen) Mix_HookMusic(nullptr, nullptr);
+    if (audioOpen)
+        Mix_HookMusic(nullptr, nullptr);
     music.reset();
 }
 

@@ -27,7 +27,8 @@ Pcm LoadEffect(int number) {
     Uint8* data = nullptr;
     Uint32 length = 0;
     const std::string path = MEDIA + "/fx" + std::to_string(number) + ".wav";
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) return pcm;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length))
+        return pcm;
     if (spec.format == AUDIO_S16LSB) {
         pcm.samples.assign(reinterpret_cast<int16_t*>(data),
                            reinterpret_cast<int16_t*>(data) + length / 2);
@@ -89,12 +90,12 @@ TEST(GeneratedEffects, EveryEffectIsAudibleUnclippedAndDistinct) {
 TEST(GeneratedEffects, EachSoundsLikeItsEvent) {
     const Pcm chime = LoadEffect(0), thud = LoadEffect(1), bomb = LoadEffect(12);
     const Pcm click = LoadEffect(28), tick = LoadEffect(29), gameOver = LoadEffect(30);
-    EXPECT_LT(SpectralCentroid(thud), 500);     // a landing is low and soft
-    EXPECT_GT(SpectralCentroid(chime), 1500);   // a clear is bright
+    EXPECT_LT(SpectralCentroid(thud), 500);    // a landing is low and soft
+    EXPECT_GT(SpectralCentroid(chime), 1500);  // a clear is bright
     EXPECT_LT(SpectralCentroid(bomb), SpectralCentroid(chime));
     EXPECT_LT(click.Seconds(), 0.1);  // the keys answer at once and briefly
     EXPECT_LT(tick.Seconds(), 0.1);
-    EXPECT_GT(gameOver.Seconds(), 1.5);  // the end takes its time
+    EXPECT_GT(gameOver.Seconds(), 1.5);                   // the end takes its time
     EXPECT_GT(bomb.Seconds(), LoadEffect(11).Seconds());  // the maxi bomb outlasts the small one
 }
 

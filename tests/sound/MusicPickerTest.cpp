@@ -11,8 +11,8 @@ namespace {
 
 TEST(MusicPicker, ListsOnlyModuleFilesSortedWithoutCase) {
     CTempFolder media;
-    for (const char* name : {"b.XM", "a.mo3", "C.it", "d.s3m", "e.mod", "fx1.wav", "notes.txt",
-                             "mo3", "song.xm.bak"})
+    for (const char* name :
+         {"b.XM", "a.mo3", "C.it", "d.s3m", "e.mod", "fx1.wav", "notes.txt", "mo3", "song.xm.bak"})
         media.Write(name, "x");
     mkdir(media.File("folder.xm").c_str(), 0755);
     const std::vector<std::string> expected = {"a.mo3", "b.XM", "C.it", "d.s3m", "e.mod"};

@@ -1,7 +1,6 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-
-#include <SDL_mixer.h>
 
 #include <atomic>
 #include <chrono>
@@ -135,8 +134,10 @@ TEST_F(SoundPlayerTest, RequestsFromSeveralThreadsAtOnce) {
         threads.emplace_back([&player, t] {
             for (int i = 0; i < 200; ++i) {
                 player.Play(ISoundSink::PLAY_SAMPLE, (i + t) % 2 ? 1 : 28);
-                if (t == 0 && i % 20 == 0) player.Play(ISoundSink::START_MUSIC, 0);
-                if (t == 1 && i % 30 == 0) player.Play(ISoundSink::STOP_MUSIC, 0);
+                if (t == 0 && i % 20 == 0)
+                    player.Play(ISoundSink::START_MUSIC, 0);
+                if (t == 1 && i % 30 == 0)
+                    player.Play(ISoundSink::STOP_MUSIC, 0);
             }
         });
     }
@@ -197,7 +198,8 @@ TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
 
     // music plays at 30 of 100 of what the module gives
     std::vector<int16_t> direct(44100);
-    CModuleStream::Load(media.File("square.xm"))->Render(direct.data(), direct.size() / 2, 44100, 1.0f);
+    CModuleStream::Load(media.File("square.xm"))
+        ->Render(direct.data(), direct.size() / 2, 44100, 1.0f);
     int fullPeak = 0;
     for (int16_t v : direct) fullPeak = std::max(fullPeak, std::abs(static_cast<int>(v)));
     ASSERT_GT(fullPeak, 1000);

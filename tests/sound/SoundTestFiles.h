@@ -18,7 +18,8 @@ public:
         path = made ? made : "";
     }
     ~CTempFolder() {
-        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
     }
     std::string File(const std::string& name) const { return path + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const {
@@ -27,8 +28,7 @@ public:
     // A quiet tone long enough to be still sounding while a test looks at it.
     void WriteTone(const std::string& name, double seconds = 3.0) const {
         dsp::Wave w(static_cast<size_t>(seconds * 44100));
-        for (size_t i = 0; i < w.size(); ++i)
-            w[i] = static_cast<float>(0.3 * std::sin(i * 0.05));
+        for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<float>(0.3 * std::sin(i * 0.05));
         WriteWav(File(name), w, 44100);
     }
     std::string path;

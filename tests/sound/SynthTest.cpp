@@ -22,9 +22,11 @@ double MeasuredPitch(const xm::Instrument& instrument, const std::string& note, 
     m.instruments = {instrument};
     m.patterns.emplace_back(64, 2);
     compose::Put(m.patterns[0], 0, 0, compose::Midi(note), 1, 64);
-    if (!xm::Write(folder.File("tone.xm"), m)) return 0;
+    if (!xm::Write(folder.File("tone.xm"), m))
+        return 0;
     std::unique_ptr<CModuleStream> music = CModuleStream::Load(folder.File("tone.xm"));
-    if (!music) return 0;
+    if (!music)
+        return 0;
 
     const int rate = 44100;
     std::vector<int16_t> stereo(static_cast<size_t>(rate) * 2);
@@ -34,11 +36,13 @@ double MeasuredPitch(const xm::Instrument& instrument, const std::string& note, 
 
     const double tenPeriods = 10.0 * rate / expected;
     double best = -1, bestLag = 0;
-    for (int lag = static_cast<int>(tenPeriods * 0.94); lag <= static_cast<int>(tenPeriods * 1.06); ++lag) {
+    for (int lag = static_cast<int>(tenPeriods * 0.94); lag <= static_cast<int>(tenPeriods * 1.06);
+         ++lag) {
         double sum = 0;
         for (size_t i = 0; i + static_cast<size_t>(lag) < mono.size() && i < 12000; ++i)
             sum += mono[i] * mono[i + static_cast<size_t>(lag)];
-        if (sum > best) best = sum, bestLag = lag;
+        if (sum > best)
+            best = sum, bestLag = lag;
     }
     return bestLag > 0 ? 10.0 * rate / bestLag : 0;
 }
@@ -68,7 +72,8 @@ TEST(SynthNotation, NoteAndChordNames) {
     EXPECT_EQ(compose::Midi("A4"), 69);
     EXPECT_EQ(compose::Midi("Bb3"), 58);
     EXPECT_EQ(compose::Midi("F#5"), 78);
-    for (const char* bad : {"", "H4", "C", "C#", "C44", "x"}) EXPECT_EQ(compose::Midi(bad), -1) << bad;
+    for (const char* bad : {"", "H4", "C", "C#", "C44", "x"})
+        EXPECT_EQ(compose::Midi(bad), -1) << bad;
     EXPECT_EQ(compose::XmNote(60), xm::NoteNumber(4, 0));
 
     const compose::Chord am = compose::ParseChord("Am");
@@ -94,7 +99,8 @@ TEST(SynthXm, RefusesModulesTheFormatCannotHold) {
     badLoop.instruments[0].sample.resize(10);
     badLoop.instruments[0].loopStart = 8;
     badLoop.instruments[0].loopLength = 4;
-    for (const xm::Module* m : {&badOrder, &badChannels, &badLoop}) EXPECT_TRUE(xm::Serialize(*m).empty());
+    for (const xm::Module* m : {&badOrder, &badChannels, &badLoop})
+        EXPECT_TRUE(xm::Serialize(*m).empty());
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ struct Band {
 struct Groove {
     std::string kick, kickLastBar, snare, hat;  // drum hits, one character a row
     std::string fill;                           // snare hits over the last bar of a fill
-    std::string bass;    // 8 steps of 2 rows: R root, O octave, 5 fifth, 3 third, - off, . hold
+    std::string bass;  // 8 steps of 2 rows: R root, O octave, 5 fifth, 3 third, - off, . hold
     bool bassStaccato = false;
     std::vector<int> arp;  // chord-tone indexes, one per `arpStep` rows; -1 = rest
     int arpStep = 2;
-    int arpLow = 72;        // arpeggio tones lie from this MIDI note up
-    std::string chordHits;  // 16 characters: x strikes the chord
+    int arpLow = 72;              // arpeggio tones lie from this MIDI note up
+    std::string chordHits;        // 16 characters: x strikes the chord
     bool chordsOnChange = false;  // strike only when the chord differs from the bar before
     int chordLow = 55;
     int bassLow = 33;

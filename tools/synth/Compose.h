@@ -12,7 +12,7 @@ constexpr int ROWS_PER_BAR = 16;
 
 // MIDI number of a note name (60 = "C4"), or -1.
 int Midi(const std::string& name);
-int XmNote(int midi);  // MIDI 60 -> XM C-4
+int XmNote(int midi);       // MIDI 60 -> XM C-4
 uint8_t Volume(int level);  // volume-column byte for 0..64
 
 struct Chord {
@@ -26,14 +26,14 @@ Chord ParseChord(const std::string& name);
 
 // A line of tokens, one per `step` rows from `row`: a note name starts the note, "." holds
 // whatever sounds, "-" releases it (key off), "_" is a rest that leaves things as they are.
-void Line(xm::Pattern& p, int channel, int row, int step, const std::string& tokens,
-          int instrument, int volume);
+void Line(xm::Pattern& p, int channel, int row, int step, const std::string& tokens, int instrument,
+          int volume);
 // The same line `delay` rows later on another channel, quieter: a hand-made echo.
 void EchoLine(xm::Pattern& p, int channel, int row, int step, const std::string& tokens,
               int instrument, int volume, int delay);
 // Drum hits from a string: "x" loud, "o" medium, "." soft, anything else nothing.
-void Hits(xm::Pattern& p, int channel, int row, const std::string& hits, int instrument,
-          int loud, int medium = 36, int soft = 18);
+void Hits(xm::Pattern& p, int channel, int row, const std::string& hits, int instrument, int loud,
+          int medium = 36, int soft = 18);
 void Put(xm::Pattern& p, int channel, int row, int midi, int instrument, int volume);
 void Off(xm::Pattern& p, int channel, int row);
 

@@ -5,7 +5,9 @@
 
 namespace dsp {
 
-float CNoise::Next() { return static_cast<float>(Uniform() * 2.0 - 1.0); }
+float CNoise::Next() {
+    return static_cast<float>(Uniform() * 2.0 - 1.0);
+}
 
 double CNoise::Uniform() {
     // xorshift32: good enough for noise and tiny
@@ -23,7 +25,8 @@ namespace {
 
 // PolyBLEP residual: rounds off a hard step that falls inside one sample.
 double Blep(double t, double dt) {
-    if (dt <= 0) return 0;
+    if (dt <= 0)
+        return 0;
     if (t < dt) {
         t /= dt;
         return t + t - t * t - 1.0;
@@ -35,7 +38,9 @@ double Blep(double t, double dt) {
     return 0;
 }
 
-double Wrap(double phase) { return phase - std::floor(phase); }
+double Wrap(double phase) {
+    return phase - std::floor(phase);
+}
 
 }  // namespace
 
@@ -94,13 +99,16 @@ Wave Noise(double seconds, int rate, uint32_t seed, const Curve& amplitude) {
 }
 
 double Decay(double t, double attack, double tau) {
-    if (t < 0) return 0;
-    if (t < attack) return t / attack;
+    if (t < 0)
+        return 0;
+    if (t < attack)
+        return t / attack;
     return std::exp(-(t - attack) / tau);
 }
 
 double Adsr(double t, double attack, double decay, double sustain, double release, double length) {
-    if (t < 0 || t > length) return 0;
+    if (t < 0 || t > length)
+        return 0;
     double level;
     if (t < attack)
         level = t / attack;
@@ -109,12 +117,14 @@ double Adsr(double t, double attack, double decay, double sustain, double releas
     else
         level = sustain;
     const double untilEnd = length - t;
-    if (untilEnd < release) level *= untilEnd / release;
+    if (untilEnd < release)
+        level *= untilEnd / release;
     return level;
 }
 
 double Glide(double t, double from, double to, double seconds) {
-    if (t >= seconds) return to;
+    if (t >= seconds)
+        return to;
     return from * std::pow(to / from, t / seconds);
 }
 
@@ -140,7 +150,8 @@ void Filter(Wave& wave, int rate, Pass pass, const Curve& cutoff, double resonan
 
 void MixInto(Wave& target, const Wave& source, double atSeconds, int rate, double gain) {
     const size_t offset = Frames(atSeconds, rate);
-    if (target.size() < offset + source.size()) target.resize(offset + source.size(), 0.0f);
+    if (target.size() < offset + source.size())
+        target.resize(offset + source.size(), 0.0f);
     for (size_t i = 0; i < source.size(); ++i)
         target[offset + i] += static_cast<float>(source[i] * gain);
 }
@@ -154,7 +165,9 @@ void Saturate(Wave& wave, double drive) {
     for (float& v : wave) v = static_cast<float>(std::tanh(v * drive) / norm);
 }
 
-void Reverse(Wave& wave) { std::reverse(wave.begin(), wave.end()); }
+void Reverse(Wave& wave) {
+    std::reverse(wave.begin(), wave.end());
+}
 
 void Echo(Wave& wave, int rate, double delaySeconds, double feedback, double mix) {
     const size_t delay = std::max<size_t>(1, Frames(delaySeconds, rate));
@@ -204,7 +217,8 @@ double Peak(const Wave& wave) {
 }
 
 double Rms(const Wave& wave) {
-    if (wave.empty()) return 0;
+    if (wave.empty())
+        return 0;
     double sum = 0;
     for (float v : wave) sum += static_cast<double>(v) * v;
     return std::sqrt(sum / static_cast<double>(wave.size()));
@@ -212,7 +226,8 @@ double Rms(const Wave& wave) {
 
 void Normalize(Wave& wave, double peak) {
     const double current = Peak(wave);
-    if (current > 0) Scale(wave, peak / current);
+    if (current > 0)
+        Scale(wave, peak / current);
 }
 
 void Finish(Wave& wave, int rate) {

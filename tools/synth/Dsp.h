@@ -19,8 +19,8 @@ enum class Shape { SINE, TRIANGLE, SAW, SQUARE, PULSE25 };
 class CNoise {
 public:
     explicit CNoise(uint32_t seed) : state(seed ? seed : 1) {}
-    float Next();                    // -1..1
-    double Uniform();                // 0..1
+    float Next();      // -1..1
+    double Uniform();  // 0..1
     int Below(int n) { return static_cast<int>(Uniform() * n) % (n > 0 ? n : 1); }
 
 private:

@@ -42,7 +42,9 @@ xm::Instrument Pitched(const char* name, const Wave& w, int octave) {
     return in;
 }
 
-int Period(int octave) { return MIDDLE_C_PERIOD << (4 - octave); }
+int Period(int octave) {
+    return MIDDLE_C_PERIOD << (4 - octave);
+}
 
 // A loop of `cycles * period` samples in which each voice makes a whole number of cycles,
 // `detune` voices spread one cycle apart: a chorus that repeats exactly at the loop.
@@ -66,8 +68,8 @@ Wave DetunedLoop(int period, int cycles, int voices, int harmonics,
 
 // A single voice whose harmonic levels change with time (seconds), then hold still for the
 // last `loopCycles` cycles, which become the loop.
-xm::Instrument Evolving(const char* name, int octave, double seconds, int loopCycles,
-                        int harmonics, const std::function<double(int, double)>& level) {
+xm::Instrument Evolving(const char* name, int octave, double seconds, int loopCycles, int harmonics,
+                        const std::function<double(int, double)>& level) {
     const int period = Period(octave);
     const int cycles = static_cast<int>(seconds * RENDER_RATE / period) + loopCycles;
     const double settle = static_cast<double>(cycles - loopCycles) * period / RENDER_RATE;
@@ -134,9 +136,11 @@ xm::Instrument Flute() {
     Wave w = DetunedLoop(period, 64, 1, 8, [](int n) { return n == 1 ? 1.0 : 0.25 / (n * n); });
     // a little breath, filtered and looped with the tone
     // (filtered twice round so that its end meets its start: no click at the loop)
-    Wave breath = Noise(static_cast<double>(w.size()) / RENDER_RATE, RATE, 77, [](double) { return 0.04; });
+    Wave breath =
+        Noise(static_cast<double>(w.size()) / RENDER_RATE, RATE, 77, [](double) { return 0.04; });
     breath.insert(breath.end(), breath.begin(), breath.end());
-    Filter(breath, RATE, Pass::BAND, [](double) { return 1800.0; }, 1.0);
+    Filter(
+        breath, RATE, Pass::BAND, [](double) { return 1800.0; }, 1.0);
     for (size_t i = 0; i < w.size(); ++i) w[i] += breath[w.size() + i];
     xm::Instrument in = Looped("flute", w, 4);
     Sustained(in, {{0, 0}, {4, 64}, {20, 50}}, 1400);
@@ -170,11 +174,14 @@ xm::Instrument Pluck() {
 
 xm::Instrument GlassBell() {
     const double freq = RENDER_RATE / Period(4);
-    Wave w = Fm(1.6, RATE, [=](double) { return freq; }, 3.5,
-                [](double t) { return 2.2 * std::exp(-t / 0.25); },
-                [](double t) { return Decay(t, 0.002, 0.45); });
-    MixInto(w, Tone(1.6, RATE, Shape::SINE, [=](double) { return freq * 2; },
-                    [](double t) { return Decay(t, 0.002, 0.3); }),
+    Wave w = Fm(
+        1.6, RATE, [=](double) { return freq; }, 3.5,
+        [](double t) { return 2.2 * std::exp(-t / 0.25); },
+        [](double t) { return Decay(t, 0.002, 0.45); });
+    MixInto(w,
+            Tone(
+                1.6, RATE, Shape::SINE, [=](double) { return freq * 2; },
+                [](double t) { return Decay(t, 0.002, 0.3); }),
             0, RATE, 0.3);
     xm::Instrument in = Pitched("glass bell", FadeTail(w, 0.3), 4);
     Sustained(in, {{0, 64}, {1, 64}}, 700);
@@ -185,12 +192,15 @@ xm::Instrument GlassBell() {
 
 xm::Instrument EPiano() {
     const double freq = RENDER_RATE / Period(4);
-    Wave w = Fm(2.2, RATE, [=](double) { return freq; }, 1.0,
-                [](double t) { return 0.3 + 1.6 * std::exp(-t / 0.3); },
-                [](double t) { return Decay(t, 0.003, 0.9); });
+    Wave w = Fm(
+        2.2, RATE, [=](double) { return freq; }, 1.0,
+        [](double t) { return 0.3 + 1.6 * std::exp(-t / 0.3); },
+        [](double t) { return Decay(t, 0.003, 0.9); });
     // the tine: a high, fast-dying ping
-    MixInto(w, Tone(0.2, RATE, Shape::SINE, [=](double) { return freq * 7; },
-                    [](double t) { return Decay(t, 0.001, 0.03); }),
+    MixInto(w,
+            Tone(
+                0.2, RATE, Shape::SINE, [=](double) { return freq * 7; },
+                [](double t) { return Decay(t, 0.001, 0.03); }),
             0, RATE, 0.25);
     xm::Instrument in = Pitched("electric piano", FadeTail(w, 0.4), 4);
     Sustained(in, {{0, 64}, {1, 64}}, 600);
@@ -210,7 +220,8 @@ xm::Instrument Bass() {
 
 xm::Instrument SubBass() {
     xm::Instrument in = Evolving("sub bass", 2, 0.1, 8, 6, [](int n, double t) {
-        if (n == 1) return 1.0;
+        if (n == 1)
+            return 1.0;
         return (n == 2 ? 0.25 : 0.08 / n) * (0.4 + 0.6 * std::exp(-t / 0.05));
     });
     Sustained(in, {{0, 64}, {10, 56}}, 2200);
@@ -220,7 +231,8 @@ xm::Instrument SubBass() {
 
 xm::Instrument Pad() {
     const int period = Period(3);
-    Wave w = DetunedLoop(period, 128, 5, 30, [](int n) { return 1.0 / n / (1 + std::pow(n / 4.0, 2)); });
+    Wave w =
+        DetunedLoop(period, 128, 5, 30, [](int n) { return 1.0 / n / (1 + std::pow(n / 4.0, 2)); });
     xm::Instrument in = Looped("string pad", w, 3);
     Sustained(in, {{0, 0}, {25, 64}, {50, 54}}, 420);
     in.volume = 26;
@@ -228,8 +240,9 @@ xm::Instrument Pad() {
 }
 
 xm::Instrument Kick() {
-    Wave w = Tone(0.45, RATE, Shape::SINE, [](double t) { return Glide(t, 160, 48, 0.08); },
-                  [](double t) { return Decay(t, 0.001, 0.16); });
+    Wave w = Tone(
+        0.45, RATE, Shape::SINE, [](double t) { return Glide(t, 160, 48, 0.08); },
+        [](double t) { return Decay(t, 0.001, 0.16); });
     Wave click = Noise(0.004, RATE, 3, [](double t) { return 1 - t / 0.004; });
     MixInto(w, click, 0, RATE, 0.3);
     Saturate(w, 1.4);
@@ -238,10 +251,13 @@ xm::Instrument Kick() {
 
 xm::Instrument Snare() {
     Wave w = Noise(0.3, RATE, 8, [](double t) { return Decay(t, 0.001, 0.08); });
-    Filter(w, RATE, Pass::BAND, [](double) { return 2200.0; }, 0.6);
+    Filter(
+        w, RATE, Pass::BAND, [](double) { return 2200.0; }, 0.6);
     Normalize(w, 0.7);
-    MixInto(w, Tone(0.2, RATE, Shape::TRIANGLE, [](double t) { return Glide(t, 190, 160, 0.05); },
-                    [](double t) { return Decay(t, 0.001, 0.05); }),
+    MixInto(w,
+            Tone(
+                0.2, RATE, Shape::TRIANGLE, [](double t) { return Glide(t, 190, 160, 0.05); },
+                [](double t) { return Decay(t, 0.001, 0.05); }),
             0, RATE, 0.6);
     return Drum("snare", w, 42, 120);
 }
@@ -249,29 +265,36 @@ xm::Instrument Snare() {
 xm::Instrument Clap() {
     Wave w;
     for (int i = 0; i < 3; ++i)
-        MixInto(w, Noise(0.02, RATE, 60 + static_cast<uint32_t>(i), [](double t) { return Decay(t, 0.0005, 0.005); }),
+        MixInto(w,
+                Noise(0.02, RATE, 60 + static_cast<uint32_t>(i),
+                      [](double t) { return Decay(t, 0.0005, 0.005); }),
                 i * 0.011, RATE, 1.0);
-    MixInto(w, Noise(0.3, RATE, 63, [](double t) { return 0.6 * Decay(t, 0.002, 0.07); }), 0.03, RATE, 1.0);
-    Filter(w, RATE, Pass::BAND, [](double) { return 1400.0; }, 1.2);
+    MixInto(w, Noise(0.3, RATE, 63, [](double t) { return 0.6 * Decay(t, 0.002, 0.07); }), 0.03,
+            RATE, 1.0);
+    Filter(
+        w, RATE, Pass::BAND, [](double) { return 1400.0; }, 1.2);
     Reverb(w, RATE, 0.3, 0.6);
     return Drum("clap", w, 36, 136);
 }
 
 xm::Instrument ClosedHat() {
     Wave w = Noise(0.12, RATE, 9, [](double t) { return Decay(t, 0.0005, 0.022); });
-    Filter(w, RATE, Pass::HIGH, [](double) { return 7000.0; }, 0.8);
+    Filter(
+        w, RATE, Pass::HIGH, [](double) { return 7000.0; }, 0.8);
     return Drum("closed hat", w, 24, 168);
 }
 
 xm::Instrument OpenHat() {
     Wave w = Noise(0.5, RATE, 10, [](double t) { return Decay(t, 0.002, 0.16); });
-    Filter(w, RATE, Pass::HIGH, [](double) { return 6500.0; }, 0.8);
+    Filter(
+        w, RATE, Pass::HIGH, [](double) { return 6500.0; }, 0.8);
     return Drum("open hat", w, 20, 168);
 }
 
 xm::Instrument Shaker() {
     Wave w = Noise(0.12, RATE, 12, [](double t) { return Decay(t, 0.008, 0.035); });
-    Filter(w, RATE, Pass::BAND, [](double) { return 6000.0; }, 1.0);
+    Filter(
+        w, RATE, Pass::BAND, [](double) { return 6000.0; }, 1.0);
     return Drum("shaker", w, 22, 90);
 }
 

@@ -12,8 +12,8 @@ xm::Module MoonlitCascade() {
     xm::Module m = arrangement::NewSong(
         "Moonlit Cascade", 96,
         {instruments::Flute(), instruments::Pluck(), instruments::GlassBell(),
-         instruments::SubBass(), instruments::EPiano(), instruments::Kick(),
-         instruments::Clap(), instruments::Shaker(), instruments::ClosedHat()});
+         instruments::SubBass(), instruments::EPiano(), instruments::Kick(), instruments::Clap(),
+         instruments::Shaker(), instruments::ClosedHat()});
 
     const arrangement::Band band{FLUTE, PLUCK, BELL, BASS, PIANO, KICK, CLAP, SHAKER, HAT};
 
@@ -42,18 +42,21 @@ xm::Module MoonlitCascade() {
 
     Section a;
     a.chords = {"Dm7", "G7", "Dm7", "G7"};
-    a.melody = "A4 . C5 . D5 . . F5 | E5 . D5 . B4 . . . | A4 . C5 . D5 . F5 G5 | A5 . . G5 . F5 E5 .";
+    a.melody =
+        "A4 . C5 . D5 . . F5 | E5 . D5 . B4 . . . | A4 . C5 . D5 . F5 G5 | A5 . . G5 . F5 E5 .";
 
     Section b;
     b.chords = {"Bbmaj7", "C", "Am7", "Dm7"};
     b.melody = "D5 . . . F5 . A5 . | G5 . . . E5 . C5 . | E5 . . . C5 . A4 . | D5 . . . . . - _";
 
     Section a2 = a;
-    a2.melody = "D6 . C6 . A5 . . G5 | F5 . E5 . D5 . B4 . | C5 . D5 . F5 . A5 . | G5 . . . . . - _";
+    a2.melody =
+        "D6 . C6 . A5 . . G5 | F5 . E5 . D5 . B4 . | C5 . D5 . F5 . A5 . | G5 . . . . . - _";
 
     Section c;
     c.chords = {"Gm7", "C7", "Fmaj7", "A7"};
-    c.melody = "Bb4 . D5 . G5 . F5 . | E5 . G5 . C6 . Bb5 . | A5 . . . F5 . C5 . | C#5 . E5 . A5 . G5 .";
+    c.melody =
+        "Bb4 . D5 . G5 . F5 . | E5 . G5 . C6 . Bb5 . | A5 . . . F5 . C5 . | C#5 . E5 . A5 . G5 .";
     c.fill = true;
 
     Section pause;

@@ -12,8 +12,8 @@ xm::Module SunlitStack() {
     xm::Module m = arrangement::NewSong(
         "Sunlit Stack", 125,
         {instruments::SoftLead(), instruments::Pluck(), instruments::GlassBell(),
-         instruments::Bass(), instruments::Pad(), instruments::Kick(),
-         instruments::Snare(), instruments::ClosedHat(), instruments::OpenHat()});
+         instruments::Bass(), instruments::Pad(), instruments::Kick(), instruments::Snare(),
+         instruments::ClosedHat(), instruments::OpenHat()});
 
     const arrangement::Band band{LEAD, PLUCK, BELL, BASS, PAD, KICK, SNARE, HAT, OPEN_HAT};
 
@@ -39,11 +39,13 @@ xm::Module SunlitStack() {
 
     Section a;
     a.chords = {"Am", "F", "C", "G"};
-    a.melody = "E5 . D5 E5 . C5 A4 . | C5 . A4 C5 . F5 E5 . | E5 . G5 . E5 D5 C5 . | D5 . . B4 . . G4 -";
+    a.melody =
+        "E5 . D5 E5 . C5 A4 . | C5 . A4 C5 . F5 E5 . | E5 . G5 . E5 D5 C5 . | D5 . . B4 . . G4 -";
 
     Section a2 = a;
     a2.chords = {"Am", "F", "C", "E"};
-    a2.melody = "E5 . D5 E5 . C5 A4 . | C5 . A4 C5 . F5 A5 . | G5 . E5 . C5 . E5 . | G#5 . . E5 . . B4 -";
+    a2.melody =
+        "E5 . D5 E5 . C5 A4 . | C5 . A4 C5 . F5 A5 . | G5 . E5 . C5 . E5 . | G#5 . . E5 . . B4 -";
 
     Section b;
     b.chords = {"F", "G", "Em", "Am"};
@@ -51,7 +53,8 @@ xm::Module SunlitStack() {
 
     Section b2;
     b2.chords = {"Dm", "G", "C", "E"};
-    b2.melody = "F5 . E5 . D5 . F5 . | G5 . F5 . D5 . B4 . | C5 . E5 . G5 . C6 . | B5 . . . G#5 . . -";
+    b2.melody =
+        "F5 . E5 . D5 . F5 . | G5 . F5 . D5 . B4 . | C5 . E5 . G5 . C6 . | B5 . . . G#5 . . -";
     b2.fill = true;
 
     Section pause;
@@ -62,7 +65,8 @@ xm::Module SunlitStack() {
 
     Section turn;
     turn.chords = {"Am", "F", "G", "G"};
-    turn.melody = "E5 . D5 E5 . C5 A4 . | C5 . A4 C5 . F5 E5 . | D5 . . B4 . . G4 . | B4 . C5 . D5 . . -";
+    turn.melody =
+        "E5 . D5 E5 . C5 A4 . | C5 . A4 C5 . F5 E5 . | D5 . . B4 . . G4 . | B4 . C5 . D5 . . -";
     turn.fill = true;
 
     for (const Section* s : {&intro, &a, &a2, &b, &b2, &pause, &turn})

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mivara-synth: cannot write %s\n", path.c_str());
             return 1;
         }
-        if (list) std::printf("%s\n", song.fileName);
+        if (list)
+            std::printf("%s\n", song.fileName);
     }
     return 0;
 }

@@ -21,7 +21,8 @@ void Put32(std::ofstream& out, uint32_t v) {
 
 bool WriteWav(const std::string& path, const dsp::Wave& wave, int rate) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out)
+        return false;
     const uint32_t dataBytes = static_cast<uint32_t>(wave.size() * 2);
     out.write("RIFF", 4);
     Put32(out, 36 + dataBytes);

@@ -23,10 +23,6 @@ public:
         for (size_t i = 0; i < size; ++i) U8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
     }
     void Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
-    void Patch16(size_t at, unsigned v) {
-        bytes[at] = static_cast<uint8_t>(v & 0xFF);
-        bytes[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-    }
 };
 
 // Pattern data with FastTracker's packing: a leading byte with the top bit set says which
@@ -35,17 +31,27 @@ std::vector<uint8_t> PackPattern(const Pattern& p) {
     CWriter w;
     for (const Cell& c : p.cells) {
         unsigned mask = 0x80;
-        if (c.note) mask |= 0x01;
-        if (c.instrument) mask |= 0x02;
-        if (c.volume) mask |= 0x04;
-        if (c.effect) mask |= 0x08;
-        if (c.param) mask |= 0x10;
+        if (c.note)
+            mask |= 0x01;
+        if (c.instrument)
+            mask |= 0x02;
+        if (c.volume)
+            mask |= 0x04;
+        if (c.effect)
+            mask |= 0x08;
+        if (c.param)
+            mask |= 0x10;
         w.U8(mask);
-        if (c.note) w.U8(c.note);
-        if (c.instrument) w.U8(c.instrument);
-        if (c.volume) w.U8(c.volume);
-        if (c.effect) w.U8(c.effect);
-        if (c.param) w.U8(c.param);
+        if (c.note)
+            w.U8(c.note);
+        if (c.instrument)
+            w.U8(c.instrument);
+        if (c.volume)
+            w.U8(c.volume);
+        if (c.effect)
+            w.U8(c.effect);
+        if (c.param)
+            w.U8(c.param);
     }
     return w.bytes;
 }
@@ -56,9 +62,10 @@ void WriteInstrument(CWriter& w, const Instrument& in) {
     w.Text(in.name, 22);
     w.U8(0);
     w.U16(hasSample ? 1 : 0);
-    if (!hasSample) return;
-    w.U32(40);     // size of each sample header
-    w.Zeros(96);   // every note uses sample 0
+    if (!hasSample)
+        return;
+    w.U32(40);    // size of each sample header
+    w.Zeros(96);  // every note uses sample 0
     for (size_t i = 0; i < 12; ++i) {
         const EnvelopePoint p = i < in.envelope.size() ? in.envelope[i] : EnvelopePoint{0, 0};
         w.U16(p.tick);
@@ -74,8 +81,10 @@ void WriteInstrument(CWriter& w, const Instrument& in) {
     w.U8(0);
     w.U8(0);
     unsigned volumeType = 0;
-    if (!in.envelope.empty()) volumeType |= 1;
-    if (in.sustainPoint >= 0) volumeType |= 2;
+    if (!in.envelope.empty())
+        volumeType |= 1;
+    if (in.sustainPoint >= 0)
+        volumeType |= 2;
     w.U8(volumeType);
     w.U8(0);  // panning envelope off
     w.U8(0);  // vibrato: sine
@@ -112,11 +121,14 @@ std::vector<uint8_t> Serialize(const Module& m) {
         m.patterns.empty() || m.patterns.size() > 256 || m.instruments.size() > 128)
         return {};
     for (const Pattern& p : m.patterns)
-        if (p.channels != m.channels || p.rows < 1 || p.rows > 256) return {};
+        if (p.channels != m.channels || p.rows < 1 || p.rows > 256)
+            return {};
     for (uint8_t o : m.orders)
-        if (o >= m.patterns.size()) return {};
+        if (o >= m.patterns.size())
+            return {};
     for (const Instrument& in : m.instruments)
-        if (in.envelope.size() > 12 || in.loopStart + in.loopLength > in.sample.size()) return {};
+        if (in.envelope.size() > 12 || in.loopStart + in.loopLength > in.sample.size())
+            return {};
 
     CWriter w;
     w.Text("Extended Module: ", 17);
@@ -137,7 +149,8 @@ std::vector<uint8_t> Serialize(const Module& m) {
 
     for (const Pattern& p : m.patterns) {
         const std::vector<uint8_t> data = PackPattern(p);
-        if (data.size() > 0xFFFF) return {};
+        if (data.size() > 0xFFFF)
+            return {};
         w.U32(9);
         w.U8(0);
         w.U16(static_cast<unsigned>(p.rows));
@@ -150,9 +163,11 @@ std::vector<uint8_t> Serialize(const Module& m) {
 
 bool Write(const std::string& path, const Module& module) {
     const std::vector<uint8_t> bytes = Serialize(module);
-    if (bytes.empty()) return false;
+    if (bytes.empty())
+        return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 

@@ -13,7 +13,9 @@ constexpr int NOTE_OFF = 97;  // key off: releases the envelope's sustain
 constexpr int MAX_CHANNELS = 32;
 
 // XM note number (1 = C-0 ... 96 = B-7) from an octave and a semitone 0..11.
-constexpr int NoteNumber(int octave, int semitone) { return octave * 12 + semitone + 1; }
+constexpr int NoteNumber(int octave, int semitone) {
+    return octave * 12 + semitone + 1;
+}
 
 struct Cell {
     uint8_t note = NOTE_NONE;
@@ -44,8 +46,8 @@ struct Instrument {
     uint32_t loopStart = 0;   // in frames
     uint32_t loopLength = 0;  // 0 = no loop
     uint8_t volume = 64;
-    int8_t finetune = 0;       // 1/128 semitone
-    int8_t relativeNote = 0;   // semitones added to every note
+    int8_t finetune = 0;      // 1/128 semitone
+    int8_t relativeNote = 0;  // semitones added to every note
     uint8_t panning = 128;
     std::vector<EnvelopePoint> envelope;  // up to 12 points; empty = none
     int sustainPoint = -1;
