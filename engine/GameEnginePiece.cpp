@@ -202,10 +202,13 @@ void CGameEngine::QueuePiece(int32_t bottom, int32_t middle, int32_t top, bool s
 }
 
 void CGameEngine::LocalGameOver() {
+    // The server hears of our end once: a row pushed into a table that is already out (or
+    // into several full columns at once) would announce the loss again to everybody.
+    bool wasPlaying = playing;
     pieceActive = false;
     playing = false;
     KillGameTimers();
-    SendGameMessage(GM_OUT);
+    if (wasPlaying) SendGameMessage(GM_OUT);
     blocked = true;
 }
 

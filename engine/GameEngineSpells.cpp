@@ -1,7 +1,33 @@
-// The spell pile, casting, and the spells that reach our own table.
+// The spell pile, casting, and what each spell does when it reaches our own table.
 #include "CGameEngine.h"
 #include "GameEvents.h"
 #include "SpellCatalogue.h"
+
+namespace {
+// Gravity spells: fall periods and how long they hold.
+constexpr int32_t LUNAR_NORMAL = 1300;
+constexpr int32_t LUNAR_FAST = 45;
+constexpr uint32_t LUNAR_DURATION = 5000;
+constexpr int32_t MARS_NORMAL = 45;
+constexpr int32_t MARS_FAST = 45;
+constexpr uint32_t MARS_DURATION = 3500;
+constexpr int32_t RAIN_PERIOD = 45;  // rain drops fall this fast, whatever the key says
+constexpr int RAIN_DROPS_QUEUED = 6;  // after the one shown at once: seven drops in all
+constexpr int32_t RAIN_DROP = 3;      // top code of a rain drop
+constexpr int32_t LAST_RAIN_DROP = 4; // ... and of the one that ends the rain
+constexpr uint32_t LSD_DURATION = 8000;
+constexpr uint32_t RANDOM_START_DURATION = 15000;
+constexpr int32_t XTASY_TICKS = 20;   // ticks after the first: 21 in all
+constexpr uint32_t XTASY_TICK = 500;
+constexpr uint32_t METEOR_DELAY = 950;
+constexpr int POWERS_REMOVED = 5;
+constexpr int ROWS_OF_FOUR = 4;
+// Special pieces: bottom 666, then the codes that choose picture and landing.
+constexpr PieceCodes SMALL_BOMB_PIECE{CGameEngine::PIECE_SPECIAL, 0, 0};
+constexpr PieceCodes COLOUR_REMOVER_PIECE{CGameEngine::PIECE_SPECIAL, 1, 1};
+constexpr PieceCodes MAXI_BOMB_PIECE{CGameEngine::PIECE_SPECIAL, 2, 2};
+constexpr PieceCodes ACID_RAIN_PIECE{CGameEngine::PIECE_SPECIAL, 3, 5};
+}  // namespace
 
 int32_t CGameEngine::TakeTopSpell() {
     if (spellPile.empty()) return -1;
@@ -32,4 +58,188 @@ void CGameEngine::CastSpell(int32_t kind, int32_t target, int32_t defensive) {
     SendGameMessage(GM_CAST, kind, target, defensive);
 }
 
-void CGameEngine::ApplySpell(int32_t) {}
+void CGameEngine::ApplySpell(int32_t kind) {
+    // A spell reaches us whether or not our game still runs.
+    switch (kind) {
+    case 7:  // Add row
+        PlaySample(EngineSample::ADD_ROW);
+        AddRow();
+        break;
+    case 8:  // Remove row
+        PlaySample(EngineSample::REMOVE_ROW);
+        RemoveRow();
+        break;
+    case 9:
+        QueuePiece(SMALL_BOMB_PIECE.bottom, SMALL_BOMB_PIECE.middle, SMALL_BOMB_PIECE.top, true);
+        break;
+    case 10:
+        PlaySample(EngineSample::MIRROR);
+        MirrorTable();
+        break;
+    case 11:
+        PlaySample(EngineSample::MILK_SHAKE);
+        ShakeColours();
+        break;
+    case 12:
+        PlaySample(EngineSample::LUNAR_GRAVITY);
+        GravitySpell(LUNAR_NORMAL, LUNAR_FAST, LUNAR_DURATION, GameEventType::LUNAR_GRAVITY);
+        break;
+    case 13:
+        PlaySample(EngineSample::MARS_GRAVITY);
+        GravitySpell(MARS_NORMAL, MARS_FAST, MARS_DURATION, GameEventType::MARS_GRAVITY);
+        break;
+    case 14:  // LSD: the screen swaps the keys until the end event
+        PlaySample(EngineSample::LSD);
+        KillTimer(lsdEndTimer);
+        Raise(GameEventType::LSD, 0);
+        lsdEndTimer = StartTimer(LSD_DURATION, TIMER_RESOLUTION, false, TimerKind::Effect,
+                                 EFFECT_LSD_END);
+        break;
+    case 15:  // Remove 5 powers
+        PlaySample(EngineSample::REMOVE_POWERS);
+        for (int i = 0; i < POWERS_REMOVED; ++i)
+            if (TakeTopSpell() != -1) Raise(GameEventType::SPELL_TOP, TopSpell());
+        break;
+    case 16:
+        PlaySample(EngineSample::RAIN);
+        StartRain();
+        break;
+    case 17:
+        QueuePiece(COLOUR_REMOVER_PIECE.bottom, COLOUR_REMOVER_PIECE.middle,
+                   COLOUR_REMOVER_PIECE.top, true);
+        break;
+    case 18:
+        QueuePiece(MAXI_BOMB_PIECE.bottom, MAXI_BOMB_PIECE.middle, MAXI_BOMB_PIECE.top, true);
+        break;
+    case 19:
+        QueuePiece(ACID_RAIN_PIECE.bottom, ACID_RAIN_PIECE.middle, ACID_RAIN_PIECE.top, true);
+        break;
+    case 20:  // Random start
+        KillTimer(randomStartEndTimer);
+        randomStartEndTimer = StartTimer(RANDOM_START_DURATION, TIMER_RESOLUTION, false,
+                                         TimerKind::Effect, EFFECT_RANDOM_START_END);
+        randomStart = true;
+        break;
+    case 21:  // Crazy bloX
+        PlaySample(EngineSample::CRAZY_BLOCKS);
+        Raise(GameEventType::SCREEN_EFFECT, 0);
+        break;
+    case 22:
+        PlaySample(EngineSample::ADD_FOUR_ROWS);
+        for (int i = 0; i < ROWS_OF_FOUR; ++i) AddRow();
+        break;
+    case 23:
+        PlaySample(EngineSample::REMOVE_FOUR_ROWS);
+        for (int i = 0; i < ROWS_OF_FOUR; ++i) RemoveRow();
+        break;
+    case 24:  // Help
+        MakePairs();
+        break;
+    case 25:  // Vortex
+        Raise(GameEventType::SCREEN_EFFECT, 1);
+        PlaySample(EngineSample::VORTEX);
+        break;
+    case 26:  // Xtasy
+        PlaySample(EngineSample::XTASY);
+        xtasyTicks = XTASY_TICKS;
+        StartTimer(XTASY_TICK, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_XTASY_TICK);
+        break;
+    case 27:  // Meteorit
+        PlaySample(EngineSample::METEOR);
+        StartTimer(METEOR_DELAY, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_METEOR);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameEngine::AddRow() {
+    if (!HasTable()) return;
+    for (int x = 0; x < TABLE_COLUMNS; ++x) {
+        // A full column ends the game, and the row is pushed in all the same.
+        if (Cell(x, 0) != CELL_EMPTY) LocalGameOver();
+        for (int y = 1; y < TABLE_ROWS; ++y) ShiftBlock(BlockIdAt(x, y), x, y - 1);
+        int8_t above = Cell(x, TABLE_ROWS - 2);
+        int32_t colour = random.RandRange(0, 7);
+        while (colour == above) colour = random.RandRange(0, 7);
+        PlaceBlock(x, TABLE_ROWS - 1, colour);
+    }
+    RebuildTable(ownTable);
+    GravityStep();
+}
+
+void CGameEngine::RemoveRow() {
+    if (!HasTable()) return;
+    for (int x = 0; x < TABLE_COLUMNS; ++x) {
+        int32_t id = BlockIdAt(x, TABLE_ROWS - 1);
+        Raise(GameEventType::BLOCK_REMOVED, id, ownTable, RemoveReason::CLEARED);
+        RemoveBlock(id, ownTable);
+    }
+    RebuildTable(ownTable);
+    GravityStep();
+}
+
+void CGameEngine::MirrorTable() {
+    if (!HasTable()) return;
+    for (BlockRecord& record : blockLists[ownTable]) {
+        Raise(GameEventType::BLOCK_REMOVED, record.id, ownTable, RemoveReason::MIRROR);
+        record.column = TABLE_COLUMNS - 1 - record.column;
+        Raise(GameEventType::BLOCK_ADDED, record.column, record.row, record.code, ownTable,
+              record.id);
+    }
+    RebuildTable(ownTable);
+}
+
+void CGameEngine::ShakeColours() {
+    if (!HasTable()) return;
+    // Spell blocks become the next plain colour up: their spells are lost.
+    for (BlockRecord& record : blockLists[ownTable]) {
+        Raise(GameEventType::BLOCK_REMOVED, record.id, ownTable, RemoveReason::SHAKE);
+        record.code = static_cast<int8_t>((record.code + 1) % 7);
+        Raise(GameEventType::BLOCK_ADDED, record.column, record.row, record.code, ownTable,
+              record.id);
+    }
+    RebuildTable(ownTable);
+}
+
+void CGameEngine::GravitySpell(int32_t normal, int32_t fast, uint32_t duration, int32_t event) {
+    // A second gravity spell cancels the end of the first and runs its own time.
+    KillTimer(gravityEndTimer);
+    normalPeriod = normal;
+    fastPeriod = fast;
+    Raise(event);
+    fallPeriod = normalPeriod;
+    RestartFallTimer();
+    gravityEndTimer =
+        StartTimer(duration, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_GRAVITY_END);
+}
+
+void CGameEngine::StartRain() {
+    pieceQueue.clear();
+    nextCodes = {PIECE_RAIN, random.RandRange(0, 7), RAIN_DROP};
+    Raise(GameEventType::NEXT_PIECE, nextCodes.bottom, nextCodes.middle, nextCodes.top);
+    rainMode = true;
+    // Queued at the front while it rains: the last drop queued first is served last.
+    QueuePiece(PIECE_RAIN, random.RandRange(0, 7), LAST_RAIN_DROP, false);
+    for (int i = 1; i < RAIN_DROPS_QUEUED; ++i)
+        QueuePiece(PIECE_RAIN, random.RandRange(0, 7), RAIN_DROP, false);
+    KillTimer(gravityEndTimer);
+    normalPeriod = fastPeriod = fallPeriod = RAIN_PERIOD;
+    RestartFallTimer();
+}
+
+void CGameEngine::MakePairs() {
+    if (!HasTable()) return;
+    // Each upper block of the rows (1, 2), (3, 4) ... (13, 14) gives its colour to the one below.
+    for (int x = 0; x < TABLE_COLUMNS; ++x) {
+        for (int y = 1; y < TABLE_ROWS - 1; y += 2) {
+            int8_t colour = Cell(x, y);
+            if (colour == CELL_EMPTY) continue;
+            int32_t below = BlockIdAt(x, y + 1);
+            RecolourBlock(below, ownTable, colour);
+            Raise(GameEventType::BLOCK_RECOLOURED, below, ownTable, colour);
+        }
+    }
+    RebuildTable(ownTable);
+    GravityStep();
+}

@@ -19,68 +19,40 @@ int RecordingSound::Count(int number) const {
     return n;
 }
 
-void FakeServerLink::SendToServer(const uint8_t* data, size_t size, SendPriority) {
+void RecordingLink::SendToServer(const uint8_t* data, size_t size, SendPriority priority) {
     switch (ValidMessageType(data, size)) {
     case MSG_SNAPSHOT: {
         SnapshotMessage m;
         if (ParseSnapshot(data, size, m)) snapshots.push_back(m);
-        return;
+        break;
     }
     case MSG_CHAT: {
         ChatMessage m;
         if (ParseChat(data, size, m)) chats.push_back(m);
-        return;
+        break;
     }
-    case MSG_GAME:
+    case MSG_GAME: {
+        GameMessage m;
+        if (ParseGame(data, size, m)) games.push_back(m);
         break;
-    default:
-        return;
     }
-    GameMessage m;
-    if (!ParseGame(data, size, m)) return;
-    games.push_back(m);
-    if (!answer || !engine) return;
-    const int32_t me = SOLO_PLAYER_ID;
-    switch (m.kind) {
-    case GM_TAKE_TABLE:
-        Reply({me, GM_TABLE_TAKEN, m.a, 1});
-        break;
-    case GM_REQUEST_PIECE:
-        Reply({0, GM_FIRST_PIECE, random.RandRange(0, 7), random.RandRange(0, 7),
-               random.RandRange(0, 7), m.a});
-        break;
-    case GM_OUT:
-        Reply({me, GM_OUT, 0, me});
-        Reply({me, GM_OUT, 1});
-        break;
-    case GM_CAST:
-        if (m.b == TARGET_AUTO) {
-            if (m.c == 1) {
-                Reply({me, GM_APPLY_SPELL, m.a, 1});
-                Reply({me, GM_SPELL_CAST, m.a, me, me});
-            }
-        } else {
-            Reply({me, GM_CAST, m.a, m.b});
-        }
-        break;
     default:
         break;
     }
+    if (forward) forward->SendToServer(data, size, priority);
 }
 
-std::vector<GameMessage> FakeServerLink::OfKind(int32_t kind) const {
+std::vector<GameMessage> RecordingLink::OfKind(int32_t kind) const {
     std::vector<GameMessage> out;
     for (const auto& m : games)
         if (m.kind == kind) out.push_back(m);
     return out;
 }
 
-void FakeServerLink::Reply(const GameMessage& m) {
-    GameBytes bytes = BuildGame(m);
-    engine->OnSessionMessage(bytes.data(), bytes.size());
-}
-
 void EngineTest::StartSolo() {
+    server.HostGame("", true, 0, 1, nullptr);
+    server.AttachTransport(&delivery);
+    link.forward = &delivery;
     engine.SetSessionLink(&link);
     engine.SetSolo();
     engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);

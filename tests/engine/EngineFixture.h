@@ -1,12 +1,14 @@
 #pragma once
-// A real engine on the manual clock, with recording sinks and a small stand-in for the
-// game server that answers like the in-process one in a solo game.
+// A real engine on the manual clock, with recording sinks. Solo games run through the real
+// in-process server; network games talk to a recorder that answers nothing by itself.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "CGameEngine.h"
+#include "CGameServer.h"
+#include "CInProcessDelivery.h"
 #include "CManualClock.h"
 #include "CRandom.h"
 #include "GameEvents.h"
@@ -53,21 +55,16 @@ struct RecordingSound : ISoundSink {
     int Count(int number) const;
 };
 
-// Stands in for the in-process server of a solo game: seats us at the table we ask for,
-// deals the first piece, routes casts as the server does with one player, and answers our
-// GM_OUT with the end of the round. Everything sent is recorded.
-struct FakeServerLink : ISessionLink {
-    explicit FakeServerLink(CRandom& r) : random(r) {}
-    CGameEngine* engine = nullptr;
-    CRandom& random;
-    bool answer = true;  // false: record only (a network server far away)
+// Records what the engine sends; in a solo game it passes everything on to the in-process
+// delivery, so the real server answers.
+struct RecordingLink : ISessionLink {
+    ISessionLink* forward = nullptr;
     std::vector<GameMessage> games;
     std::vector<SnapshotMessage> snapshots;
     std::vector<ChatMessage> chats;
 
     void SendToServer(const uint8_t* data, size_t size, SendPriority priority) override;
     std::vector<GameMessage> OfKind(int32_t kind) const;
-    void Reply(const GameMessage& m);
 };
 
 class EngineTest : public ::testing::Test {
@@ -76,10 +73,10 @@ protected:
     CRandom random{7};
     RecordingSink sink;
     RecordingSound sound;
-    FakeServerLink link{random};
+    RecordingLink link;
     CGameEngine engine{clock, random, sink, sound, nullptr};
-
-    void SetUp() override { link.engine = &engine; }
+    CGameServer server{random};
+    CInProcessDelivery delivery{engine, server};
 
     // Solo start as the window does it: table 0, then the game.
     void StartSolo();
@@ -91,7 +88,6 @@ protected:
     void SetPiece(int32_t bottom, int32_t middle, int32_t top);
     // Steers the falling piece to `column` and drops it fast until it has landed.
     void DropAt(int column, int32_t bottom, int32_t middle, int32_t top);
-    // Advances the clock until the falling piece has touched down (event 17 or a wait).
     void Advance(uint64_t ms) { clock.Advance(ms); }
     // A column of alternating colours from `fromRow` down to the floor.
     void FillColumn(int column, int fromRow, int32_t first, int32_t second);

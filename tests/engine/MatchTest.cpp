@@ -178,7 +178,6 @@ TEST_P(CreditTierTest, NextLandingBuysOneSpellPieceOfTheTier) {
         if (c.soloGame) {
             StartSolo();
         } else {
-            link.answer = false;
             engine.SetSessionLink(&link);
             Deliver(GM_TABLE_TAKEN, 0, 0, 2);
             engine.StartGame();

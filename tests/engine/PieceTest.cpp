@@ -147,8 +147,7 @@ TEST_F(EngineTest, SpeedUpsStopAtTheirFloors) {
     // With other players the floor is 90 and the step 30 s.
     CManualClock netClock;
     CGameEngine net(netClock, random, sink, sound, nullptr);
-    FakeServerLink netLink(random);
-    netLink.answer = false;
+    RecordingLink netLink;
     net.SetNetworkSession(&netLink, "Ann");
     GameBytes seat = BuildGame({0, GM_TABLE_TAKEN, 1, 2});
     net.OnSessionMessage(seat.data(), seat.size());

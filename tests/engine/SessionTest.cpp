@@ -9,7 +9,6 @@ class SessionTest : public EngineTest {
 protected:
     // A network client that has just connected, with the id 55.
     void Connect() {
-        link.answer = false;
         engine.SetNetworkSession(&link, "Ann");
         PlayerIdBytes id = BuildYourId(55);
         DeliverBytes(id.data(), id.size());
@@ -224,7 +223,6 @@ TEST_F(SessionTest, ShortUnknownAndUnlistedMessagesChangeNothing) {
 
 TEST_F(SessionTest, CloseSessionStopsTheGameAndEmptiesTheRoster) {
     bool closed = false;
-    link.answer = false;
     engine.SetNetworkSession(&link, "Ann", [&] { closed = true; });
     Deliver(GM_TABLE_TAKEN, 0, 0, 2);
     Info(77, "Bob", 1, 0);
@@ -237,6 +235,23 @@ TEST_F(SessionTest, CloseSessionStopsTheGameAndEmptiesTheRoster) {
     engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);  // no link any more
     EXPECT_EQ(link.games.size(), sent);
     EXPECT_EQ(engine.PlayerName(), "Ann");
+}
+
+TEST_F(SessionTest, RelayedCastsApplyOnlyAtTheTableTheyName) {
+    Connect();
+    Deliver(GM_TABLE_TAKEN, 55, 2, 4);
+    Deliver(GM_START);
+    for (int32_t target : {0, 2, 4, 16}) Deliver(GM_CAST, 77, 21, target);
+    EXPECT_TRUE(sink.OfType(GameEventType::SCREEN_EFFECT).empty());
+    Deliver(GM_CAST, 77, 21, 3);  // table number 3 is our table 2
+    EXPECT_EQ(sink.OfType(GameEventType::SCREEN_EFFECT).size(), 1u);
+    // The announcement of somebody's cast only reaches the screen.
+    Deliver(GM_SPELL_CAST, 77, 10, 88, 77);
+    auto cast = sink.OfType(GameEventType::SPELL_CAST);
+    ASSERT_EQ(cast.size(), 1u);
+    EXPECT_EQ(cast[0].a1, 10);
+    EXPECT_EQ(cast[0].a2, 88);
+    EXPECT_EQ(cast[0].a3, 77);
 }
 
 }  // namespace

@@ -93,22 +93,26 @@ Canvas PaintTitle(TextPainter& text, int w, int h) {
     c.Fill(all, RoundRect(all.Inset(1), 12), Vertical(all, Hex(0x1F4F7A), MENU_DARK));
     c.Fill(all, Subtract(RoundRect(all.Inset(1), 12), RoundRect(all.Inset(3), 10)), WithAlpha(MENU_GOLD, 0.8f));
 
-    // Columns of falling pieces on both sides, one of every colour and symbol.
+    // Landed blocks in both bottom corners, every colour with its symbol.
     const Theme t = DaylightTheme();
-    const int cell = h / 6;
-    for (int i = 0; i < 7; ++i) {
-        const int column = i < 4 ? 0 : 1;
-        const int x = column == 0 ? 14 + (i % 2) * (cell + 2) : w - 14 - cell - (i % 2) * (cell + 2);
-        const int y = h - 14 - cell - (i % 4) * (cell + 1) + (column ? 0 : 0);
-        c.Draw(PaintBlock(t, cell, i), x, y);
+    const int cell = h / 8;
+    const int stairs[][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}};
+    int colour = 0;
+    for (int side = 0; side < 2; ++side) {
+        for (const auto& [col, row] : stairs) {
+            const int x = side == 0 ? 12 + col * cell : w - 12 - (col + 1) * cell;
+            c.Draw(PaintBlock(t, cell, colour++ % 7), x, h - 10 - (row + 1) * cell);
+        }
     }
-    const Box word{all.x0 + 2.2f * cell + 18, all.y0 + 8, all.x1 - 2.2f * cell - 18, all.y1 - h * 0.3f};
-    const int size = int(word.Height() * 0.9f);
-    c.Glow(word, RoundRect(word.Inset(word.Height() * 0.25f), 20), WithAlpha(MENU_GOLD, 0.12f), 30);
+    // The name as large as the width allows.
+    const Box word{all.x0 + 16, all.y0 + 6, all.x1 - 16, all.y0 + h * 0.62f};
+    int size = int(word.Height() * 0.95f);
+    while (size > 12 && text.TextWidth("MIVARA", size, true) > word.Width()) --size;
+    c.Glow(word, RoundRect(word.Inset(word.Height() * 0.3f), 20), WithAlpha(MENU_GOLD, 0.10f), 26);
     text.DrawCentred(c, "MIVARA", word, size, true, Vertical(word, Shade(MENU_GOLD, 1.5f), Shade(MENU_GOLD, 0.7f)),
                      Rgba{0, 0, 0, 0.7f});
-    const Box tag{word.x0, word.y1 - 4, word.x1, all.y1 - 12};
-    text.DrawCentred(c, "match three, cast spells, outlast them all", tag, int(h * 0.085f), false,
-                     Solid(Hex(0xC9DCEC)), Rgba{0, 0, 0, 0.5f});
+    const Box tag{all.x0 + 3.2f * cell + 12, word.y1, all.x1 - 3.2f * cell - 12, all.y1 - 3.0f * cell};
+    text.DrawCentred(c, "match, cast, outlast", tag, int(h * 0.1f), true, Solid(Hex(0xC9DCEC)),
+                     Rgba{0, 0, 0, 0.5f});
     return c;
 }

@@ -65,8 +65,8 @@ Theme NightTheme() {
     t.skyBottom = Hex(0x05040F);
     t.panel = Hex(0x140E2E);
     t.panelEdge = Hex(0x6A4FC8);
-    t.frameLight = Hex(0xB9A7FF);
-    t.frameDark = Hex(0x2E2366);
+    t.frameLight = Hex(0x6A58C0);
+    t.frameDark = Hex(0x1E1648);
     t.well = Hex(0x07051A);
     t.accent = Hex(0xFF4FD8);
     t.accent2 = Hex(0x37E0FF);
