@@ -5,7 +5,6 @@
 namespace {
 constexpr int32_t XTASY_TICK_EVENT = 0;
 constexpr int32_t XTASY_END_EVENT = 1;
-constexpr uint32_t XTASY_TICK = 500;
 // The middle columns a meteor clears.
 constexpr int METEOR_FIRST_COLUMN = 2;
 constexpr int METEOR_LAST_COLUMN = 4;
@@ -70,11 +69,7 @@ void CGameEngine::EffectTimer(TimerId id, int32_t selector) {
 void CGameEngine::MeteorStrike() {
     if (!HasTable()) return;
     for (int y = 0; y < TABLE_ROWS; ++y)
-        for (int x = METEOR_FIRST_COLUMN; x <= METEOR_LAST_COLUMN; ++x) {
-            int32_t id = BlockIdAt(x, y);
-            Raise(GameEventType::BLOCK_REMOVED, id, ownTable, RemoveReason::CLEARED);
-            RemoveBlock(id, ownTable);
-        }
+        for (int x = METEOR_FIRST_COLUMN; x <= METEOR_LAST_COLUMN; ++x) ClearCell(x, y);
     RebuildTable(ownTable);
     GravityStep();
 }
@@ -130,11 +125,7 @@ void CGameEngine::RemoveColour(int32_t column, int32_t row) {
     if (colour >= 0) {
         for (int y = 0; y < TABLE_ROWS; ++y)
             for (int x = 0; x < TABLE_COLUMNS; ++x)
-                if (Cell(x, y) == colour) {
-                    int32_t id = BlockIdAt(x, y);
-                    Raise(GameEventType::BLOCK_REMOVED, id, ownTable, RemoveReason::CLEARED);
-                    RemoveBlock(id, ownTable);
-                }
+                if (Cell(x, y) == colour) ClearCell(x, y);
     }
     RebuildTable(ownTable);
     GravityStep();

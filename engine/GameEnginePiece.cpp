@@ -89,8 +89,8 @@ void CGameEngine::RotatePiece() {
     Raise(GameEventType::PIECE_CODES, pieceCodes.bottom, pieceCodes.middle, pieceCodes.top);
 }
 
-void CGameEngine::DestroyUnderPiece() {
-    int32_t id = BlockIdAt(pieceColumn, pieceRow);
+void CGameEngine::ClearCell(int column, int row) {
+    int32_t id = BlockIdAt(column, row);
     Raise(GameEventType::BLOCK_REMOVED, id, ownTable, RemoveReason::CLEARED);
     RemoveBlock(id, ownTable);
 }
@@ -101,9 +101,9 @@ void CGameEngine::FallTick() {
     if (pieceActive) {
         if (pieceRow >= TABLE_ROWS - 1) {
             blocked = true;
-            if (PassThroughPiece()) DestroyUnderPiece();
+            if (PassThroughPiece()) ClearCell(pieceColumn, pieceRow);
         } else if (PassThroughPiece()) {
-            DestroyUnderPiece();
+            ClearCell(pieceColumn, pieceRow);
             ++pieceRow;
             Raise(GameEventType::PIECE_FELL, fallPeriod);
         } else if (Cell(pieceColumn, pieceRow + 1) == CELL_EMPTY) {

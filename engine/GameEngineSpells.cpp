@@ -18,7 +18,6 @@ constexpr int32_t LAST_RAIN_DROP = 4; // ... and of the one that ends the rain
 constexpr uint32_t LSD_DURATION = 8000;
 constexpr uint32_t RANDOM_START_DURATION = 15000;
 constexpr int32_t XTASY_TICKS = 20;   // ticks after the first: 21 in all
-constexpr uint32_t XTASY_TICK = 500;
 constexpr uint32_t METEOR_DELAY = 950;
 constexpr int POWERS_REMOVED = 5;
 constexpr int ROWS_OF_FOUR = 4;
@@ -170,11 +169,7 @@ void CGameEngine::AddRow() {
 
 void CGameEngine::RemoveRow() {
     if (!HasTable()) return;
-    for (int x = 0; x < TABLE_COLUMNS; ++x) {
-        int32_t id = BlockIdAt(x, TABLE_ROWS - 1);
-        Raise(GameEventType::BLOCK_REMOVED, id, ownTable, RemoveReason::CLEARED);
-        RemoveBlock(id, ownTable);
-    }
+    for (int x = 0; x < TABLE_COLUMNS; ++x) ClearCell(x, TABLE_ROWS - 1);
     RebuildTable(ownTable);
     GravityStep();
 }
