@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -46,11 +47,12 @@ public:
     std::function<void(int)> onCommand;
 };
 
-// A fresh folder under the test's working folder, removed at the end.
+// A fresh folder under the test's working folder, removed at the end. The process id keeps
+// test cases that CTest runs side by side apart.
 class CScratchFolder {
 public:
     explicit CScratchFolder(const std::string& name)
-        : path_(std::filesystem::absolute("scratch-" + name)) {
+        : path_(std::filesystem::absolute("scratch-ui-" + name + "-" + std::to_string(getpid()))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
