@@ -92,7 +92,8 @@ TEST(GeneratedEffects, EachSoundsLikeItsEvent) {
     const Pcm click = LoadEffect(28), tick = LoadEffect(29), gameOver = LoadEffect(30);
     EXPECT_LT(SpectralCentroid(thud), 500);    // a landing is low and soft
     EXPECT_GT(SpectralCentroid(chime), 1500);  // a clear is bright
-    EXPECT_LT(SpectralCentroid(bomb), SpectralCentroid(chime));
+    EXPECT_LT(SpectralCentroid(bomb), 1500);    // explosions are dark and heavy
+    EXPECT_LT(SpectralCentroid(LoadEffect(11)), 1500);
     EXPECT_LT(click.Seconds(), 0.1);  // the keys answer at once and briefly
     EXPECT_LT(tick.Seconds(), 0.1);
     EXPECT_GT(gameOver.Seconds(), 1.5);                   // the end takes its time

@@ -58,9 +58,10 @@ Wave Thump(double from, double to, double drop, double tau, double seconds) {
 Wave Explosion(double seconds, double cutoffFrom, double cutoffTo, double tau, double thumpFrom,
                double thumpTau, double drive, uint32_t seed) {
     Wave w = Noise(seconds, R, seed, [=](double t) { return Decay(t, 0.003, tau); });
-    Filter(
-        w, R, Pass::LOW, [=](double t) { return Glide(t, cutoffFrom, cutoffTo, seconds * 0.7); },
-        0.8);
+    // two passes: a steep slope keeps the blast dark and heavy
+    const Curve cutoff = [=](double t) { return Glide(t, cutoffFrom, cutoffTo, seconds * 0.7); };
+    Filter(w, R, Pass::LOW, cutoff, 0.8);
+    Filter(w, R, Pass::LOW, cutoff, 0.7);
     Normalize(w, 0.8);
     MixInto(w, Thump(thumpFrom, thumpFrom * 0.45, 0.25, thumpTau, seconds), 0, R, 0.9);
     // crackle: sparse debris in the tail
@@ -70,7 +71,7 @@ Wave Explosion(double seconds, double cutoffFrom, double cutoffTo, double tau, d
         Wave grain = Noise(0.02, R, seed + 100 + static_cast<uint32_t>(i),
                            [](double t) { return Decay(t, 0.0005, 0.004); });
         Filter(
-            grain, R, Pass::BAND, [&](double) { return 1500 + 2500 * n.Uniform(); }, 2);
+            grain, R, Pass::BAND, [&](double) { return 600 + 1400 * n.Uniform(); }, 2);
         MixInto(w, grain, at, R, 0.5 * std::exp(-at / (seconds * 0.4)));
     }
     Saturate(w, drive);
@@ -230,10 +231,10 @@ Wave Mirror() {  // 10: the table flips: a bell heard backwards, then forwards
 }
 
 Wave SmallBomb() {
-    return Explosion(0.7, 5000, 200, 0.15, 90, 0.12, 1.6, 11);
+    return Explosion(0.7, 2200, 150, 0.15, 90, 0.12, 1.6, 11);
 }  // 11
 Wave MaxiBomb() {
-    return Explosion(1.6, 3000, 80, 0.45, 65, 0.3, 2.5, 12);
+    return Explosion(1.6, 1400, 60, 0.45, 65, 0.3, 2.5, 12);
 }  // 12
 
 Wave LunarGravity() {  // 13: weightless, slowly drifting down
@@ -445,7 +446,7 @@ Wave Meteor() {  // 26: a falling whistle, then the impact
     Filter(
         hiss, R, Pass::HIGH, [](double) { return 4000.0; }, 0.7);
     MixInto(w, hiss, 0, R, 1.0);
-    MixInto(w, Explosion(1.0, 4000, 120, 0.3, 70, 0.25, 2.2, 27), fall, R, 1.0);
+    MixInto(w, Explosion(1.0, 1800, 90, 0.3, 70, 0.25, 2.2, 27), fall, R, 1.0);
     return w;
 }
 
