@@ -40,11 +40,15 @@ void CSkin::SetName(const std::string& skinName) {
     if (!iniPath.empty()) profile.Load(iniPath);
 }
 
-void CSkin::SelectSkin(const std::string& skinName) {
-    SetName(skinName);
+void CSkin::ReadScreenSize() {
     general = SkinGeneral{};
     general.screenx = ReadInt("general", "screenx", 0);
     general.screeny = ReadInt("general", "screeny", 0);
+}
+
+void CSkin::SelectSkin(const std::string& skinName) {
+    SetName(skinName);
+    ReadScreenSize();
 }
 
 std::string CSkin::SelectSkinForDesktop(const std::string& skinName, int32_t desktopWidth,

@@ -32,7 +32,8 @@ public:
     // otherwise DEFAULT_SKIN_NAME whatever its size. Returns the name selected.
     std::string SelectSkinForDesktop(const std::string& name, int32_t desktopWidth,
                                      int32_t desktopHeight);
-    // Remembers the name again and reads every other key, in the game's reading order.
+    // Remembers the name again and reads every key, in the game's reading order (the
+    // screen size first, as SelectSkin read it).
     void LoadSkin(const std::string& name);
 
     // Full path of a file value, with '\' read as '/'. Empty when the value names no file:
@@ -65,6 +66,7 @@ public:
 
 private:
     void SetName(const std::string& skinName);
+    void ReadScreenSize();
     int32_t ReadInt(const std::string& section, const std::string& key, int32_t fallback) const;
     std::string ReadText(const std::string& section, const std::string& key,
                          const std::string& fallback) const;

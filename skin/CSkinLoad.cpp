@@ -107,6 +107,9 @@ void CSkin::ReadLayouts() {
 
 void CSkin::LoadSkin(const std::string& skinName) {
     SetName(skinName);
+    // The screen size again, so that the values always belong to one skin even when the
+    // name differs from the one selected.
+    ReadScreenSize();
 
     background = SkinBackground{};
     background.file = ReadText("background", "file", NO_PICTURE_FILE);

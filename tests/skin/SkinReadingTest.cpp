@@ -86,7 +86,7 @@ TEST_F(SkinReading, EmptyFileKeepsEveryDefault) {
 
 TEST_F(SkinReading, ValuesOfEverySectionReachTheirMembers) {
     WriteSkin("full", "[background]\nfile=back.bmp\nposx=3\nposy=4\n"
-                      "[general]\nscorex=5\nscorefont=DejaVu Sans\nscorefile=my.ttf\n"
+                      "[general]\nscreenx=640\nscreeny=480\nscorex=5\nscorefont=DejaVu Sans\nscorefile=my.ttf\n"
                       "scoresize=20\nscorebold=true\nscorecolor=1,2,3\n"
                       "creditcolor4=0,0,255\npnamecolor2=9,9,9\npnameitalic=TRUE\n"
                       "[chattext]\nmaxlenght=300\nfont=Mono\nfontsize=11\n"
@@ -97,6 +97,8 @@ TEST_F(SkinReading, ValuesOfEverySectionReachTheirMembers) {
                       "nameshow=TRUE\nnamey=-20\nnamefont=Serif\ntabnumshow=TRUE\ntabnumsize=9\n");
     CSkin skin(root);
     skin.LoadSkin("full");
+    EXPECT_EQ(skin.general.screenx, 640);
+    EXPECT_EQ(skin.general.screeny, 480);
     EXPECT_EQ(skin.background.file, "back.bmp");
     EXPECT_EQ(skin.background.posy, 4);
     EXPECT_EQ(skin.score.x, 5);
