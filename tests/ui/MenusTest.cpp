@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "CAboutBox.h"
+#include "CHighScoreDialog.h"
+#include "CHostDialog.h"
 #include "CMainMenu.h"
 #include "CMultiplayerMenu.h"
+#include "CNewHighScoreDialog.h"
+#include "COptionsDialog.h"
 #include "CProcessLauncher.h"
+#include "CSettings.h"
+#include "CommandDialogs.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -115,6 +121,31 @@ TEST(AboutBox, OkAndEscapeGoBackToTheMainMenuOnce) {
     about.Accept(context);
     about.Cancel(context);
     EXPECT_EQ(context.log, (Log{"end", "3"}));
+}
+
+TEST(CommandDialogs, EachDialogCommandOpensItsDialogAndNoOtherCommandDoes) {
+    CScratchFolder game("command-dialogs");
+    CSettings settings(game.File("settings.ini"));
+    DialogServices services{game.Path(), &settings, &NO_LAUNCHER, [] { return true; }, nullptr,
+                            [] { return 700u; }};
+    auto is = [&](int command, auto* kind) {
+        std::unique_ptr<CDialog> dialog = MakeCommandDialog(command, services);
+        return dynamic_cast<decltype(kind)>(dialog.get()) != nullptr;
+    };
+    EXPECT_TRUE(is(2, static_cast<CMultiplayerMenu*>(nullptr)));
+    EXPECT_TRUE(is(3, static_cast<CMainMenu*>(nullptr)));
+    EXPECT_TRUE(is(5, static_cast<CHostDialog*>(nullptr)));
+    EXPECT_TRUE(is(9, static_cast<COptionsDialog*>(nullptr)));
+    EXPECT_TRUE(is(15, static_cast<CHighScoreDialog*>(nullptr)));
+    EXPECT_TRUE(is(16, static_cast<CNewHighScoreDialog*>(nullptr)));
+    EXPECT_TRUE(is(17, static_cast<CAboutBox*>(nullptr)));
+    for (int other : {0, 1, 4, 6, 7, 8, 10, 11, 12, 18, 99})
+        EXPECT_EQ(MakeCommandDialog(other, services), nullptr) << other;
+
+    // The main menu asks about the connection when it opens.
+    auto menu = MakeCommandDialog(3, services);
+    EXPECT_EQ(static_cast<CMainMenu*>(menu.get())->PicturePath(CMainMenu::MULTIPLAYER),
+              game.File("media/m_disconnect.bmp"));
 }
 
 }  // namespace
