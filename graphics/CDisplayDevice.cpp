@@ -26,12 +26,13 @@ CDisplayDevice::~CDisplayDevice() {
 }
 
 void CDisplayDevice::DestroyObjects() {
-    if (back && rendererToken) SDL_DestroyTexture(back);
+    if (shown) SDL_DestroyTexture(shown);
+    shown = nullptr;
+    if (back) SDL_FreeSurface(back);
     back = nullptr;
     if (renderer && ownsRenderer) SDL_DestroyRenderer(renderer);
     renderer = nullptr;
     ownsRenderer = false;
-    rendererToken.reset();  // every texture of that renderer is gone with it
 }
 
 GfxResult CDisplayDevice::MakeRenderer(SDL_Window* w) {
@@ -41,25 +42,28 @@ GfxResult CDisplayDevice::MakeRenderer(SDL_Window* w) {
         renderer = existing;
         ownsRenderer = false;
     } else {
-        const Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
-        if (!softwareOnly) renderer = SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED);
-        if (!renderer) renderer = SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_SOFTWARE);
+        if (!softwareOnly) renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) return GFX_FAIL;
         ownsRenderer = true;
     }
-    rendererToken = std::make_shared<int>(0);
     return GFX_OK;
 }
 
 GfxResult CDisplayDevice::MakeBackBuffer() {
-    if (back && rendererToken) SDL_DestroyTexture(back);
-    back = nullptr;
+    if (shown) SDL_DestroyTexture(shown);
+    shown = nullptr;
     if (!renderer || width <= 0 || height <= 0) return GFX_FAIL;
-    back = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width,
-                             height);
-    if (!back) return GFX_FAIL;
-    if (SDL_SetRenderTarget(renderer, back) != 0) return GFX_FAIL;
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    if (!back || back->w != width || back->h != height) {
+        if (back) SDL_FreeSurface(back);
+        back = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        if (!back) return GFX_FAIL;
+        SDL_FillRect(back, nullptr, 0);
+    }
+    shown = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width,
+                              height);
+    if (!shown) return GFX_FAIL;
+    SDL_SetTextureBlendMode(shown, SDL_BLENDMODE_NONE);
     return GFX_OK;
 }
 
@@ -117,7 +121,6 @@ GfxResult CDisplayDevice::AdoptRenderer(SDL_Window* w, SDL_Renderer* r, int wdt,
     if (!r || wdt <= 0 || hgt <= 0) return GFX_FAIL;
     renderer = r;
     ownsRenderer = false;
-    rendererToken = std::make_shared<int>(0);
     lists.device = this;
     return Finish(w, wdt, hgt, true, stretch);
 }
@@ -163,13 +166,7 @@ GfxRect CDisplayDevice::ComputePresentation(int cw, int ch, int w, int h, bool s
 
 void CDisplayDevice::UpdateBounds(bool stretchOn) {
     int cw = width, ch = height;
-    if (renderer) {
-        // The output size is the window's only while no render target is set.
-        SDL_Texture* target = SDL_GetRenderTarget(renderer);
-        SDL_SetRenderTarget(renderer, nullptr);
-        SDL_GetRendererOutputSize(renderer, &cw, &ch);
-        SDL_SetRenderTarget(renderer, target);
-    }
+    if (renderer) SDL_GetRendererOutputSize(renderer, &cw, &ch);
     if (!windowed)
         presentation = GfxRect{0, 0, cw, ch};
     else
@@ -177,22 +174,26 @@ void CDisplayDevice::UpdateBounds(bool stretchOn) {
 }
 
 GfxResult CDisplayDevice::Clear(uint32_t value) {
-    if (!renderer || !back) return GFX_INVALID_POINTER;
-    SDL_SetRenderDrawColor(renderer, (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF, 255);
-    return SDL_RenderClear(renderer) == 0 ? GFX_OK : GFX_FAIL;
+    if (!back) return GFX_INVALID_POINTER;
+    return SDL_FillRect(back, nullptr, value & 0x00FFFFFFu) == 0 ? GFX_OK : GFX_FAIL;
 }
 
 GfxResult CDisplayDevice::Present() {
-    if (!renderer || !back) return GFX_INVALID_POINTER;
+    if (!renderer || !back || !shown) return GFX_INVALID_POINTER;
     if (lost) return GFX_SURFACE_LOST;
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    if (SDL_UpdateTexture(shown, nullptr, back->pixels, back->pitch) != 0) return GFX_FAIL;
+    int cw = 0, ch = 0;
+    SDL_GetRendererOutputSize(renderer, &cw, &ch);
+    // Black around a centred picture; a picture covering the window needs no clearing.
+    if (presentation.left > 0 || presentation.top > 0 || presentation.right < cw ||
+        presentation.bottom < ch) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     const SDL_Rect to{presentation.left, presentation.top, presentation.Width(),
                       presentation.Height()};
-    const int rc = SDL_RenderCopy(renderer, back, nullptr, &to);
+    const int rc = SDL_RenderCopy(renderer, shown, nullptr, &to);
     SDL_RenderPresent(renderer);
-    SDL_SetRenderTarget(renderer, back);
     return rc == 0 ? GFX_OK : GFX_FAIL;
 }
 
@@ -211,12 +212,7 @@ GfxResult CDisplayDevice::TestCooperativeLevel() const {
 }
 
 bool CDisplayDevice::HandleEvent(const SDL_Event& event) {
-    if (event.type == SDL_RENDER_DEVICE_RESET) {
-        lost = true;
-        ++generation;  // every texture's content is gone
-        return true;
-    }
-    if (event.type == SDL_RENDER_TARGETS_RESET) {
+    if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
         lost = true;
         return true;
     }
@@ -253,15 +249,20 @@ GfxRect CDisplayDevice::ZoomedRectX(int x, int y, int p, int w, int h) {
 
 GfxResult CDisplayDevice::CopyInto(const GfxRect& r, CDrawSurface* surface) {
     if (!surface || !surface->HasPixels()) return GFX_INVALID_ARGUMENT;
-    if (!renderer || !back) return GFX_INVALID_POINTER;
+    if (!back) return GFX_INVALID_POINTER;
     // A copy that leaves the back buffer is refused whole, never clipped; an empty one
     // draws nothing.
     if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height) return GFX_OUTSIDE;
     if (r.Width() <= 0 || r.Height() <= 0) return GFX_OUTSIDE;
-    SDL_Texture* t = surface->TextureFor(*this);
-    if (!t) return GFX_FAIL;
-    const SDL_Rect to{r.left, r.top, r.Width(), r.Height()};
-    return SDL_RenderCopy(renderer, t, nullptr, &to) == 0 ? GFX_OK : GFX_FAIL;
+    SDL_Rect to{r.left, r.top, r.Width(), r.Height()};
+    int rc;
+    if (to.w == surface->Width() && to.h == surface->Height())
+        rc = SDL_BlitSurface(surface->FastSource(), nullptr, back, &to);
+    else if (SDL_Surface* ready = surface->ScaledSource(to.w, to.h))
+        rc = SDL_BlitSurface(ready, nullptr, back, &to);
+    else
+        rc = SDL_BlitScaled(surface->Pixels(), nullptr, back, &to);
+    return rc == 0 ? GFX_OK : GFX_FAIL;
 }
 
 GfxResult CDisplayDevice::BlitAt(int x, int y, CDrawSurface* s) {
@@ -322,29 +323,23 @@ std::unique_ptr<CDrawSurface> CDisplayDevice::CreateSurfaceFromText(TTF_Font* fo
 // ---- reading back ----
 
 bool CDisplayDevice::ReadPixels(std::vector<uint32_t>& out) {
-    if (!renderer || !back) return false;
-    out.assign(static_cast<size_t>(width) * height, 0);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, out.data(), width * 4) != 0)
-        return false;
-    for (uint32_t& p : out) p &= 0x00FFFFFFu;
+    if (!back) return false;
+    out.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(back->pixels) +
+                                                            y * back->pitch);
+        for (int x = 0; x < width; ++x) out[static_cast<size_t>(y) * width + x] = row[x] & 0x00FFFFFFu;
+    }
     return true;
 }
 
 uint32_t CDisplayDevice::ReadPixel(int x, int y) {
-    if (!renderer || !back || x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
-    uint32_t p = 0;
-    const SDL_Rect r{x, y, 1, 1};
-    if (SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_RGB888, &p, 4) != 0) return 0xFFFFFFFFu;
-    return p & 0x00FFFFFFu;
+    if (!back || x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(back->pixels) +
+                                                        y * back->pitch);
+    return row[x] & 0x00FFFFFFu;
 }
 
 bool CDisplayDevice::SaveBmp(const std::string& path) {
-    std::vector<uint32_t> pixels;
-    if (!ReadPixels(pixels)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_RGB888);
-    if (!s) return false;
-    const bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    return back && SDL_SaveBMP(back, path.c_str()) == 0;
 }

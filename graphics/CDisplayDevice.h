@@ -11,13 +11,17 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 class CMessageBoxes;
 struct CScreenLists;
 
-// The game's display: every frame is drawn into a back buffer (a render-target texture of
-// the screen size) and then shown, either centred at its own size or stretched over the
-// window (windowed), or scaled over a full-screen window.
+// The game's display: every frame is drawn into a back buffer of the screen size and then
+// shown, either centred at its own size or stretched over the window (windowed), or scaled
+// over a full-screen window. The back buffer is a picture in memory that the pictures are
+// copied into (colour-keyed copies skip their transparent runs), handed to the renderer
+// once per frame: this keeps a frame of thousands of blocks cheap even on the software
+// renderer, and nothing but the presentation texture is lost when the renderer resets.
 //
 // The program makes one device and keeps it; InitDisplay re-creates what lies under it
 // when the player switches between window and full screen or the renderer is lost.
@@ -55,7 +59,8 @@ public:
     // The window's renderer and a back buffer of width x height, presented centred at its
     // own size or stretched over the whole window.
     GfxResult CreateWindowed(SDL_Window* window, int width, int height, bool stretch);
-    // Headless: draws with an existing renderer (not taken over); windowed presentation.
+    // Headless: draws with an existing renderer (not taken over; destroy the device first);
+    // windowed presentation.
     GfxResult AdoptRenderer(SDL_Window* window, SDL_Renderer* renderer, int width, int height);
     // (Re)creates the device in the given mode with the screen size and stretch setting,
     // then re-attaches and re-creates every element of the draw list and every picture.
@@ -78,7 +83,7 @@ public:
     // The window's SDL events that concern the device (render-target / device reset): the
     // next Present reports GFX_SURFACE_LOST until RestoreSurfaces ran. True when taken.
     bool HandleEvent(const SDL_Event& event);
-    // Rebuilds the back buffer and the textures and Restores every element and picture.
+    // Rebuilds the presentation texture and Restores every element and picture.
     GfxResult RestoreSurfaces();
 
     // ---- blits into the back buffer ----
@@ -103,7 +108,7 @@ public:
                                                         int32_t background, int32_t foreground);
 
     // ---- reading back ----
-    // The back buffer as 0x00RRGGBB pixels, row by row from the top. Call before Present.
+    // The back buffer as 0x00RRGGBB pixels, row by row from the top.
     bool ReadPixels(std::vector<uint32_t>& out);
     uint32_t ReadPixel(int x, int y);  // one back-buffer pixel; 0xFFFFFFFF on failure
     bool SaveBmp(const std::string& path);
@@ -113,10 +118,7 @@ public:
     int Height() const { return height; }
     SDL_Window* Window() const { return window; }
     SDL_Renderer* Renderer() const { return renderer; }
-    // Alive exactly as long as the current renderer; textures keep a weak reference so
-    // that none is destroyed after its renderer. Generation changes at a device reset.
-    std::shared_ptr<void> RendererToken() const { return rendererToken; }
-    uint64_t Generation() const { return generation; }
+    SDL_Surface* BackBuffer() const { return back; }
     CMessageBoxes& MessageBoxes() { return boxes; }
     CScreenLists& Lists() { return lists; }
 
@@ -133,15 +135,14 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool ownsRenderer = false;
-    SDL_Texture* back = nullptr;
+    SDL_Surface* back = nullptr;          // the back buffer, 0x00RRGGBB
+    SDL_Texture* shown = nullptr;         // its copy on the renderer, made at each Present
     GfxRect presentation;
     bool windowed = true;
     bool scaledFullScreen = false;  // the display refused the mode: scale to the desktop
     int width = 0, height = 0;
     int windowedW = 0, windowedH = 0;  // the window's size before going full screen
     bool lost = false;
-    uint64_t generation = 1;
-    std::shared_ptr<void> rendererToken;
 
     int screenWidth = 800, screenHeight = 600;
     bool stretch = false;

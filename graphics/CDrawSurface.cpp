@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "CDisplayDevice.h"
 #include "FontLibrary.h"
 #include "Utf8Text.h"
 
@@ -21,7 +20,7 @@ SDL_Colour ToSdl(int32_t c) {
 CDrawSurface::~CDrawSurface() { Release(); }
 
 void CDrawSurface::Release() {
-    DropTexture();
+    DropRuns();
     if (pixels) SDL_FreeSurface(pixels);
     pixels = nullptr;
     width = height = 0;
@@ -30,10 +29,11 @@ void CDrawSurface::Release() {
     ++version;
 }
 
-void CDrawSurface::DropTexture() {
-    if (texture && !textureRenderer.expired()) SDL_DestroyTexture(texture);
-    texture = nullptr;
-    textureRenderer.reset();
+void CDrawSurface::DropRuns() {
+    if (runs) SDL_FreeSurface(runs);
+    runs = nullptr;
+    for (const Scaled& s : scaled) SDL_FreeSurface(s.surface);
+    scaled.clear();
 }
 
 GfxResult CDrawSurface::Create(CDisplayDevice*, int w, int h) {
@@ -132,18 +132,39 @@ GfxResult CDrawSurface::SetColourKey(int32_t colour) {
     return GFX_OK;
 }
 
-SDL_Texture* CDrawSurface::TextureFor(CDisplayDevice& device) {
-    SDL_Renderer* renderer = device.Renderer();
-    if (!pixels || !renderer) return nullptr;
-    const std::shared_ptr<void> alive = device.RendererToken();
-    if (texture && !textureRenderer.expired() && textureRenderer.lock() == alive &&
-        textureGeneration == device.Generation() && textureVersion == version)
-        return texture;
-    DropTexture();
-    texture = SDL_CreateTextureFromSurface(renderer, pixels);
-    if (!texture) return nullptr;
-    textureRenderer = alive;
-    textureGeneration = device.Generation();
-    textureVersion = version;
-    return texture;
+SDL_Surface* CDrawSurface::FastSource() {
+    if (!pixels || !keyed) return pixels;
+    if (runs && runsVersion == version) return runs;
+    DropRuns();
+    runs = SDL_DuplicateSurface(pixels);
+    if (!runs) return pixels;
+    SDL_SetColorKey(runs, SDL_TRUE, keyValue);
+    SDL_SetSurfaceRLE(runs, 1);
+    runsVersion = version;
+    return runs;
+}
+
+SDL_Surface* CDrawSurface::ScaledSource(int w, int h) {
+    if (!pixels || w <= 0 || h <= 0 || width * height > SCALED_CACHE_MAX_PIXELS) return nullptr;
+    if (scaledVersion != version) {
+        for (const Scaled& s : scaled) SDL_FreeSurface(s.surface);
+        scaled.clear();
+        scaledVersion = version;
+    }
+    for (const Scaled& s : scaled)
+        if (s.w == w && s.h == h) return s.surface;
+    if (scaled.size() >= SCALED_CACHE_MAX_SIZES) return nullptr;
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SURFACE_FORMAT);
+    if (!copy) return nullptr;
+    // The same nearest-pixel scaling as a direct scaled copy, without the key on the way.
+    SDL_SetColorKey(pixels, SDL_FALSE, 0);
+    SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(pixels, nullptr, copy, nullptr);
+    if (keyed) {
+        SDL_SetColorKey(pixels, SDL_TRUE, keyValue);
+        SDL_SetColorKey(copy, SDL_TRUE, keyValue);
+        SDL_SetSurfaceRLE(copy, 1);
+    }
+    scaled.push_back(Scaled{w, h, copy});
+    return copy;
 }

@@ -2,20 +2,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GraphicsResult.h"
 
 struct SDL_Surface;
-struct SDL_Texture;
-struct SDL_Renderer;
 typedef struct _TTF_Font TTF_Font;
 class CDisplayDevice;
 
-// One off-screen picture. The pixels live in memory (32 bits per pixel, 0x00RRGGBB), so a
-// lost or re-created renderer never loses them; the texture the renderer draws from is made
-// from them on first use and made again whenever the pixels, the key or the renderer change.
-// A colour key is a pixel value of this format: every blit leaves pixels of that value
-// transparent. Window thread only. Not copyable.
+// One off-screen picture. The pixels live in memory (32 bits per pixel, 0x00RRGGBB), like
+// the display's back buffer, so a lost or re-created renderer never loses them. A colour key
+// is a pixel value of this format: every blit leaves pixels of that value transparent.
+// Window thread only. Not copyable.
 class CDrawSurface {
 public:
     CDrawSurface() = default;
@@ -54,11 +52,26 @@ public:
     // Call after writing into Pixels() directly, so the next blit sees the change.
     void Touch() { ++version; }
 
-    // The texture the device's renderer draws this picture from; null on failure.
-    SDL_Texture* TextureFor(CDisplayDevice& device);
+    // What an unscaled blit copies from: for a keyed picture a run-length copy that skips
+    // the transparent runs (made again after every change), else the pixels themselves.
+    SDL_Surface* FastSource();
+    // What a blit scaled to w x h copies from: a small picture keeps its scaled copies (a
+    // pulsing block comes back to the same sizes again and again); others are scaled as
+    // they are copied (null: scale Pixels()).
+    SDL_Surface* ScaledSource(int w, int h);
 
 private:
-    void DropTexture();
+    void DropRuns();
+
+    // Pictures up to this many pixels keep scaled copies, at most this many sizes each.
+    static constexpr int SCALED_CACHE_MAX_PIXELS = 64 * 64;
+    static constexpr size_t SCALED_CACHE_MAX_SIZES = 128;
+    struct Scaled {
+        int w, h;
+        SDL_Surface* surface;
+    };
+    std::vector<Scaled> scaled;
+    uint64_t scaledVersion = 0;
 
     SDL_Surface* pixels = nullptr;
     int width = 0;
@@ -67,10 +80,6 @@ private:
     uint32_t keyValue = 0;
     uint64_t version = 0;
 
-    SDL_Texture* texture = nullptr;
-    // Alive while the renderer that made the texture is: a texture of a destroyed renderer
-    // died with it and is only forgotten.
-    std::weak_ptr<void> textureRenderer;
-    uint64_t textureGeneration = 0;  // the device reset it was made after
-    uint64_t textureVersion = 0;
+    SDL_Surface* runs = nullptr;
+    uint64_t runsVersion = 0;
 };

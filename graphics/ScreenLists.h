@@ -39,6 +39,7 @@ private:
 
     std::list<T*> items;  // a slot unlinked during a walk is set to null, erased after it
     int walking = 0;
+    bool holes = false;
 };
 
 // The three registries of the game screen.
@@ -94,9 +95,10 @@ template <class T>
 bool ElementList<T>::Unlink(T* e) {
     for (auto it = items.begin(); it != items.end(); ++it) {
         if (*it == e) {
-            if (walking)
+            if (walking) {
                 *it = nullptr;
-            else
+                holes = true;
+            } else
                 items.erase(it);
             return true;
         }
@@ -140,5 +142,6 @@ void ElementList<T>::TakeAll(Fn&& fn) {
 
 template <class T>
 void ElementList<T>::Compact() {
-    items.remove(nullptr);
+    if (holes) items.remove(nullptr);
+    holes = false;
 }
