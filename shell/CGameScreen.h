@@ -1,0 +1,178 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "CPlayerRoster.h"
+#include "CScreenEffects.h"
+#include "CSkinElements.h"
+#include "IEventSink.h"
+
+class CBlockSprite;
+class CEventQueue;
+class CGameEngine;
+class CSkin;
+class CSpellPile;
+class IGameScreenHost;
+class IModeCommands;
+class ISoundSink;
+
+// The window side of the game: turns the engine's game and text events into block
+// sprites, the falling piece and its preview, the spell pile, message lines, counters,
+// view effects and sounds, and keeps the players roster. The event queue's Drain delivers
+// to it (it is the queue's IEventSink on the window thread).
+//
+// Start-up: construct after the skin is read and the screen lists exist;
+// BuildGameScreen once the display is attached to the lists; SetEngine and SetSound when
+// those exist. Each frame: AdvanceFrame(step), then the display's DrawFrame.
+// Window thread only.
+class CGameScreen : public IEventSink {
+public:
+    // Game events handled here (the others do nothing).
+    enum Event : int32_t {
+        EVENT_GAME_START = 1,
+        EVENT_NEW_PIECE = 3,
+        EVENT_PIECE_CODES = 4,
+        EVENT_OWN_TABLE = 5,
+        EVENT_PLAYER_TABLE = 6,
+        EVENT_PIECE_FALL = 7,
+        EVENT_PIECE_SIDEWAYS = 12,
+        EVENT_BLOCK_ADDED = 13,
+        EVENT_BLOCK_REMOVED = 14,
+        EVENT_BLOCK_MOVED = 15,
+        EVENT_PIECE_LANDED = 17,
+        EVENT_PLAYER_LEFT = 22,
+        EVENT_GAME_OVER = 23,
+        EVENT_NEXT_PIECE = 24,
+        EVENT_SPELL_GAINED = 27,
+        EVENT_SPELL_LEFT_PILE = 29,
+        EVENT_QUIT = 30,
+        EVENT_LUNAR_GRAVITY = 32,
+        EVENT_GRAVITY_END = 33,
+        EVENT_MARS_GRAVITY = 34,
+        EVENT_LSD = 35,
+        EVENT_SHAKE_OR_VORTEX = 36,
+        EVENT_BLOCK_RECOLOURED = 37,
+        EVENT_CONNECTION_LOST = 40,
+        EVENT_TABLE_COUNT = 41,
+        EVENT_SPELL_CAST = 43,
+        EVENT_XTASY = 45,
+        EVENT_COMBO = 46,
+    };
+    enum TextKind : int32_t {
+        TEXT_CHAT = 16,
+        TEXT_PLAYER_PRESENT = 20,
+        TEXT_PLAYER_JOINED = 21,
+        TEXT_NO_FREE_TABLE = 39,
+    };
+    // Sound effects played here.
+    static constexpr int SAMPLE_CLEARED = 0;
+    static constexpr int SAMPLE_START_WITHOUT_MUSIC = 3;
+    static constexpr int SAMPLE_COMBO = 27;
+    static constexpr int SAMPLE_GAME_OVER = 30;
+    // The quit event holds the window this long before the program closes.
+    static constexpr uint32_t QUIT_DELAY_MS = 1000;
+
+    CGameScreen(CSkin& skin, CScreenLists& lists, CRandom& random, CEventQueue& queue,
+                IGameScreenHost& host, IModeCommands& modes);
+    ~CGameScreen() override;
+    CGameScreen(const CGameScreen&) = delete;
+    CGameScreen& operator=(const CGameScreen&) = delete;
+
+    // Not owned; either may be null (then that side is skipped).
+    void SetEngine(CGameEngine* e) { engine = e; }
+    void SetSound(ISoundSink* s) { sound = s; }
+    // How the quit event waits (tests replace the real sleep).
+    void SetQuitWait(std::function<void(uint32_t)> wait) { quitWait = std::move(wait); }
+
+    // The skin's elements (CSkin::LoadSkin read the values), then the three piece sprites
+    // and the three preview sprites (hidden, on top) and the spell pile (visible).
+    void BuildGameScreen();
+    // Releases everything on the screen (shutdown); the screen keeps no pointers after it.
+    void ReleaseScreen();
+    // One frame's step: the animation clock, then Update of every draw-list element.
+    void AdvanceFrame(double seconds);
+
+    // ---- IEventSink: what the event queue hands on ----
+    void RaiseEvent(const GameEventRecord& record) override { OnGameEvent(record); }
+    void RaiseTextEvent(const TextEventRecord& record) override { OnTextEvent(record); }
+    // Counter targets; the credit colour is creditcolor1..4.
+    void SetCounters(int32_t score, int32_t credit, int creditColour) override;
+    // Another player's table: its sprites replaced by the snapshot's blocks (id 0).
+    void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override;
+
+    void OnGameEvent(const GameEventRecord& record);
+    void OnTextEvent(const TextEventRecord& record);
+
+    // ---- the screen resets ----
+    void BeginGameScreen();
+    void EndGameScreen();
+    void LayoutGameScreen();
+    // Every block sprite gone, the engine's boards cleared, the decorations removed, the
+    // piece and preview hidden (leaving a game, quitting, a lost connection).
+    void ClearBlockSprites();
+    // The window side's own event (quit): queued whatever the engine's events do. 0.
+    int PostLocalEvent(int32_t type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
+                       int32_t a4 = 0, int32_t a5 = 0);
+
+    // ---- roster and message lines ----
+    CPlayerRoster& Roster() { return roster; }
+    void RefreshPlayerNames();
+    void ClearRoster() { roster.ClearRoster(); }
+    void AddGameMessage(const std::string& text) { elements.AddGameMessage(text); }
+
+    // ---- what the window and the mode commands read and set ----
+    bool KeysActive() const { return keysActive; }
+    bool InvertedControls() const { return invertedControls; }
+    void SetInvertedControls(bool on) { invertedControls = on; }
+    int32_t OwnTableDisplay() const { return effects.localTable; }
+    bool GameRunning() const { return effects.gameRunning; }
+    void SetGameRunning(bool on) { effects.gameRunning = on; }
+    // The launch button's state: 0 normal, 2 disabled (no button: nothing).
+    void SetLaunchButton(int state);
+    void HidePieces();
+    CButtonElement* LaunchButton() const { return elements.LaunchButton(); }
+    CInputLine* ChatLine() const { return elements.ChatLine(); }
+    CButtonElement* ChatClickZone() const { return elements.ChatClickZone(); }
+    CMessageZone* ChatZone() const { return elements.ChatZone(); }
+    CMessageZone* PlayersZone() const { return elements.PlayersZone(); }
+
+    CSkinElements& Elements() { return elements; }
+    CScreenEffects& Effects() { return effects; }
+    CSpellPile* Pile() const { return pile; }
+    CBlockSprite* PieceSprite(int i) const { return i >= 0 && i < 3 ? pieceSprites[i] : nullptr; }
+    CBlockSprite* PreviewSprite(int i) const { return i >= 0 && i < 3 ? previewSprites[i] : nullptr; }
+    bool NameLabelsMaintained() const { return nameLabelsOn; }
+
+private:
+    void NewPiece(const GameEventRecord& r);
+    void PieceCodesSet(const GameEventRecord& r);
+    void PieceFalls(int32_t milliseconds);
+    void BlockRemoved(const GameEventRecord& r);
+    void GameOver(int32_t which, int32_t playerId);
+    void Preview(int32_t bottom, int32_t middle, int32_t top);
+    void SpellCast(int32_t kind, int32_t target, int32_t caster);
+    void PlaySample(int number);
+    void Mode(int command);
+
+    CSkin& skin;
+    CScreenLists& lists;
+    CEventQueue& queue;
+    IGameScreenHost& host;
+    IModeCommands& modes;
+    CGameEngine* engine = nullptr;
+    ISoundSink* sound = nullptr;
+    std::function<void(uint32_t)> quitWait;
+
+    CScreenEffects effects;
+    CSkinElements elements;
+    CPlayerRoster roster;
+    std::array<CBlockSprite*, 3> pieceSprites{};    // bottom, middle, top
+    std::array<CBlockSprite*, 3> previewSprites{};  // bottom, middle, top
+    std::array<int32_t, 3> pieceCodes{};
+    CSpellPile* pile = nullptr;
+    bool keysActive = false;
+    bool invertedControls = false;
+    bool nameLabelsOn = false;  // RefreshPlayerNames maintains the labels
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+
+// The window side's own list of the players of a network game, newest first: names from
+// text event 20, tables from game event 6, departures from game event 22. Every operation
+// naming an id applies to every record with that id. Window thread only.
+struct PlayerRecord {
+    std::string name;    // empty until announced
+    int32_t id = 0;
+    int32_t table = -1;  // 0..15 once seated
+};
+
+class CPlayerRoster {
+public:
+    // The first record's name, or "" for an id the roster does not hold.
+    std::string PlayerName(int32_t id) const;
+    void SetPlayerName(int32_t id, const std::string& name);
+    void SetPlayerTable(int32_t id, int32_t table);
+    void RemovePlayer(int32_t id);
+    void ClearRoster() { records.clear(); }
+
+    const std::list<PlayerRecord>& Records() const { return records; }
+    // Tests: a record put in front as it stands (the roster's own operations never make
+    // two records of one id).
+    void PushFront(const PlayerRecord& record) { records.push_front(record); }
+
+private:
+    std::list<PlayerRecord> records;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "CBlockSprite.h"
+#include "CScreenElement.h"
+
+class CSkinElements;
+
+// The spells the local player holds, drawn as a column of block pictures: the newest (the
+// next one cast) lowest at the skin's ppilex/ppiley, older ones stacked upward.
+class CSpellPile : public CScreenElement {
+public:
+    explicit CSpellPile(CSkinElements& skin) : skin(skin) {}
+
+    void PushSpell(int32_t kind);
+    void PopSpell();  // nothing on an empty pile
+    size_t Size() const { return sprites.size(); }
+    // Newest first.
+    CBlockSprite* At(size_t i) const { return i < sprites.size() ? sprites[i].get() : nullptr; }
+
+    void Update(double seconds) override;
+    void Attach(CDisplayDevice*) override {}
+    void Release() override { delete this; }
+    GfxResult Draw() override;
+    GfxResult Create() override { return GFX_OK; }
+    GfxResult Restore() override { return GFX_OK; }
+
+protected:
+    ~CSpellPile() override = default;
+
+private:
+    CSkinElements& skin;
+    std::deque<ElementPtr<CBlockSprite>> sprites;  // newest first
+};
