@@ -1,0 +1,223 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CButtonElement.h"
+#include "CDialogHost.h"
+#include "CDisplayDevice.h"
+#include "CEventQueue.h"
+#include "CFrameEvents.h"
+#include "CGameEngine.h"
+#include "CGameReporter.h"
+#include "CGameServer.h"
+#include "CHostDiscovery.h"
+#include "CInProcessDelivery.h"
+#include "CMessageBoxes.h"
+#include "CProcessLauncher.h"
+#include "CRandom.h"
+#include "CSessionConnector.h"
+#include "CSettings.h"
+#include "CShellFlags.h"
+#include "CSkin.h"
+#include "CSoundPlayer.h"
+#include "CStateReport.h"
+#include "CTimerService.h"
+#include "CTransportClient.h"
+#include "CTransportServer.h"
+#include "FramePacer.h"
+#include "IModeCommands.h"
+#include "ScreenLists.h"
+
+class CGameScreen;
+
+// The program: owns every process-wide object, runs the window thread's loop and turns
+// window input and mode commands into what the game does. One per process.
+//
+// Everything here runs on the window thread. The engine's timers and the network reach the
+// screen only through the event queue, which the loop drains before each frame; the
+// dialogs are drawn over the game screen by the dialog host, on this thread too.
+class CGameApp final : public IModeCommands, public IWindowMessageSink {
+public:
+    // Messages the skin's buttons send (a button's message number).
+    static constexpr uint32_t WM_SCREEN_COMMAND = 0x8005;
+    static constexpr uint32_t WM_MODE_COMMAND = 0x8006;
+
+    // Screen commands (the skin's buttons).
+    static constexpr int SCREEN_FULL_SCREEN = 3;
+    static constexpr int SCREEN_CHAT_OLDER = 4;
+    static constexpr int SCREEN_CHAT_NEWER = 5;
+    static constexpr int SCREEN_PLAYERS_OLDER = 6;
+    static constexpr int SCREEN_PLAYERS_NEWER = 7;
+    static constexpr int SCREEN_LAUNCH = 8;
+    static constexpr int SCREEN_CHAT_INPUT = 9;
+
+    // The game event that ends the program, and how long the window waits before quitting.
+    static constexpr int32_t EVENT_QUIT = 30;
+    static constexpr uint32_t QUIT_DELAY_MS = 1000;
+    // Leaving a network game gives the last messages this long to go out.
+    static constexpr uint32_t LEAVE_DELAY_MS = 500;
+    // The in-process server's session in a solo game.
+    static constexpr const char* SOLO_SESSION_NAME = "prout";
+    // Used when the stored skin is missing, has no size or does not fit the desktop.
+    static constexpr const char* FALLBACK_SKIN = "Mivara 800-600";
+
+    static constexpr const char* DISPLAY_CAPTION = "DirectDraw Sample";
+    static constexpr const char* DISPLAY_INIT_FAILED = "DirectDraw init failed. Mivara will now exit. ";
+    static constexpr const char* DISPLAY_SWITCH_FAILED = "InitDirectDraw() failed. Mivara will now exit. ";
+    static constexpr const char* NETWORK_CAPTION = "Mivara";
+    static constexpr const char* HOST_FAILED = "Failed initializing IDirectPlay8Peer. The sample will now quit.";
+    static constexpr const char* CONNECT_FAILED = "Mutliplayer connect failed. The sample will now quit.";
+
+    struct Options {
+        std::string programFolder;  // empty: the folder of the running program file
+        bool changeDirectory = true;  // make programFolder the working directory
+        bool softwareRenderer = false;
+        std::string stateFile;      // where the game's state is written on each change; empty: none
+    };
+
+    CGameApp();
+    ~CGameApp() override;
+    CGameApp(const CGameApp&) = delete;
+    CGameApp& operator=(const CGameApp&) = delete;
+
+    // The whole program: start-up, the loop until quitting, the deletions. Exit status.
+    int Run(int argc, char** argv, const Options& options);
+
+    // Start-up up to and including the first mode command. False when the program must end
+    // (no window, no display).
+    bool Start(const std::string& joinAddress, const Options& options);
+    // One pass of the loop: pending window events first, then the queued game events, then
+    // one paced frame (or the idle sleep). False once the program has quit.
+    bool Pump();
+    // Deletes the objects in the game's order (idempotent).
+    void Shutdown();
+
+    void ModeCommand(int command) override;
+    void SendWindowMessage(uint32_t message, int32_t wparam, int32_t lparam) override;
+    void ScreenCommand(int command);
+    void HandleEvent(const SDL_Event& event);
+    void LeaveSession();
+    // The orderly way out (game event 30 after its delay).
+    void QuitGame();
+    // Dialogs are never shown over the full-screen display.
+    void EnsureWindowed();
+    // What the chat input line produced on Enter: sent as chat while in a network game.
+    void SendChatLine(const std::string& text);
+
+    // The window side's own game event (window close, Exit): always delivered.
+    void PostLocalEvent(int32_t type);
+
+    // For tests and the state report.
+    const CShellFlags& Flags() const { return flags; }
+    bool Running() const { return running; }
+    bool Windowed() const { return windowed; }
+    bool ChatActive() const { return chatActive; }
+    bool DialogOpen() const { return dialogs && dialogs->WantsInput(); }
+    CGameEngine& Engine() { return *engine; }
+    CGameServer& Server() { return *server; }
+    CSettings& Settings() { return *settings; }
+    CScreenLists& Lists() { return lists; }
+    CDisplayDevice& Display() { return *device; }
+    CDialogHost& Dialogs() { return *dialogs; }
+    CMessageBoxes& Boxes() { return boxes; }
+    const std::string& JoinAddress() const { return joinAddress; }
+    SDL_Window* Window() const { return window; }
+    SDL_Point MapWindowPoint(int x, int y) const;
+
+private:
+    friend class CFrameEvents;
+    bool CreateMainWindow();
+    void MakeDialogHost();
+    bool MakeOverlay();
+    void RunFrame();
+    void DrawDialogFrame();
+    void DrainEvents();
+    void ShowFatal(const std::string& caption, const std::string& text);
+    void WriteState();
+
+    void KeyDown(const SDL_KeyboardEvent& key);
+    void KeyUp(const SDL_KeyboardEvent& key);
+    void TextInput(const char* utf8);
+    void MouseButton(int x, int y, bool down);
+    void MouseMove(int x, int y);
+    void WindowEvent(const SDL_WindowEvent& event);
+    void CloseChat();
+
+    void StartSolo();
+    void StopSolo();
+    void OpenJoinDialog();
+    void HostNetworkGame();
+    void NewSessionObjects();
+    void DropSessionObjects();
+    bool OpenDialog(std::unique_ptr<CDialog> dialog);
+
+    // The game screen's side (block sprites, pieces, roster, chat line, launch button).
+    bool KeysActive() const;
+    bool InvertedControls() const;
+    int32_t OwnTableDisplay() const;
+    void ClearBlockSprites();
+    void HidePieces();
+    void SetGameRunning(bool on);
+    void LayoutGameScreen();
+    void SetLaunchButton(int state);
+    void ClearRoster();
+    void ReleaseScreen();
+    void MakeScreen();
+    void DropScreen();
+    void ScrollZone(int command);
+    void ChatCharacter(int code);
+    void ChatFocus(bool on);
+
+    Options options;
+    std::string programFolder;
+    std::string joinAddress;
+
+    // Process-wide objects, in the order they are made.
+    std::unique_ptr<CSettings> settings;
+    std::unique_ptr<CSkin> skin;
+    SDL_Window* window = nullptr;
+    CScreenLists lists;
+    CMessageBoxes boxes;
+    std::unique_ptr<CDisplayDevice> device;
+    std::unique_ptr<CDialogHost> dialogs;
+    SDL_Texture* overlay = nullptr;  // the frame with the dialogs drawn over it
+    std::vector<uint32_t> overlayPixels;
+    CRandom random;
+    CEventQueue eventQueue;
+    std::unique_ptr<CFrameEvents> frameEvents;
+    struct ScreenDeleter {
+        void operator()(CGameScreen* s) const;
+    };
+    std::unique_ptr<CGameScreen, ScreenDeleter> screen;
+    std::string openDialog;  // the name of the dialog opened last (the state report)
+    std::unique_ptr<CTimerService> timers;
+    std::unique_ptr<CSoundPlayer> sound;
+    std::unique_ptr<CGameEngine> engine;
+    std::unique_ptr<CGameReporter> reporter;
+    std::unique_ptr<CGameServer> server;
+    std::unique_ptr<CInProcessDelivery> delivery;
+    CProcessLauncher launcher;
+    CHostDiscovery discovery;
+    // A network session's client and the connector that drives it; new for every session.
+    std::unique_ptr<CTransportClient> client;
+    std::unique_ptr<CSessionConnector> connector;
+    CTransportServer* hostTransport = nullptr;  // owned by the server while it hosts
+
+    CShellFlags flags;
+    CFramePacer pacer;
+    CStateReport stateReport;
+    int32_t desktopWidth = 0, desktopHeight = 0;
+    int32_t screenWidth = 800, screenHeight = 600;
+    bool windowed = true;
+    bool frameEnabled = true;
+    bool running = false;
+    bool started = false;
+    bool chatActive = false;
+    bool mouseDown = false;
+    bool draining = false;
+    bool quitting = false;
+};

@@ -1,0 +1,223 @@
+// The window's input: keys, typed text, the mouse over the skin's buttons, the window's own
+// events, and the screen commands the buttons send.
+#include "CGameApp.h"
+#include "InputMapping.h"
+
+namespace {
+
+// The next code point of a UTF-8 text (SDL's typed text); a broken sequence gives one
+// replacement character per byte rather than a wrong letter.
+uint32_t NextCodePoint(const std::string& text, size_t& at) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(at);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) {
+        ++at;
+        return 0xFFFD;
+    }
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            ++at;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    at += length;
+    return code;
+}
+
+}  // namespace
+
+void CGameApp::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        PostLocalEvent(EVENT_QUIT);
+        return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        if (device) device->HandleEvent(event);
+        if (dialogs) dialogs->OnDeviceReset();
+        MakeOverlay();
+        return;
+    case SDL_WINDOWEVENT:
+        WindowEvent(event.window);
+        if (dialogs) dialogs->ProcessEvent(event);
+        return;
+    default:
+        break;
+    }
+    // An open dialog or message box has the keyboard and the mouse: neither game keys, nor
+    // Esc, nor the skin's buttons reach the game behind it.
+    if (!dialogs) return;
+    const bool dialogUp = dialogs->WantsInput();
+    const bool taken = dialogs->ProcessEvent(event);
+    if (dialogUp || taken) return;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        KeyDown(event.key);
+        break;
+    case SDL_KEYUP:
+        KeyUp(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        TextInput(event.text.text);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) MouseButton(event.button.x, event.button.y, true);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) MouseButton(event.button.x, event.button.y, false);
+        break;
+    case SDL_MOUSEMOTION:
+        MouseMove(event.motion.x, event.motion.y);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (device) device->UpdateBounds(settings->Stretch());
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+        // Back from elsewhere: the next frame must not make up for the time away.
+        pacer.Reset(SDL_GetTicks());
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        PostLocalEvent(EVENT_QUIT);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    if (sym == SDLK_ESCAPE) {
+        if (!key.repeat) ModeCommand(MODE_MAIN_MENU);
+        return;
+    }
+    if (chatActive) {
+        // Typed characters come as text; these two keys edit and send the line.
+        if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) ChatCharacter(13);
+        if (sym == SDLK_BACKSPACE) ChatCharacter(8);
+    }
+    if (!KeysActive()) return;
+    const KeyAction arrow = ArrowKeyDown(sym, InvertedControls());
+    if (arrow.action) {
+        engine->KeyAction(arrow.action, arrow.a, arrow.b);
+        return;
+    }
+    // A held key casts once: one press, one spell.
+    if (chatActive || key.repeat) return;
+    if (sym == SDLK_SPACE) {
+        const int32_t defensive = engine->IsTopSpellDefensive();
+        engine->KeyAction(ACTION_CAST, TARGET_AUTO, defensive);
+        return;
+    }
+    const int number = KeyNumberForKey(key.keysym.scancode, sym);
+    if (number > 0) engine->KeyAction(ACTION_CAST, TableNumberForKey(number, OwnTableDisplay()), 0);
+}
+
+void CGameApp::KeyUp(const SDL_KeyboardEvent& key) {
+    if (!KeysActive()) return;
+    const KeyAction arrow = ArrowKeyUp(key.keysym.sym, InvertedControls());
+    if (arrow.action) engine->KeyAction(arrow.action, arrow.a, arrow.b);
+}
+
+void CGameApp::TextInput(const char* utf8) {
+    if (chatActive) {
+        const std::string text = utf8 ? utf8 : "";
+        size_t at = 0;
+        while (at < text.size()) {
+            const uint32_t code = NextCodePoint(text, at);
+            if (code >= 32) ChatCharacter(static_cast<int>(code));
+        }
+        return;
+    }
+    // Typing a lower-case b hides the game (Shift+B does not).
+    if (utf8 && utf8[0] == 'b' && utf8[1] == '\0' && window) SDL_MinimizeWindow(window);
+}
+
+void CGameApp::MouseButton(int x, int y, bool down) {
+    const SDL_Point p = MapWindowPoint(x, y);
+    if (down) {
+        mouseDown = true;
+        HitTestButtons(lists, p.x, p.y, 0);
+        return;
+    }
+    mouseDown = false;
+    // A click that no button takes closes the chat line.
+    if (!HitTestButtons(lists, p.x, p.y, 1)) CloseChat();
+}
+
+void CGameApp::MouseMove(int x, int y) {
+    if (!mouseDown) return;
+    const SDL_Point p = MapWindowPoint(x, y);
+    HitTestButtons(lists, p.x, p.y, 0);
+}
+
+void CGameApp::SendWindowMessage(uint32_t message, int32_t wparam, int32_t) {
+    if (message == WM_SCREEN_COMMAND) ScreenCommand(wparam);
+    else if (message == WM_MODE_COMMAND) ModeCommand(wparam);
+}
+
+void CGameApp::ScreenCommand(int command) {
+    switch (command) {
+    case SCREEN_FULL_SCREEN: {
+        windowed = !windowed;
+        // The dialog host and the overlay live on the renderer, which is made anew.
+        dialogs.reset();
+        if (overlay) SDL_DestroyTexture(overlay);
+        overlay = nullptr;
+        if (GfxFailed(device->InitDisplay(window, windowed))) {
+            device->DestroyObjects();
+            CMessageBoxes::Box box;
+            while (boxes.TakeNext(box)) ShowFatal(box.caption, box.text);
+            ShowFatal(DISPLAY_CAPTION, DISPLAY_SWITCH_FAILED);
+            PostLocalEvent(EVENT_QUIT);
+            return;
+        }
+        MakeDialogHost();
+        MakeOverlay();
+        pacer.Reset(SDL_GetTicks());
+        return;
+    }
+    case SCREEN_CHAT_OLDER:
+    case SCREEN_CHAT_NEWER:
+    case SCREEN_PLAYERS_OLDER:
+    case SCREEN_PLAYERS_NEWER:
+        ScrollZone(command);
+        return;
+    case SCREEN_LAUNCH:
+        if (flags.serverRunning) server->StartRound();
+        return;
+    case SCREEN_CHAT_INPUT:
+        if (!flags.soloGame && flags.inNetworkGame) {
+            chatActive = true;
+            ChatFocus(true);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CGameApp::CloseChat() {
+    chatActive = false;
+    ChatFocus(false);
+}
+
+void CGameApp::EnsureWindowed() {
+    if (!windowed) ScreenCommand(SCREEN_FULL_SCREEN);
+}
+
+void CGameApp::SendChatLine(const std::string& text) {
+    if (flags.inNetworkGame && engine) engine->SendChat(CGameEngine::ACTION_CHAT, text);
+}

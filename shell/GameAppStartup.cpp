@@ -1,0 +1,317 @@
+// Start-up, the main loop and its frames, quitting and the deletions.
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "CGameApp.h"
+#include "CUrlSchemeRegistration.h"
+#include "CommandLine.h"
+#include "InputMapping.h"
+
+namespace {
+
+std::string FolderOf(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return file.substr(0, slash);
+}
+
+uint32_t Seconds() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+}  // namespace
+
+CGameApp::CGameApp() = default;
+
+CGameApp::~CGameApp() { Shutdown(); }
+
+int CGameApp::Run(int argc, char** argv, const Options& opts) {
+    if (!Start(JoinAddressFromArguments(argc, argv), opts)) {
+        Shutdown();
+        return 1;
+    }
+    while (Pump()) {
+    }
+    Shutdown();
+    return 0;
+}
+
+bool CGameApp::Start(const std::string& address, const Options& opts) {
+    options = opts;
+    programFolder = options.programFolder.empty() ? FolderOf(CProcessLauncher::ThisProgram())
+                                                  : options.programFolder;
+    // Skins/, media/ and help/ are found from the program's folder.
+    if (options.changeDirectory && chdir(programFolder.c_str()) != 0)
+        std::perror("mivara: program folder");
+    joinAddress = address;
+    stateReport.SetPath(options.stateFile);
+
+    CUrlSchemeRegistration::RegisterThisProgram();
+    settings = std::make_unique<CSettings>();
+    settings->Load();
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "mivara: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        desktopWidth = desktop.w;
+        desktopHeight = desktop.h;
+    }
+    skin = std::make_unique<CSkin>(programFolder);
+    const std::string chosen =
+        skin->SelectSkinForDesktop(settings->SkinName(), desktopWidth, desktopHeight);
+    if (chosen != settings->SkinName()) settings->SetSkinName(chosen);  // this run only
+    if (skin->general.screenx > 0 && skin->general.screeny > 0) {
+        screenWidth = skin->general.screenx;
+        screenHeight = skin->general.screeny;
+    }
+
+    random.Seed(Seconds() * 10u);
+
+    if (!CreateMainWindow()) return false;
+    device = std::make_unique<CDisplayDevice>(lists, boxes);
+    device->SetScreenSize(screenWidth, screenHeight);
+    device->SetStretch(settings->Stretch());
+    device->SetSoftwareOnly(options.softwareRenderer);
+    lists.window = this;
+    if (GfxFailed(device->InitDisplay(window, true))) {
+        CMessageBoxes::Box box;
+        while (boxes.TakeNext(box)) ShowFatal(box.caption, box.text);
+        ShowFatal(DISPLAY_CAPTION, DISPLAY_INIT_FAILED);
+        return false;
+    }
+    MakeDialogHost();
+    MakeOverlay();
+
+    frameEvents = std::make_unique<CFrameEvents>(*this);
+    timers = std::make_unique<CTimerService>();
+    // The sound player comes before the engine, which keeps it as its sound sink.
+    sound = std::make_unique<CSoundPlayer>(programFolder + "/media", random);
+    engine = std::make_unique<CGameEngine>(*timers, random, eventQueue, *sound, settings.get());
+    reporter = std::make_unique<CGameReporter>(*settings);
+    server = std::make_unique<CGameServer>(random, reporter.get());
+    server->SetTransportFactory(
+        [this](IServerHandler& handler, const std::string& name, int32_t port) {
+            std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, port);
+            hostTransport = t.get();
+            return std::unique_ptr<IServerTransport>(std::move(t));
+        });
+    // The players' last messages get their moment before a hosted game is released.
+    server->SetCloseWait([](uint32_t ms) { SDL_Delay(ms); });
+    delivery = std::make_unique<CInProcessDelivery>(*engine, *server);
+
+    MakeScreen();
+    eventQueue.SetEnabled(true);
+
+    if (settings->Music()) sound->Play(ISoundSink::START_MUSIC, 0);
+    const uint32_t t1 = Seconds(), t2 = Seconds();
+    random.Seed(t1 * t2 * 100u);
+
+    running = true;
+    started = true;
+    SDL_ShowWindow(window);
+    pacer.Reset(SDL_GetTicks() - CFramePacer::MIN_FRAME_GAP_MS);
+    RunFrame();
+    ModeCommand(joinAddress.empty() ? MODE_MAIN_MENU : MODE_JOIN);
+    pacer.Reset(SDL_GetTicks());
+    WriteState();
+    return true;
+}
+
+bool CGameApp::CreateMainWindow() {
+    // A borderless window over the whole desktop; the game screen is centred or stretched
+    // inside it by the display.
+    const int w = desktopWidth > 0 ? desktopWidth : screenWidth;
+    const int h = desktopHeight > 0 ? desktopHeight : screenHeight;
+    window = SDL_CreateWindow("Mivara", 0, 0, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!window) return false;
+    if (desktopWidth <= 0) desktopWidth = w, desktopHeight = h;
+    return true;
+}
+
+void CGameApp::MakeDialogHost() {
+    dialogs = std::make_unique<CDialogHost>(window, device->Renderer(), *this);
+    dialogs->SetMessageSource(&boxes);
+    dialogs->SetMouseMapper([this](int x, int y) { return MapWindowPoint(x, y); });
+}
+
+bool CGameApp::MakeOverlay() {
+    if (overlay) SDL_DestroyTexture(overlay);
+    overlay = nullptr;
+    if (!device || !device->Renderer()) return false;
+    overlay = SDL_CreateTexture(device->Renderer(), SDL_PIXELFORMAT_RGB888,
+                                SDL_TEXTUREACCESS_TARGET, screenWidth, screenHeight);
+    return overlay != nullptr;
+}
+
+SDL_Point CGameApp::MapWindowPoint(int x, int y) const {
+    MouseMapping m;
+    m.fullScreen = !windowed;
+    m.stretch = settings && settings->Stretch();
+    m.screenWidth = screenWidth;
+    m.screenHeight = screenHeight;
+    m.desktopWidth = desktopWidth;
+    m.desktopHeight = desktopHeight;
+    if (window) SDL_GetWindowSize(window, &m.clientWidth, &m.clientHeight);
+    return MapMouse(m, x, y);
+}
+
+bool CGameApp::Pump() {
+    if (!running) return false;
+    SDL_Event event;
+    while (running && SDL_PollEvent(&event)) HandleEvent(event);
+    if (running) DrainEvents();
+    if (running) RunFrame();
+    if (running) WriteState();
+    return running;
+}
+
+void CGameApp::DrainEvents() {
+    // A handler may give a mode command that drains again (game over opens a dialog): the
+    // queue is walked once at a time.
+    if (draining) return;
+    draining = true;
+    eventQueue.Drain(*frameEvents);
+    draining = false;
+}
+
+void CGameApp::RunFrame() {
+    if (!frameEnabled || !device) return;
+    const double step = pacer.Tick(SDL_GetTicks());
+    if (step < 0) {
+        // Not due: wait for the next window event, at most the idle sleep.
+        SDL_WaitEventTimeout(nullptr, CFramePacer::IDLE_SLEEP_MS);
+        return;
+    }
+    UpdateDrawList(lists, step);
+    const GfxResult state = device->TestCooperativeLevel();
+    if (state == GFX_WRONG_MODE) {
+        dialogs.reset();
+        if (GfxFailed(device->InitDisplay(window, windowed))) return;
+        MakeDialogHost();
+        MakeOverlay();
+        return;
+    }
+    if (state == GFX_SURFACE_LOST) {
+        device->RestoreSurfaces();
+        return;
+    }
+    if (dialogs && (dialogs->WantsInput() || boxes.Count() > 0)) {
+        DrawDialogFrame();
+        return;
+    }
+    if (device->DrawFrame() == GFX_SURFACE_LOST) device->RestoreSurfaces();
+}
+
+void CGameApp::DrawDialogFrame() {
+    // The dialogs are drawn over a copy of the finished game screen, which is then shown
+    // the way the display shows its own frames.
+    if (!overlay && !MakeOverlay()) return;
+    device->Clear(0);
+    lists.drawList.ForEach([](CScreenElement* e) {
+        if (e->IsVisible()) e->Draw();
+    });
+    if (!device->ReadPixels(overlayPixels)) return;
+    SDL_UpdateTexture(overlay, nullptr, overlayPixels.data(), screenWidth * 4);
+    dialogs->Frame(overlay);
+    if (!device || !device->Renderer() || !overlay) return;  // the frame's commands quit
+    SDL_Renderer* renderer = device->Renderer();
+    const GfxRect& r = device->PresentationRect();
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect to{r.left, r.top, r.Width(), r.Height()};
+    SDL_RenderCopy(renderer, overlay, nullptr, &to);
+    SDL_RenderPresent(renderer);
+}
+
+void CGameApp::ShowFatal(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "mivara: %s: %s\n", caption.c_str(), text.c_str());
+    // Only with a display to show it on; a box no one can click would hold the exit.
+    if (window && !getenv("MIVARA_NO_MESSAGE_BOX"))
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
+}
+
+void CGameApp::PostLocalEvent(int32_t type) { eventQueue.PostLocal(MakeGameEvent(type)); }
+
+void CGameApp::QuitGame() {
+    if (quitting) return;
+    quitting = true;
+    eventQueue.SetEnabled(false);
+    SetGameRunning(false);
+    frameEnabled = false;
+    flags.inNetworkGame = false;
+    if (engine) engine->CloseSession();
+    DropSessionObjects();
+    if (flags.serverRunning) {
+        server->CloseGame();
+        ClearRoster();
+        flags.serverRunning = false;
+    }
+    ClearBlockSprites();
+    ReleaseScreen();
+    running = false;
+    WriteState();
+}
+
+void CGameApp::ReleaseScreen() {
+    lists.ReleaseAll();
+    dialogs.reset();
+    if (overlay) SDL_DestroyTexture(overlay);
+    overlay = nullptr;
+    if (device) device->DestroyObjects();
+}
+
+void CGameApp::Shutdown() {
+    if (started && !quitting) QuitGame();
+    // The engine goes first: its timers and its sends reach the sound player and, through
+    // the in-process delivery, the server.
+    if (engine) engine->SetSessionLink(nullptr);
+    DropSessionObjects();
+    engine.reset();
+    sound.reset();
+    if (server) server->AttachTransport(nullptr);
+    delivery.reset();
+    server.reset();
+    reporter.reset();
+    DropScreen();
+    frameEvents.reset();
+    timers.reset();
+    ReleaseScreen();
+    device.reset();
+    settings.reset();
+    skin.reset();
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    if (started) SDL_Quit();
+    started = false;
+}
+
+void CGameApp::WriteState() {
+    if (!stateReport.Enabled()) return;
+    std::string text;
+    char line[128];
+    auto add = [&](const char* name, long value) {
+        std::snprintf(line, sizeof line, "%s=%ld\n", name, value);
+        text += line;
+    };
+    add("running", running);
+    add("solo", flags.soloGame);
+    add("server", flags.serverRunning);
+    add("network", flags.inNetworkGame);
+    add("windowed", windowed);
+    add("dialog", DialogOpen());
+    text += "dialogName=" + (DialogOpen() ? openDialog : std::string()) + "\n";
+    if (engine) {
+        add("playing", engine->Playing());
+        add("score", engine->Score());
+        add("pieceColumn", engine->PieceColumn());
+        add("pieceRow", engine->PieceRow());
+        int blocks = 0;
+        if (engine->OwnTable() >= 0) blocks = static_cast<int>(engine->Blocks(engine->OwnTable()).size());
+        add("blocks", blocks);
+    }
+    stateReport.Update(text);
+}
