@@ -113,6 +113,12 @@ TEST(HighScoreTable, ACrashDuringASaveLosesNothing) {
 
     // Real crashes: a process saving whole tables in a loop, killed at some moment.
     for (int delayMs : {5, 20, 60}) {
+        HighScoreList before;
+        {
+            CSettings settings(file);
+            settings.Load();
+            before = settings.HighScores();
+        }
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -130,7 +136,10 @@ TEST(HighScoreTable, ACrashDuringASaveLosesNothing) {
         settings.Load();
         EXPECT_FALSE(settings.KeepsUnreadableFile());
         HighScoreList table = settings.HighScores();
-        for (const HighScoreEntry& e : table) {  // all ten from one and the same save
+        // Either the table from before (a slow child killed before its first save) or all
+        // ten from one and the same save of the child.
+        if (Names(table) == Names(before)) continue;
+        for (const HighScoreEntry& e : table) {
             EXPECT_EQ(e.points, table[0].points);
             EXPECT_EQ(e.name, table[0].name);
         }
