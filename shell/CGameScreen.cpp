@@ -1,0 +1,164 @@
+#include "CGameScreen.h"
+
+#include <chrono>
+#include <thread>
+
+#include "CBlockSprite.h"
+#include "CButtonElement.h"
+#include "CCounterElement.h"
+#include "CEventQueue.h"
+#include "CGameEngine.h"
+#include "CMessageZone.h"
+#include "CSkin.h"
+#include "CSpellPile.h"
+#include "CTextElement.h"
+#include "IGameScreenHost.h"
+#include "IModeCommands.h"
+#include "ISoundSink.h"
+
+CGameScreen::CGameScreen(CSkin& skin, CScreenLists& lists, CRandom& random, CEventQueue& queue,
+                         IGameScreenHost& host, IModeCommands& modes)
+    : skin(skin),
+      lists(lists),
+      queue(queue),
+      host(host),
+      modes(modes),
+      quitWait([](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      elements(skin, lists, random, effects) {}
+
+CGameScreen::~CGameScreen() = default;
+
+void CGameScreen::BuildGameScreen() {
+    elements.BuildElements();
+    auto makeSprite = [this]() {
+        auto sprite = MakeElement<CBlockSprite>(elements);
+        sprite->SetVisible(false);
+        return AddToDrawList(lists, std::move(sprite), true);
+    };
+    for (auto& s : pieceSprites) s = makeSprite();
+    for (auto& s : previewSprites) s = makeSprite();
+    auto newPile = MakeElement<CSpellPile>(elements);
+    newPile->SetVisible(true);
+    pile = AddToDrawList(lists, std::move(newPile), true);
+    // The falling piece keeps its shape in a vortex, so the player can still steer it.
+    for (auto* s : pieceSprites) s->SetVortexExempt(true);
+}
+
+void CGameScreen::ReleaseScreen() {
+    lists.ReleaseAll();
+    elements.ForgetElements();
+    pieceSprites.fill(nullptr);
+    previewSprites.fill(nullptr);
+    pile = nullptr;
+    nameLabelsOn = false;
+}
+
+void CGameScreen::AdvanceFrame(double seconds) {
+    effects.animClock += seconds;
+    UpdateDrawList(lists, seconds);
+}
+
+void CGameScreen::SetCounters(int32_t score, int32_t credit, int creditColour) {
+    if (CCounterElement* c = elements.ScoreCounter()) c->SetTarget(static_cast<uint32_t>(score));
+    if (CCounterElement* c = elements.CreditCounter()) {
+        c->SetTarget(static_cast<uint32_t>(credit));
+        const int index = creditColour < 1 ? 0 : (creditColour > 4 ? 3 : creditColour - 1);
+        c->Text().SetColour(static_cast<int32_t>(skin.credit.color[index]));
+    }
+}
+
+void CGameScreen::ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) {
+    if (table < 0 || table >= CSkinElements::TABLES) return;
+    elements.RemoveTableSprites(table);
+    for (int column = 0; column < CSkinElements::COLUMNS; ++column)
+        for (int row = 0; row < CSkinElements::ROWS; ++row) {
+            const uint8_t cell = cells[column * CSkinElements::ROWS + row];
+            if (cell != 0xFF) elements.AddBlockSprite(column, row, cell, table, 0);
+        }
+}
+
+void CGameScreen::BeginGameScreen() {
+    effects.singleColour.active = false;
+    effects.gameRunning = true;
+    elements.RemoveAllBlockSprites();
+    if (host.MusicOn()) {
+        Mode(MODE_MUSIC_ON);
+    } else {
+        Mode(MODE_MUSIC_OFF);
+        PlaySample(SAMPLE_START_WITHOUT_MUSIC);
+    }
+    // A hosted game cannot be launched twice.
+    if (host.ServerRunning()) SetLaunchButton(CButtonElement::DISABLED);
+}
+
+void CGameScreen::EndGameScreen() {
+    effects.gameRunning = false;
+    effects.jitter.Stop();
+    effects.vortex.Stop();
+}
+
+void CGameScreen::LayoutGameScreen() {
+    elements.LayoutTables(host.TableCount());
+    // The pieces are drawn above the table decorations just built.
+    for (auto* s : pieceSprites)
+        if (s) MoveToDrawListTail(lists, s);
+    for (auto* s : previewSprites)
+        if (s) MoveToDrawListTail(lists, s);
+    nameLabelsOn = true;
+}
+
+void CGameScreen::ClearBlockSprites() {
+    elements.RemoveAllBlockSprites();
+    nameLabelsOn = false;
+    if (engine) engine->ClearTables();
+    if (elements.LaidOut()) elements.RemoveTableDecorations();
+    for (auto* s : previewSprites)
+        if (s) s->SetVisible(false);
+    HidePieces();
+}
+
+void CGameScreen::HidePieces() {
+    for (auto* s : pieceSprites)
+        if (s) {
+            s->SetMotion(CBlockSprite::MOTION_CELL);
+            s->SetVisible(false);
+        }
+}
+
+int CGameScreen::PostLocalEvent(int32_t type, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                                int32_t a5) {
+    queue.PostLocal(MakeGameEvent(type, a1, a2, a3, a4, a5));
+    return 0;
+}
+
+void CGameScreen::SetLaunchButton(int state) {
+    if (CButtonElement* b = elements.LaunchButton()) b->SetState(state);
+}
+
+void CGameScreen::RefreshPlayerNames() {
+    if (!nameLabelsOn) return;
+    auto setLabel = [this](int32_t slot, const std::string& text) {
+        if (!elements.ShowsNames(slot)) return;
+        if (CTextElement* label = elements.NameLabel(slot)) {
+            label->SetText(text);
+            label->Create();
+        }
+    };
+    for (int32_t s = 0; s < elements.TableCount() && s < SKIN_SLOTS; ++s) setLabel(s, "");
+    CMessageZone* zone = elements.PlayersZone();
+    if (zone) zone->Clear();
+    for (const PlayerRecord& r : roster.Records()) {
+        if (r.table < 0 || r.table >= CSkinElements::TABLES || r.name.empty()) continue;
+        const int32_t slot = elements.TableToSlot(r.table);
+        if (zone)
+            zone->AddLine(r.name + " (" + std::to_string(slot + 1) + ")",
+                          static_cast<int32_t>(elements.PlayersColour()), 1);
+        setLabel(slot, r.name);
+    }
+}
+
+void CGameScreen::PlaySample(int number) {
+    if (sound) sound->Play(ISoundSink::PLAY_SAMPLE, number);
+}
+
+void CGameScreen::Mode(int command) { modes.ModeCommand(command); }

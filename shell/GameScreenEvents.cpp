@@ -1,0 +1,258 @@
+// The game screen's handlers of the engine's game and text events.
+#include "CBlockSprite.h"
+#include "CButtonElement.h"
+#include "CGameEngine.h"
+#include "CGameScreen.h"
+#include "CMessageZone.h"
+#include "CSkin.h"
+#include "CSpellPile.h"
+#include "IGameScreenHost.h"
+#include "IModeCommands.h"
+
+namespace {
+std::string ComboText(int32_t level) {
+    switch (level) {
+        case 2: return "Combo !";
+        case 3: return "Double combo !";
+        case 4: return "Super combo !";
+        case 5: return "Mega combo !";
+        case 6: return "Extrem combo !";
+        default: return "Monster combo !";
+    }
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+}  // namespace
+
+void CGameScreen::OnGameEvent(const GameEventRecord& r) {
+    switch (r.type) {
+        case EVENT_GAME_START: BeginGameScreen(); break;
+        case EVENT_NEW_PIECE: NewPiece(r); break;
+        case EVENT_PIECE_CODES: PieceCodesSet(r); break;
+        case EVENT_OWN_TABLE:
+            if (r.a1 == -1) effects.localTable = r.a2;
+            break;
+        case EVENT_PLAYER_TABLE:
+            if (r.a1 >= 0 && r.a1 <= 15) {
+                roster.SetPlayerTable(r.a2, r.a1);
+                RefreshPlayerNames();
+            }
+            break;
+        case EVENT_PIECE_FALL: PieceFalls(r.a1); break;
+        case EVENT_PIECE_SIDEWAYS:
+            for (auto* s : pieceSprites)
+                if (s) s->SetColumn(r.a1);
+            break;
+        case EVENT_BLOCK_ADDED: elements.AddBlockSprite(r.a1, r.a2, r.a3, r.a4, r.a5); break;
+        case EVENT_BLOCK_REMOVED: BlockRemoved(r); break;
+        case EVENT_BLOCK_MOVED: elements.MoveBlockSprite(r.a1, r.a4, r.a2, r.a3, r.a5); break;
+        case EVENT_PIECE_LANDED:
+            for (auto* s : pieceSprites)
+                if (s) s->SetVisible(false);
+            break;
+        case EVENT_PLAYER_LEFT:
+            AddGameMessage(roster.PlayerName(r.a1) + " has left the game");
+            roster.RemovePlayer(r.a1);
+            RefreshPlayerNames();
+            break;
+        case EVENT_GAME_OVER: GameOver(r.a1, r.a2); break;
+        case EVENT_NEXT_PIECE: Preview(r.a1, r.a2, r.a3); break;
+        case EVENT_SPELL_GAINED:
+            if (pile) pile->PushSpell(r.a1);
+            elements.ShowSpellName(r.a1);
+            break;
+        case EVENT_SPELL_LEFT_PILE:
+            if (pile) pile->PopSpell();
+            elements.ShowSpellName(r.a1);
+            break;
+        case EVENT_QUIT:
+            // The last sounds and messages get a second before the window goes.
+            if (quitWait) quitWait(QUIT_DELAY_MS);
+            host.QuitGame();
+            break;
+        case EVENT_LUNAR_GRAVITY: effects.particleGravity = LUNAR_PARTICLE_GRAVITY; break;
+        case EVENT_GRAVITY_END: effects.particleGravity = NORMAL_PARTICLE_GRAVITY; break;
+        case EVENT_MARS_GRAVITY: effects.particleGravity = MARS_PARTICLE_GRAVITY; break;
+        case EVENT_LSD:
+            if (r.a1 == 1) {
+                // The swapped keys may have left the fast drop held down.
+                if (engine) engine->KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
+                invertedControls = false;
+            } else {
+                invertedControls = true;
+            }
+            break;
+        case EVENT_SHAKE_OR_VORTEX:
+            if (r.a1 == 0)
+                effects.jitter.Start();
+            else
+                effects.vortex.Start();
+            break;
+        case EVENT_BLOCK_RECOLOURED: elements.RecodeBlockSprite(r.a1, r.a2, r.a3); break;
+        case EVENT_CONNECTION_LOST:
+            if (CMessageZone* zone = elements.ChatZone())
+                zone->AddLine("Connexion Lost", static_cast<int32_t>(elements.ChatColour()), 1);
+            ClearBlockSprites();
+            break;
+        case EVENT_TABLE_COUNT:
+            host.SetTableCount(r.a1);
+            LayoutGameScreen();
+            break;
+        case EVENT_SPELL_CAST: SpellCast(r.a1, r.a2, r.a3); break;
+        case EVENT_XTASY:
+            if (r.a1 == 0) {
+                effects.singleColour.active = true;
+                ++effects.singleColour.counter;
+            } else {
+                effects.singleColour.active = false;
+            }
+            break;
+        case EVENT_COMBO:
+            PlaySample(SAMPLE_COMBO);
+            AddGameMessage(ComboText(r.a1));
+            break;
+        default: break;
+    }
+}
+
+void CGameScreen::OnTextEvent(const TextEventRecord& r) {
+    switch (r.kind) {
+        case TEXT_CHAT:
+            if (CMessageZone* zone = elements.ChatZone())
+                zone->AddLine(r.text, static_cast<int32_t>(elements.ChatColour()), 0);
+            break;
+        case TEXT_PLAYER_PRESENT:
+            AddGameMessage(r.text + " added");
+            roster.SetPlayerName(r.a, r.text);
+            RefreshPlayerNames();
+            break;
+        case TEXT_NO_FREE_TABLE:
+            if (CMessageZone* zone = elements.ChatZone())
+                zone->AddLine(r.text, static_cast<int32_t>(elements.ChatColour()), 1);
+            break;
+        default: break;  // 21: another player joined - the name follows as 20
+    }
+}
+
+void CGameScreen::NewPiece(const GameEventRecord& r) {
+    keysActive = true;
+    const int32_t slot = elements.TableToSlot(effects.localTable);
+    for (int i = 0; i < 3; ++i) {
+        CBlockSprite* s = pieceSprites[i];
+        if (!s) continue;
+        s->SetMotion(CBlockSprite::MOTION_CELL);
+        s->SetCell(r.a1, r.a2 - i, slot);
+        s->SetCode(elements.BlockImage(pieceCodes[i], slot), pieceCodes[i]);
+    }
+}
+
+void CGameScreen::PieceCodesSet(const GameEventRecord& r) {
+    pieceCodes = {r.a1, r.a2, r.a3};
+    const int32_t slot = elements.TableToSlot(effects.localTable);
+    if (!pieceSprites[0]) return;
+    if (r.a1 == CGameEngine::PIECE_SPECIAL) {
+        pieceSprites[0]->SetCode(elements.SpecialImage(r.a2, slot), r.a1);
+    } else if (r.a1 == CGameEngine::PIECE_RAIN) {
+        pieceSprites[0]->SetCode(elements.BlockImage(r.a2, slot), r.a1);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            if (pieceSprites[i])
+                pieceSprites[i]->SetCode(elements.BlockImage(pieceCodes[i], slot), pieceCodes[i]);
+    }
+}
+
+void CGameScreen::PieceFalls(int32_t milliseconds) {
+    if (!pieceSprites[0]) return;
+    if (pieceCodes[0] == CGameEngine::PIECE_SPECIAL || pieceCodes[0] == CGameEngine::PIECE_RAIN) {
+        pieceSprites[0]->StartDrop(milliseconds);
+        pieceSprites[0]->SetVisible(true);
+    } else {
+        for (auto* s : pieceSprites)
+            if (s) s->StartDrop(milliseconds);
+    }
+}
+
+void CGameScreen::BlockRemoved(const GameEventRecord& r) {
+    int particles;
+    switch (r.a3) {
+        case 0: particles = 20, PlaySample(SAMPLE_CLEARED); break;  // cleared in a line
+        case 1: particles = 3; break;                               // mirror
+        case 2: particles = 0; break;                               // milk shake
+        case 3: particles = 60; break;                              // bomb blast
+        default: return;
+    }
+    elements.RemoveBlockSprite(r.a1, r.a2, particles);
+}
+
+void CGameScreen::GameOver(int32_t which, int32_t playerId) {
+    const bool solo = host.SoloGame();
+    switch (which) {
+        case 1:  // over for everyone
+            if (solo) {
+                if (host.ScoreQualifies(engine ? engine->Score() : 0)) {
+                    PlaySample(SAMPLE_GAME_OVER);
+                    Mode(MODE_NEW_HIGH_SCORE);
+                } else {
+                    AddGameMessage("Game Over !");
+                    PlaySample(SAMPLE_GAME_OVER);
+                }
+            } else {
+                if (host.ServerRunning()) SetLaunchButton(CButtonElement::NORMAL);
+                EndGameScreen();
+                AddGameMessage("Game Over !");
+                PlaySample(SAMPLE_GAME_OVER);
+            }
+            break;
+        case 0:  // another player lost
+            if (!solo) AddGameMessage(roster.PlayerName(playerId) + " has lost the game");
+            break;
+        case 2: EndGameScreen(); break;  // we lost
+        case 3:
+            if (!solo) AddGameMessage("Congratulations you're the winner !");
+            break;
+        default: break;
+    }
+}
+
+void CGameScreen::Preview(int32_t bottom, int32_t middle, int32_t top) {
+    const int32_t slot = elements.TableToSlot(effects.localTable);
+    const SkinSizeSet& set = skin.SizeSet(elements.SlotSizeSet(slot));
+    const SkinSlot& origin = elements.SlotOrigin(slot);
+    const int32_t x = set.futurx + origin.x;
+    const int32_t y = set.futury + origin.y;
+    for (int i = 0; i < 3; ++i) {
+        CBlockSprite* s = previewSprites[i];
+        if (!s) return;
+        s->SetMotion(CBlockSprite::MOTION_ABSOLUTE);
+        s->SetCell(x, y - i * set.yspaccing, slot);
+        s->SetVisible(false);
+    }
+    CBlockSprite* middleSprite = previewSprites[1];
+    if (bottom == CGameEngine::PIECE_SPECIAL) {
+        middleSprite->SetCode(elements.SpecialImage(middle, slot), middle);
+        middleSprite->SetVisible(true);
+    } else if (bottom == CGameEngine::PIECE_RAIN) {
+        middleSprite->SetCode(elements.BlockImage(middle, slot), middle);
+        middleSprite->SetVisible(true);
+    } else {
+        const int32_t codes[3] = {bottom, middle, top};
+        for (int i = 0; i < 3; ++i) {
+            previewSprites[i]->SetCode(elements.BlockImage(codes[i], slot), codes[i]);
+            previewSprites[i]->SetVisible(true);
+        }
+    }
+}
+
+void CGameScreen::SpellCast(int32_t kind, int32_t target, int32_t caster) {
+    if (host.SoloGame()) return;
+    std::string message = skin.SpellText(kind).castMessage;
+    if (message.empty()) return;  // not a spell kind
+    const std::string casterName = roster.PlayerName(caster);
+    const std::string targetName = roster.PlayerName(target);
+    ReplaceAll(message, "%1", casterName);
+    ReplaceAll(message, "%2", targetName);
+    AddGameMessage(message);
+}
