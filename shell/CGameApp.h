@@ -10,11 +10,12 @@
 #include "CDialogHost.h"
 #include "CDisplayDevice.h"
 #include "CEventQueue.h"
-#include "CFrameEvents.h"
 #include "CGameEngine.h"
 #include "CGameReporter.h"
 #include "CGameServer.h"
 #include "CHostDiscovery.h"
+#include "CSkinElements.h"
+#include "IGameScreenHost.h"
 #include "CInProcessDelivery.h"
 #include "CMessageBoxes.h"
 #include "CProcessLauncher.h"
@@ -40,24 +41,23 @@ class CGameScreen;
 // Everything here runs on the window thread. The engine's timers and the network reach the
 // screen only through the event queue, which the loop drains before each frame; the
 // dialogs are drawn over the game screen by the dialog host, on this thread too.
-class CGameApp final : public IModeCommands, public IWindowMessageSink {
+class CGameApp final : public IModeCommands, public IWindowMessageSink, public IGameScreenHost {
 public:
     // Messages the skin's buttons send (a button's message number).
     static constexpr uint32_t WM_SCREEN_COMMAND = 0x8005;
     static constexpr uint32_t WM_MODE_COMMAND = 0x8006;
 
     // Screen commands (the skin's buttons).
-    static constexpr int SCREEN_FULL_SCREEN = 3;
-    static constexpr int SCREEN_CHAT_OLDER = 4;
-    static constexpr int SCREEN_CHAT_NEWER = 5;
-    static constexpr int SCREEN_PLAYERS_OLDER = 6;
-    static constexpr int SCREEN_PLAYERS_NEWER = 7;
-    static constexpr int SCREEN_LAUNCH = 8;
-    static constexpr int SCREEN_CHAT_INPUT = 9;
+    static constexpr int SCREEN_FULL_SCREEN = CSkinElements::COMMAND_FULL_SCREEN;
+    static constexpr int SCREEN_CHAT_OLDER = CSkinElements::COMMAND_CHAT_OLDER;
+    static constexpr int SCREEN_CHAT_NEWER = CSkinElements::COMMAND_CHAT_NEWER;
+    static constexpr int SCREEN_PLAYERS_OLDER = CSkinElements::COMMAND_PLAYERS_OLDER;
+    static constexpr int SCREEN_PLAYERS_NEWER = CSkinElements::COMMAND_PLAYERS_NEWER;
+    static constexpr int SCREEN_LAUNCH = CSkinElements::COMMAND_LAUNCH;
+    static constexpr int SCREEN_CHAT_INPUT = CSkinElements::COMMAND_CHAT_INPUT;
 
     // The game event that ends the program, and how long the window waits before quitting.
     static constexpr int32_t EVENT_QUIT = 30;
-    static constexpr uint32_t QUIT_DELAY_MS = 1000;
     // Leaving a network game gives the last messages this long to go out.
     static constexpr uint32_t LEAVE_DELAY_MS = 500;
     // The in-process server's session in a solo game.
@@ -102,11 +102,19 @@ public:
     void HandleEvent(const SDL_Event& event);
     void LeaveSession();
     // The orderly way out (game event 30 after its delay).
-    void QuitGame();
+    void QuitGame() override;
     // Dialogs are never shown over the full-screen display.
     void EnsureWindowed();
     // What the chat input line produced on Enter: sent as chat while in a network game.
     void SendChatLine(const std::string& text);
+
+    // IGameScreenHost: what the game screen reads of the program.
+    bool SoloGame() const override { return flags.soloGame; }
+    bool ServerRunning() const override { return flags.serverRunning; }
+    bool MusicOn() const override;
+    int32_t TableCount() const override;
+    void SetTableCount(int32_t count) override;
+    bool ScoreQualifies(int32_t score) override;
 
     // The window side's own game event (window close, Exit): always delivered.
     void PostLocalEvent(int32_t type);
@@ -125,11 +133,13 @@ public:
     CDialogHost& Dialogs() { return *dialogs; }
     CMessageBoxes& Boxes() { return boxes; }
     const std::string& JoinAddress() const { return joinAddress; }
+    // The dialog opened last ("main-menu", "join", ...), while one is open.
+    std::string OpenDialogName() const { return DialogOpen() ? openDialog : std::string(); }
+    CGameScreen* Screen() { return screen.get(); }
     SDL_Window* Window() const { return window; }
     SDL_Point MapWindowPoint(int x, int y) const;
 
 private:
-    friend class CFrameEvents;
     bool CreateMainWindow();
     void MakeDialogHost();
     bool MakeOverlay();
@@ -167,6 +177,7 @@ private:
     void ClearRoster();
     void ReleaseScreen();
     void MakeScreen();
+    void AdvanceScreen(double seconds);
     void DropScreen();
     void ScrollZone(int command);
     void ChatCharacter(int code);
@@ -188,7 +199,6 @@ private:
     std::vector<uint32_t> overlayPixels;
     CRandom random;
     CEventQueue eventQueue;
-    std::unique_ptr<CFrameEvents> frameEvents;
     struct ScreenDeleter {
         void operator()(CGameScreen* s) const;
     };
@@ -220,4 +230,5 @@ private:
     bool mouseDown = false;
     bool draining = false;
     bool quitting = false;
+    bool quitPosted = false;
 };

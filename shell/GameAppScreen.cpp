@@ -1,21 +1,97 @@
 // The program's side of the game screen: building it, and what the shell asks of it.
 #include "CGameApp.h"
-
-class CGameScreen {};
+#include "CGameScreen.h"
+#include "CHighScoreTable.h"
+#include "CInputLine.h"
+#include "CMessageZone.h"
 
 void CGameApp::ScreenDeleter::operator()(CGameScreen* s) const { delete s; }
 
-void CGameApp::MakeScreen() {}
+void CGameApp::MakeScreen() {
+    skin->LoadSkin(settings->SkinName());
+    screen.reset(new CGameScreen(*skin, lists, random, eventQueue, *this, *this));
+    screen->SetEngine(engine.get());
+    screen->SetSound(sound.get());
+    screen->BuildGameScreen();
+    if (CInputLine* line = screen->ChatLine())
+        line->SetSendLine([this](const std::string& text) { SendChatLine(text); });
+}
+
 void CGameApp::DropScreen() { screen.reset(); }
-bool CGameApp::KeysActive() const { return true; }
-bool CGameApp::InvertedControls() const { return false; }
-int32_t CGameApp::OwnTableDisplay() const { return engine ? engine->OwnTable() : -1; }
-void CGameApp::ClearBlockSprites() {}
-void CGameApp::HidePieces() {}
-void CGameApp::SetGameRunning(bool) {}
-void CGameApp::LayoutGameScreen() {}
-void CGameApp::SetLaunchButton(int) {}
-void CGameApp::ClearRoster() {}
-void CGameApp::ScrollZone(int) {}
-void CGameApp::ChatCharacter(int) {}
-void CGameApp::ChatFocus(bool) {}
+
+void CGameApp::ReleaseScreen() {
+    if (screen) screen->ReleaseScreen();
+    lists.ReleaseAll();
+    dialogs.reset();
+    if (overlay) SDL_DestroyTexture(overlay);
+    overlay = nullptr;
+    if (device) device->DestroyObjects();
+}
+
+void CGameApp::AdvanceScreen(double seconds) {
+    if (screen) screen->AdvanceFrame(seconds);
+    else UpdateDrawList(lists, seconds);
+}
+
+void CGameApp::DrainEvents() {
+    // A handler may give a mode command that drains again (game over opens a dialog): the
+    // queue is walked once at a time.
+    if (draining || !screen) return;
+    draining = true;
+    eventQueue.Drain(*screen);
+    draining = false;
+}
+
+bool CGameApp::KeysActive() const { return screen && screen->KeysActive(); }
+bool CGameApp::InvertedControls() const { return screen && screen->InvertedControls(); }
+int32_t CGameApp::OwnTableDisplay() const { return screen ? screen->OwnTableDisplay() : -1; }
+
+void CGameApp::ClearBlockSprites() {
+    if (screen) screen->ClearBlockSprites();
+}
+
+void CGameApp::HidePieces() {
+    if (screen) screen->HidePieces();
+}
+
+void CGameApp::SetGameRunning(bool on) {
+    if (screen) screen->SetGameRunning(on);
+}
+
+void CGameApp::LayoutGameScreen() {
+    if (screen) screen->LayoutGameScreen();
+}
+
+void CGameApp::SetLaunchButton(int state) {
+    if (screen) screen->SetLaunchButton(state);
+}
+
+void CGameApp::ClearRoster() {
+    if (screen) screen->ClearRoster();
+}
+
+void CGameApp::ScrollZone(int command) {
+    if (!screen) return;
+    CMessageZone* zone = command == SCREEN_CHAT_OLDER || command == SCREEN_CHAT_NEWER
+                             ? screen->ChatZone()
+                             : screen->PlayersZone();
+    if (!zone) return;
+    if (command == SCREEN_CHAT_OLDER || command == SCREEN_PLAYERS_OLDER) zone->ScrollOlder();
+    else zone->ScrollNewer();
+}
+
+void CGameApp::ChatCharacter(int code) {
+    if (CInputLine* line = screen ? screen->ChatLine() : nullptr) line->OnCharacter(code);
+}
+
+void CGameApp::ChatFocus(bool on) {
+    if (CInputLine* line = screen ? screen->ChatLine() : nullptr) line->SetFocus(on);
+}
+
+bool CGameApp::ScoreQualifies(int32_t score) {
+    return CHighScoreTable(*settings).Qualifies(static_cast<uint32_t>(score < 0 ? 0 : score));
+}
+
+int32_t CGameApp::TableCount() const { return settings->TableCount(); }
+void CGameApp::SetTableCount(int32_t count) { settings->SetTableCount(count); }
+bool CGameApp::MusicOn() const { return settings->Music(); }

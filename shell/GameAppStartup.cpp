@@ -86,7 +86,6 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     MakeDialogHost();
     MakeOverlay();
 
-    frameEvents = std::make_unique<CFrameEvents>(*this);
     timers = std::make_unique<CTimerService>();
     // The sound player comes before the engine, which keeps it as its sound sink.
     sound = std::make_unique<CSoundPlayer>(programFolder + "/media", random);
@@ -169,15 +168,6 @@ bool CGameApp::Pump() {
     return running;
 }
 
-void CGameApp::DrainEvents() {
-    // A handler may give a mode command that drains again (game over opens a dialog): the
-    // queue is walked once at a time.
-    if (draining) return;
-    draining = true;
-    eventQueue.Drain(*frameEvents);
-    draining = false;
-}
-
 void CGameApp::RunFrame() {
     if (!frameEnabled || !device) return;
     const double step = pacer.Tick(SDL_GetTicks());
@@ -186,7 +176,7 @@ void CGameApp::RunFrame() {
         SDL_WaitEventTimeout(nullptr, CFramePacer::IDLE_SLEEP_MS);
         return;
     }
-    UpdateDrawList(lists, step);
+    AdvanceScreen(step);
     const GfxResult state = device->TestCooperativeLevel();
     if (state == GFX_WRONG_MODE) {
         dialogs.reset();
@@ -234,7 +224,14 @@ void CGameApp::ShowFatal(const std::string& caption, const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
 }
 
-void CGameApp::PostLocalEvent(int32_t type) { eventQueue.PostLocal(MakeGameEvent(type)); }
+void CGameApp::PostLocalEvent(int32_t type) {
+    // The window's close request and the menu's Exit may both ask: one quit is enough.
+    if (type == EVENT_QUIT) {
+        if (quitPosted) return;
+        quitPosted = true;
+    }
+    eventQueue.PostLocal(MakeGameEvent(type));
+}
 
 void CGameApp::QuitGame() {
     if (quitting) return;
@@ -256,14 +253,6 @@ void CGameApp::QuitGame() {
     WriteState();
 }
 
-void CGameApp::ReleaseScreen() {
-    lists.ReleaseAll();
-    dialogs.reset();
-    if (overlay) SDL_DestroyTexture(overlay);
-    overlay = nullptr;
-    if (device) device->DestroyObjects();
-}
-
 void CGameApp::Shutdown() {
     if (started && !quitting) QuitGame();
     // The engine goes first: its timers and its sends reach the sound player and, through
@@ -277,7 +266,6 @@ void CGameApp::Shutdown() {
     server.reset();
     reporter.reset();
     DropScreen();
-    frameEvents.reset();
     timers.reset();
     ReleaseScreen();
     device.reset();

@@ -1,0 +1,202 @@
+// The real program on SDL's offscreen display: start-up, the screen modes, keys behind
+// dialogs, chat and quitting. A private settings folder per test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "CGameApp.h"
+#include "CGameScreen.h"
+#include "CInputLine.h"
+
+namespace {
+
+class GameAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/mivara-shell-XXXXXX";
+        home = mkdtemp(pattern);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        setenv("MIVARA_NO_MESSAGE_BOX", "1", 1);
+        options.programFolder = MIVARA_RUNTIME_DIR;
+        options.changeDirectory = false;
+        options.softwareRenderer = true;
+    }
+    void TearDown() override {
+        app.Shutdown();
+        std::system(("rm -rf '" + home + "'").c_str());
+    }
+
+    // Runs the loop until `done` or `ms` have passed; true when done.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            if (!app.Pump()) return done();
+        }
+        return done();
+    }
+    void Pump(int ms) { PumpUntil([] { return false; }, ms); }
+
+    void Key(SDL_Keycode key, bool down = true) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        app.HandleEvent(e);
+    }
+    void Text(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        app.HandleEvent(e);
+    }
+    void Click(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        app.HandleEvent(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        app.HandleEvent(e);
+    }
+    // The main menu is open at start: Esc closes it.
+    void CloseStartMenu() {
+        ASSERT_TRUE(app.Start("", options));
+        Key(SDLK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }));
+    }
+    void StartSolo() {
+        CloseStartMenu();
+        app.ModeCommand(MODE_SOLO_GAME);
+        ASSERT_TRUE(PumpUntil([&] { return app.Screen() && app.Screen()->KeysActive(); }));
+    }
+
+    std::string home;
+    CGameApp::Options options;
+    CGameApp app;
+};
+
+TEST_F(GameAppTest, StartsOnTheMainMenuAndSoloGamesReplaceEachOther) {
+    ASSERT_TRUE(app.Start("", options));
+    EXPECT_TRUE(app.DialogOpen());
+    EXPECT_EQ(app.OpenDialogName(), "main-menu");
+    EXPECT_FALSE(app.Flags().soloGame || app.Flags().serverRunning || app.Flags().inNetworkGame);
+
+    app.ModeCommand(MODE_SOLO_GAME);
+    EXPECT_TRUE(app.Flags().soloGame);
+    EXPECT_TRUE(app.Flags().serverRunning);
+    EXPECT_FALSE(app.Flags().inNetworkGame);
+    EXPECT_TRUE(app.Engine().Playing());
+    EXPECT_EQ(app.Engine().OwnTable(), 0);
+    EXPECT_EQ(app.Settings().TableCount(), 1);
+
+    // A second Single Player stops the first game and starts a fresh one.
+    app.Engine().PlaceBlock(3, 14, 2);
+    app.ModeCommand(MODE_SOLO_GAME);
+    EXPECT_TRUE(app.Flags().soloGame);
+    EXPECT_TRUE(app.Engine().Playing());
+    EXPECT_EQ(app.Engine().CellColour(0, 3, 14), -1);
+
+    app.ModeCommand(MODE_LEAVE_SESSION);
+    EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
+}
+
+TEST_F(GameAppTest, TheMenuPausesASoloGameAndHoldsItsKeys) {
+    StartSolo();
+    const int32_t column = app.Engine().PieceColumn();
+    Key(SDLK_LEFT);
+    Key(SDLK_LEFT, false);
+    EXPECT_EQ(app.Engine().PieceColumn(), column - 1);
+
+    Key(SDLK_ESCAPE);
+    ASSERT_TRUE(app.DialogOpen());
+    EXPECT_EQ(app.OpenDialogName(), "main-menu");
+    const int32_t row = app.Engine().PieceRow();
+    Key(SDLK_RIGHT);
+    Key(SDLK_SPACE);
+    Pump(900);  // more than two fall periods
+    EXPECT_EQ(app.Engine().PieceColumn(), column - 1);
+    EXPECT_EQ(app.Engine().PieceRow(), row);
+
+    // Closing the menu resumes the game.
+    app.ModeCommand(MODE_RESUME);
+    EXPECT_TRUE(PumpUntil([&] { return app.Engine().PieceRow() != row; }));
+}
+
+TEST_F(GameAppTest, AJoinAddressOpensTheJoinDialogOnce) {
+    ASSERT_TRUE(app.Start("127.0.0.1", options));
+    EXPECT_TRUE(app.DialogOpen());
+    EXPECT_EQ(app.OpenDialogName(), "join");
+    EXPECT_EQ(app.JoinAddress(), "");
+    EXPECT_FALSE(app.Flags().inNetworkGame);
+}
+
+TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
+    CloseStartMenu();
+    app.Settings().SetTableCount(2);
+    app.Settings().SetSessionName("shell test");
+    app.Settings().SetPlayerName("host");
+    app.ModeCommand(MODE_HOST);
+    if (!app.Flags().serverRunning) {
+        // The game port is taken on this machine: the player is told, nothing is left half set.
+        EXPECT_FALSE(app.Flags().inNetworkGame);
+        EXPECT_TRUE(app.DialogOpen());
+        GTEST_SKIP() << "port 24680 in use";
+    }
+    EXPECT_TRUE(app.Flags().inNetworkGame);
+    EXPECT_FALSE(app.Flags().soloGame);
+    ASSERT_TRUE(PumpUntil([&] { return app.Server().PlayerCount() == 1; }, 5000));
+    EXPECT_EQ(app.Screen()->LaunchButton() ? app.Screen()->LaunchButton()->State()
+                                           : CButtonElement::NORMAL,
+              CButtonElement::NORMAL);
+
+    // The chat line opens only in a network game; a click outside every button closes it.
+    app.ScreenCommand(CGameApp::SCREEN_CHAT_INPUT);
+    EXPECT_TRUE(app.ChatActive());
+    Text("b");  // typed into the line, not minimising the window
+    EXPECT_FALSE(SDL_GetWindowFlags(app.Window()) & SDL_WINDOW_MINIMIZED);
+    if (CInputLine* line = app.Screen()->ChatLine()) {
+        EXPECT_EQ(line->FullText(), "b");
+    }
+    Click(1, 1);
+    EXPECT_FALSE(app.ChatActive());
+
+    app.ModeCommand(MODE_LEAVE_SESSION);
+    EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
+    if (CButtonElement* launch = app.Screen()->LaunchButton()) {
+        EXPECT_EQ(launch->State(), CButtonElement::DISABLED);
+    }
+}
+
+TEST_F(GameAppTest, NoChatLineOutsideANetworkGame) {
+    StartSolo();
+    app.ScreenCommand(CGameApp::SCREEN_CHAT_INPUT);
+    EXPECT_FALSE(app.ChatActive());
+}
+
+TEST_F(GameAppTest, ClosingTheWindowQuitsInOrder) {
+    StartSolo();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    const auto before = std::chrono::steady_clock::now();
+    app.HandleEvent(e);
+    app.ModeCommand(MODE_QUIT);  // the menu's Exit as well: one quit
+    EXPECT_TRUE(PumpUntil([&] { return !app.Running(); }, 5000));
+    // The quit waits its second once, not once per request.
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::milliseconds(1900));
+    EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
+    EXPECT_TRUE(app.Lists().drawList.Empty());
+}
+
+}  // namespace
