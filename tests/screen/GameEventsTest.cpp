@@ -1,0 +1,199 @@
+#include "CButtonElement.h"
+#include "CMessageZone.h"
+#include "CTextElement.h"
+#include "CSkin.h"
+#include "CSkinImage.h"
+#include "CSpellPile.h"
+#include "IModeCommands.h"
+#include "ScreenFixture.h"
+
+TEST_F(ScreenTest, NewPieceCodesAndPreviewOfOnePiece) {
+    EnterGame(0, 1);
+    Event(CGameScreen::EVENT_NEW_PIECE, 3, 0, 0);
+    Event(CGameScreen::EVENT_PIECE_CODES, 1, 2, 3);
+    Event(CGameScreen::EVENT_NEXT_PIECE, 4, 5, 6);
+    EXPECT_TRUE(screen->KeysActive());
+    for (int i = 0; i < 3; ++i) {
+        CBlockSprite* p = screen->PieceSprite(i);
+        EXPECT_EQ(p->Column(), 3);
+        EXPECT_EQ(p->Row(), -i);
+        EXPECT_EQ(p->Code(), 1 + i);
+        EXPECT_EQ(p->Picture(), elements->BlockImage(1 + i, 0));
+        p->Update(0.01);
+        EXPECT_FALSE(p->IsVisible()) << "above row 1";
+    }
+    const SkinSizeSet& set = h->skin.SizeSet(elements->SlotSizeSet(0));
+    const SkinSlot& origin = elements->SlotOrigin(0);
+    for (int i = 0; i < 3; ++i) {
+        CBlockSprite* p = screen->PreviewSprite(i);
+        EXPECT_TRUE(p->IsVisible());
+        EXPECT_EQ(p->Motion(), CBlockSprite::MOTION_ABSOLUTE);
+        EXPECT_EQ(p->Code(), 4 + i);
+        EXPECT_EQ(p->Column(), set.futurx + origin.x);
+        EXPECT_EQ(p->Row(), set.futury + origin.y - i * set.yspaccing);
+    }
+    Event(CGameScreen::EVENT_PIECE_SIDEWAYS, 5, 0);
+    Event(CGameScreen::EVENT_PIECE_FALL, 350);
+    EXPECT_EQ(screen->PieceSprite(2)->Column(), 5);
+    EXPECT_EQ(screen->PieceSprite(0)->Motion(), CBlockSprite::MOTION_DROP);
+    EXPECT_EQ(screen->PieceSprite(0)->Row(), 1);
+    Event(CGameScreen::EVENT_PIECE_LANDED);
+    EXPECT_FALSE(screen->PieceSprite(0)->IsVisible());
+}
+
+TEST_F(ScreenTest, SpecialAndRainPiecesUseOneSprite) {
+    EnterGame(0, 1);
+    Event(CGameScreen::EVENT_PIECE_CODES, 1, 1, 1);
+    Event(CGameScreen::EVENT_PIECE_CODES, 666, 2, 0);
+    CBlockSprite* bottom = screen->PieceSprite(0);
+    EXPECT_EQ(bottom->Picture(), elements->SpecialImage(2, 0));
+    EXPECT_EQ(bottom->Code(), 666);
+    EXPECT_EQ(bottom->PulseKind(), CBlockSprite::PULSE_HORIZONTAL);
+    EXPECT_EQ(screen->PieceSprite(1)->Code(), 1) << "the others keep their pictures";
+    Event(CGameScreen::EVENT_NEW_PIECE, 3, 0, 0);
+    Event(CGameScreen::EVENT_PIECE_FALL, 350);
+    EXPECT_EQ(bottom->Motion(), CBlockSprite::MOTION_DROP);
+    EXPECT_EQ(screen->PieceSprite(1)->Motion(), CBlockSprite::MOTION_CELL);
+
+    struct Case {
+        int32_t bottom, middle;
+        CSkinImage* picture;
+    } previews[] = {{777, 4, elements->BlockImage(4, 0)}, {666, 2, elements->SpecialImage(2, 0)}};
+    for (const Case& c : previews) {
+        Event(CGameScreen::EVENT_NEXT_PIECE, c.bottom, c.middle, 0);
+        EXPECT_FALSE(screen->PreviewSprite(0)->IsVisible());
+        EXPECT_TRUE(screen->PreviewSprite(1)->IsVisible());
+        EXPECT_FALSE(screen->PreviewSprite(2)->IsVisible());
+        EXPECT_EQ(screen->PreviewSprite(1)->Picture(), c.picture);
+        EXPECT_EQ(screen->PreviewSprite(1)->Code(), c.middle);
+    }
+}
+
+TEST_F(ScreenTest, SoloGameOverOpensTheHighScoreDialogOnlyForAQualifyingScore) {
+    for (bool qualifies : {true, false}) {
+        SCOPED_TRACE(qualifies ? "qualifying" : "not qualifying");
+        h->modeCommands.clear();
+        sounds.samples.clear();
+        screen->ChatZone()->Clear();
+        h->qualifyingScore = qualifies ? 0 : -1;
+        Event(CGameScreen::EVENT_GAME_OVER, 1, 10);
+        EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_GAME_OVER});
+        const bool dialog = !h->modeCommands.empty() && h->modeCommands.back() == MODE_NEW_HIGH_SCORE;
+        EXPECT_EQ(dialog, qualifies);
+        EXPECT_EQ(ChatLines().empty(), qualifies);
+        if (!qualifies) {
+            EXPECT_EQ(ChatLines().front(), "Game Over !");
+        }
+    }
+    screen->ChatZone()->Clear();
+    Event(CGameScreen::EVENT_GAME_OVER, 3, 10);
+    Event(CGameScreen::EVENT_GAME_OVER, 0, 10);
+    EXPECT_TRUE(ChatLines().empty()) << "no winner or loser lines alone";
+}
+
+TEST_F(ScreenTest, NetworkGameOverLinesAndLaunchButton) {
+    h->solo = false;
+    EnterGame(0, 2);
+    EXPECT_EQ(screen->LaunchButton()->State(), CButtonElement::DISABLED);
+    screen->Roster().SetPlayerName(5, "Bob");
+    Event(CGameScreen::EVENT_GAME_OVER, 0, 5);
+    Event(CGameScreen::EVENT_GAME_OVER, 3, 0);
+    Event(CGameScreen::EVENT_GAME_OVER, 1, 0);
+    EXPECT_FALSE(screen->GameRunning());
+    EXPECT_EQ(screen->LaunchButton()->State(), CButtonElement::NORMAL);
+    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Game Over !", "Congratulations you're the winner !",
+                                                     "Bob has lost the game"}));
+    EXPECT_EQ(screen->ChatZone()->Lines().front().colour, static_cast<int32_t>(h->skin.chatzone.gamecolor));
+    EXPECT_EQ(screen->ChatZone()->Lines().front().value, 1);
+}
+
+TEST_F(ScreenTest, ComboTexts) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {2, "Combo !"},      {3, "Double combo !"},  {4, "Super combo !"},   {5, "Mega combo !"},
+        {6, "Extrem combo !"}, {7, "Monster combo !"}, {9, "Monster combo !"}};
+    for (const auto& c : cases) {
+        sounds.samples.clear();
+        Event(CGameScreen::EVENT_COMBO, c.first);
+        EXPECT_EQ(ChatLines().front(), c.second);
+        EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_COMBO});
+    }
+}
+
+TEST_F(ScreenTest, CastMessageNamesCasterAndTargetFromTheRoster) {
+    h->solo = false;
+    screen->Roster().SetPlayerName(5, "Bob");
+    const int32_t kind = 9;
+    std::string expected = h->skin.SpellText(kind).castMessage;
+    ASSERT_NE(expected.find("%1"), std::string::npos);
+    expected.replace(expected.find("%1"), 2, "");  // the caster (8) has left
+    if (expected.find("%2") != std::string::npos) expected.replace(expected.find("%2"), 2, "Bob");
+    expected.erase(0, expected.find_first_not_of(' '));  // the zone trims its lines
+    Event(CGameScreen::EVENT_SPELL_CAST, kind, 5, 8);
+    EXPECT_EQ(ChatLines().front(), expected);
+    h->solo = true;
+    Event(CGameScreen::EVENT_SPELL_CAST, kind, 5, 8);
+    EXPECT_EQ(ChatLines().size(), 1u) << "not in a solo game";
+}
+
+TEST_F(ScreenTest, SpellPileAndHeldSpellName) {
+    Event(CGameScreen::EVENT_SPELL_GAINED, 8);
+    Event(CGameScreen::EVENT_SPELL_GAINED, 11);
+    ASSERT_EQ(screen->Pile()->Size(), 2u);
+    EXPECT_EQ(screen->Pile()->At(0)->Code(), 11) << "newest first";
+    EXPECT_EQ(elements->SpellName()->Text(), h->skin.SpellText(11).name);
+    const uint32_t colour = h->skin.SpellText(11).offensive ? h->skin.pname.pnamecolor1 : h->skin.pname.pnamecolor2;
+    EXPECT_EQ(elements->SpellName()->Colour(), static_cast<int32_t>(colour));
+    h->DrawBackBuffer();
+    const int32_t spacing = h->skin.SizeSet(h->skin.pile.ppilemode).yspaccing;
+    EXPECT_EQ(screen->Pile()->At(0)->Row(), h->skin.pile.ppiley);
+    EXPECT_EQ(screen->Pile()->At(1)->Row(), h->skin.pile.ppiley - spacing);
+    Event(CGameScreen::EVENT_SPELL_LEFT_PILE, 8);
+    Event(CGameScreen::EVENT_SPELL_LEFT_PILE, -1);
+    Event(CGameScreen::EVENT_SPELL_LEFT_PILE, -1);  // an empty pile stays empty
+    EXPECT_EQ(screen->Pile()->Size(), 0u);
+    EXPECT_EQ(elements->SpellName()->Text(), "");
+}
+
+TEST_F(ScreenTest, GameStartMusicAndQuitWait) {
+    h->music = true;
+    Event(CGameScreen::EVENT_GAME_START);
+    EXPECT_EQ(h->modeCommands, std::vector<int>{MODE_MUSIC_ON});
+    EXPECT_TRUE(sounds.samples.empty());
+    h->music = false;
+    Event(CGameScreen::EVENT_GAME_START);
+    EXPECT_EQ(h->modeCommands.back(), MODE_MUSIC_OFF);
+    EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_START_WITHOUT_MUSIC});
+
+    std::vector<std::string> order;
+    screen->SetQuitWait([&order](uint32_t ms) { order.push_back("wait " + std::to_string(ms)); });
+    Event(CGameScreen::EVENT_QUIT);
+    EXPECT_EQ(order, std::vector<std::string>{"wait 1000"});
+    EXPECT_EQ(h->quitCalls, 1);
+
+    screen->PostLocalEvent(CGameScreen::EVENT_QUIT);
+    h->queue.SetEnabled(false);  // the window's own events pass a closed queue
+    h->DrainEvents();
+    EXPECT_EQ(h->quitCalls, 2);
+}
+
+TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
+    EnterGame(0, 1);
+    Event(CGameScreen::EVENT_LSD, 0);
+    EXPECT_TRUE(screen->InvertedControls());
+    Event(CGameScreen::EVENT_LSD, 1);
+    EXPECT_FALSE(screen->InvertedControls());
+
+    elements->AddBlockSprite(1, 10, 2, 0, 1);
+    Event(CGameScreen::EVENT_CONNECTION_LOST);
+    EXPECT_EQ(ChatLines().front(), "Connexion Lost");
+    EXPECT_EQ(screen->ChatZone()->Lines().front().colour, static_cast<int32_t>(h->skin.chatzone.chatcolor));
+    EXPECT_TRUE(elements->TableSprites(0).empty());
+    EXPECT_FALSE(elements->LaidOut());
+    EXPECT_FALSE(screen->NameLabelsMaintained());
+
+    Text(CGameScreen::TEXT_NO_FREE_TABLE, 0, "Maximum player reach");
+    Text(CGameScreen::TEXT_CHAT, 0, "Ann> hi");
+    Text(CGameScreen::TEXT_PLAYER_JOINED, 0, "Ann");
+    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Ann> hi", "Maximum player reach", "Connexion Lost"}));
+    EXPECT_EQ(screen->ChatZone()->Lines().front().value, 0);
+}

@@ -1,0 +1,68 @@
+#include "CMessageZone.h"
+#include "CTextElement.h"
+#include "ScreenFixture.h"
+
+TEST(PlayerRoster, RecordsByIdNewestFirst) {
+    CPlayerRoster roster;
+    roster.SetPlayerTable(7, 2);  // table before name
+    roster.SetPlayerName(8, "Bea");
+    roster.SetPlayerName(7, "Ann");
+    ASSERT_EQ(roster.Records().size(), 2u);
+    EXPECT_EQ(roster.Records().front().name, "Bea");
+    EXPECT_EQ(roster.Records().back().table, 2);
+    EXPECT_EQ(roster.PlayerName(7), "Ann");
+    EXPECT_EQ(roster.PlayerName(99), "");
+    roster.PushFront({"Ann again", 7, 3});
+    roster.RemovePlayer(7);
+    ASSERT_EQ(roster.Records().size(), 1u) << "every record of the id goes";
+    EXPECT_EQ(roster.PlayerName(7), "");
+}
+
+TEST_F(ScreenTest, PlayerListAndNameLabelsFollowTheRoster) {
+    EnterGame(0, 4);
+    ASSERT_TRUE(elements->ShowsNames(2));
+    Text(CGameScreen::TEXT_PLAYER_PRESENT, 7, "Ann");
+    EXPECT_EQ(ChatLines().front(), "Ann added");
+    EXPECT_TRUE(PlayerLines().empty()) << "no table yet";
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 2, 7);
+    EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Ann (3)"});
+    EXPECT_EQ(elements->NameLabel(2)->Text(), "Ann");
+
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 3, 9);  // seated, no name yet
+    EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Ann (3)"});
+    Text(CGameScreen::TEXT_PLAYER_PRESENT, 9, "Cid");
+    // The newest player's line goes in first, so it ends up below the others.
+    EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Ann (3)", "Cid (4)"}));
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 16, 9);  // outside 0..15: ignored
+    EXPECT_EQ(screen->Roster().Records().front().table, 3);
+
+    Event(CGameScreen::EVENT_PLAYER_LEFT, 7, 2);
+    EXPECT_EQ(ChatLines().front(), "Ann has left the game");
+    EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Cid (4)"});
+    EXPECT_EQ(elements->NameLabel(2)->Text(), "");
+
+    screen->ClearRoster();
+    screen->RefreshPlayerNames();
+    EXPECT_TRUE(PlayerLines().empty());
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(elements->NameLabel(s)->Text(), "") << s;
+}
+
+TEST_F(ScreenTest, PlayerLinesNumberTablesBySlot) {
+    EnterGame(4, 8);
+    Text(CGameScreen::TEXT_PLAYER_PRESENT, 10, "Me");
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 4, 10);
+    Text(CGameScreen::TEXT_PLAYER_PRESENT, 3, "Zed");
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 0, 3);
+    EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Me (1)", "Zed (5)"}));
+    EXPECT_EQ(screen->PlayersZone()->Lines().front().colour,
+              static_cast<int32_t>(h->skin.connectedzone.color));
+}
+
+TEST_F(ScreenTest, NamesWaitForALayout) {
+    Text(CGameScreen::TEXT_PLAYER_PRESENT, 7, "Ann");
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 1, 7);
+    EXPECT_TRUE(PlayerLines().empty());
+    EnterGame(0, 2);
+    screen->RefreshPlayerNames();
+    EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Ann (2)"});
+}
