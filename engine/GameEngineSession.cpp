@@ -34,19 +34,26 @@ void CGameEngine::SetSolo() {
 }
 
 void CGameEngine::CloseSession() {
-    std::lock_guard<std::recursive_mutex> guard(engineLock);
-    pieceActive = false;
-    playing = false;
-    KillGameTimers();
-    if (connected) {
-        if (closeLink) closeLink();
-        closeLink = nullptr;
-        link = nullptr;
-        connected = false;
+    std::function<void()> closeTransport;
+    {
+        std::lock_guard<std::recursive_mutex> guard(engineLock);
+        pieceActive = false;
+        playing = false;
+        KillGameTimers();
+        if (connected) {
+            closeTransport = std::move(closeLink);
+            closeLink = nullptr;
+            link = nullptr;
+            connected = false;
+        }
+        needTransport = true;
+        std::lock_guard<std::mutex> rosterGuard(rosterLock);
+        roster.clear();
     }
-    needTransport = true;
-    std::lock_guard<std::mutex> rosterGuard(rosterLock);
-    roster.clear();
+    // Outside the engine lock: closing waits for the transport's thread, which may be
+    // waiting for that lock right now to hand us a message. Without a link, whatever
+    // still arrives meanwhile sends nothing.
+    if (closeTransport) closeTransport();
 }
 
 void CGameEngine::SendGameMessage(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d,

@@ -1,0 +1,485 @@
+// Network games from the join to the winner: three (or more) real engines, each on its own
+// ENet client and timer thread, playing on a real game server over 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "GameEvents.h"
+#include "NetplayFixture.h"
+#include "SpellCatalogue.h"
+
+namespace {
+
+namespace Ev = GameEventType;
+using Players = std::vector<std::unique_ptr<CNetPlayer>>;
+
+constexpr int32_t LSD = 14;            // offensive: event 35 at the table it hits
+constexpr int32_t LUNAR_GRAVITY = 12;  // defensive: event 32 at the table it hits
+constexpr int START_COLUMN = 3;        // where every piece comes in
+constexpr int FLOOR = CGameEngine::TABLE_ROWS - 1;
+
+std::unique_ptr<CNetPlayer> JoinSeated(const CHostedGame& game, const std::string& name,
+                                       TransportLimits limits = {}) {
+    auto p = std::make_unique<CNetPlayer>(name, limits);
+    EXPECT_TRUE(p->Join(game.address)) << name;
+    EXPECT_GE(p->WaitForTable(), 0) << name << " got no table";
+    return p;
+}
+
+Players SeatThree(const CHostedGame& game) {
+    Players players;
+    for (const char* name : {"Ann", "Bob", "Cyd"}) players.push_back(JoinSeated(game, name));
+    return players;
+}
+
+// Starts a round and waits until every engine has its first piece falling.
+void StartRound(CHostedGame& game, const Players& players) {
+    game.server.StartRound();
+    for (const auto& p : players)
+        ASSERT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > 0; }))
+            << p->name << " has no first piece";
+}
+
+size_t EventCount(const CNetPlayer& p, int32_t type) { return p.sink.Copy().Count(type); }
+
+// A line of three spell blocks on each side of the falling piece's column, then a fast
+// drop: the landing clears both lines and puts six spells on the pile.
+void GainSpells(CNetPlayer& p, int32_t leftKind, int32_t rightKind) {
+    const size_t before = EventCount(p, Ev::SPELL_GAINED);
+    for (int x = 0; x < 3; ++x) p.engine.PlaceBlock(x, FLOOR, leftKind);
+    for (int x = 4; x < 7; ++x) p.engine.PlaceBlock(x, FLOOR, rightKind);
+    p.engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    ASSERT_TRUE(p.sink.WaitFor(
+        [&](const SinkState& s) { return s.Count(Ev::SPELL_GAINED) >= before + 6; }));
+    p.engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
+}
+
+// Fills the entry column below the falling piece so that it lands in the top rows: the
+// engine's table is full and it tells the server it is out.
+void ForceOut(CNetPlayer& p) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const size_t pieces = EventCount(p, Ev::NEW_PIECE);
+        p.engine.Pause();
+        const PieceCodes piece = p.engine.CurrentPiece();
+        if (p.engine.PieceActive() && p.engine.PieceRow() <= 2) {
+            // Two colours that neither the piece nor the table has: the filling makes no line.
+            std::set<int> used{piece.bottom, piece.middle, piece.top};
+            for (int x = 0; x < CGameEngine::TABLE_COLUMNS; ++x)
+                for (int y = 0; y < CGameEngine::TABLE_ROWS; ++y)
+                    used.insert(p.engine.CellColour(p.Table(), x, y));
+            std::vector<int> spare;
+            for (int c = 0; c < 7; ++c)
+                if (!used.count(c)) spare.push_back(c);
+            ASSERT_GE(spare.size(), 2u);
+            for (int y = 3; y <= FLOOR; ++y)
+                if (p.engine.CellColour(p.Table(), START_COLUMN, y) < 0)
+                    p.engine.PlaceBlock(START_COLUMN, y, spare[y % 2]);
+            p.engine.Resume();
+            if (p.tap.WaitFor([&](const TapState& s) {
+                    for (const GameMessage& m : s.Games(GM_OUT))
+                        if (m.a == 0 && m.b == p.Id()) return true;
+                    return false;
+                }))
+                return;
+            continue;
+        }
+        // Too late for this piece (a stalled machine): try the next one.
+        p.engine.Resume();
+        ASSERT_TRUE(p.sink.WaitFor([&](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > pieces; }));
+    }
+    FAIL() << p.name << " never went out";
+}
+
+GameEventRecord Event(int32_t type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0) {
+    return MakeGameEvent(type, a1, a2, a3);
+}
+
+// A chat line from `from` that everybody has shown: whatever the server sent each of them
+// on the high-priority channel before it has been handled too.
+void Settle(const Players& players, CNetPlayer& from, const std::string& tag) {
+    from.engine.SendChat(CGameEngine::ACTION_CHAT, tag);
+    const std::string line = from.name + "> " + tag;
+    for (const auto& p : players)
+        ASSERT_TRUE(p->sink.WaitFor(
+            [&](const SinkState& s) { return s.CountText(TextEventKind::CHAT, line) == 1; }))
+            << p->name;
+}
+
+TEST(Netplay, JoinersHearTheirIdFirstAndSitAtTheLowestFreeTable) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    Players players = SeatThree(game);
+    for (int t = 0; t < 3; ++t) {
+        CNetPlayer& p = *players[t];
+        EXPECT_EQ(p.Table(), t) << p.name;
+        EXPECT_EQ(game.server.SeatAt(t), p.Id());
+        EXPECT_TRUE(p.Saw(Event(Ev::OWN_TABLE, -1, t, 3)));
+        EXPECT_TRUE(p.Saw(Event(Ev::TABLE_COUNT, 3)));
+
+        // Our id, then everybody already here with their tables, then ourselves as newcomer.
+        const TapState wire = p.tap.Copy();
+        ASSERT_GE(wire.received.size(), static_cast<size_t>(t + 2));
+        PlayerIdMessage yourId;
+        ASSERT_TRUE(ParseYourId(wire.received[0].data(), wire.received[0].size(), yourId));
+        EXPECT_EQ(yourId.playerId, p.Id());
+        for (int k = 0; k <= t; ++k) {
+            PlayerInfoMessage info;
+            ASSERT_TRUE(ParsePlayerInfo(wire.received[1 + k].data(), wire.received[1 + k].size(), info));
+            const bool self = k == t;
+            EXPECT_EQ(info.newcomer, self ? 1 : 0);
+            EXPECT_EQ(info.playerId, players[k]->Id());
+            EXPECT_EQ(info.name, players[k]->name);
+            if (!self) {
+                EXPECT_EQ(info.table, k);
+            }
+        }
+    }
+    // The earlier players heard of each later one and saw them sit down.
+    EXPECT_TRUE(players[0]->sink.WaitFor([](const SinkState& s) {
+        return s.CountText(TextEventKind::PLAYER_JOINED, "Bob") == 1 &&
+               s.CountText(TextEventKind::PLAYER_JOINED, "Cyd") == 1;
+    }));
+    EXPECT_TRUE(players[0]->Saw(Event(Ev::SEAT_TAKEN, 2, players[2]->Id())));
+    EXPECT_EQ(players[0]->sink.Copy().CountText(TextEventKind::PLAYER_JOINED, "Ann"), 0u);
+
+    // Bob leaves: his table comes free and the next player gets it, not table 3.
+    const int32_t bob = players[1]->Id();
+    players[1]->engine.CloseSession();
+    for (int k : {0, 2}) EXPECT_TRUE(players[k]->Saw(Event(Ev::PLAYER_LEFT, bob, 1)));
+    EXPECT_EQ(game.server.SeatAt(1), 0);
+    auto dan = JoinSeated(game, "Dan");
+    EXPECT_EQ(dan->Table(), 1);
+    EXPECT_EQ(game.server.SeatAt(1), dan->Id());
+}
+
+TEST(Netplay, APlayerTooManyHearsMaximumPlayerReachAndLeaves) {
+    CHostedGame game(2);
+    ASSERT_TRUE(game.Hosting());
+    auto ann = JoinSeated(game, "Ann");
+    auto bob = JoinSeated(game, "Bob");
+    CNetPlayer cyd("Cyd");
+    ASSERT_TRUE(cyd.Join(game.address));
+    ASSERT_TRUE(cyd.sink.WaitFor([](const SinkState& s) { return s.Count(Ev::CONNECTION_OVER) == 1; }));
+    const SinkState seen = cyd.sink.Copy();
+    ASSERT_EQ(seen.CountText(TextEventKind::NO_TABLE, "Maximum player reach"), 1u);
+    EXPECT_EQ(seen.Count(Ev::OWN_TABLE), 0u);
+    // The notice comes first and stays up a while before the screen leaves the game.
+    const auto notice = std::find(seen.order.begin(), seen.order.end(), SinkState::TextMark(TextEventKind::NO_TABLE));
+    const auto over = std::find(seen.order.begin(), seen.order.end(), Ev::CONNECTION_OVER);
+    EXPECT_LT(notice, over);
+    EXPECT_EQ(cyd.tap.Copy().Games(GM_NO_TABLE).size(), 1u);
+    EXPECT_EQ(cyd.Table(), -1);
+    EXPECT_EQ(game.server.SeatAt(0), ann->Id());
+    EXPECT_EQ(game.server.SeatAt(1), bob->Id());
+}
+
+TEST(Netplay, ARoundStartsAndEveryTableIsShownToTheOthersOnly) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    Players players = SeatThree(game);
+    ASSERT_NO_FATAL_FAILURE(StartRound(game, players));
+    for (const auto& p : players) {
+        EXPECT_EQ(EventCount(*p, Ev::GAME_START), 1u) << p->name;
+        EXPECT_TRUE(p->engine.Playing());
+        // The server's first piece: plain colours, falling on our own table.
+        const TapState wire = p->tap.Copy();
+        const std::vector<GameMessage> first = wire.Games(GM_FIRST_PIECE);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].d, p->Table());
+        for (int32_t code : {first[0].a, first[0].b, first[0].c}) {
+            EXPECT_GE(code, 0);
+            EXPECT_LE(code, 6);
+        }
+        EXPECT_TRUE(p->Saw(Event(Ev::PIECE_CODES, first[0].a, first[0].b, first[0].c)));
+    }
+
+    // A block Ann has on her floor shows on the others' picture of her table.
+    CNetPlayer& ann = *players[0];
+    ann.engine.PlaceBlock(0, FLOOR, 5);
+    const size_t annCell = 0 * CGameEngine::TABLE_ROWS + FLOOR;
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_TRUE(players[k]->sink.WaitFor([&](const SinkState& s) {
+            for (const ShownTable& t : s.shown)
+                if (t.table == 0 && t.cells[annCell] == 5) return true;
+            return false;
+        })) << players[k]->name;
+    }
+    // Everybody's snapshot came back to everybody; nobody drew a picture of its own table.
+    for (const auto& p : players) {
+        ASSERT_TRUE(p->sink.WaitFor([&](const SinkState& s) {
+            for (int t = 0; t < 3; ++t)
+                if (t != p->Table() && s.Shown(t) == 0) return false;
+            return true;
+        })) << p->name;
+        EXPECT_TRUE(p->tap.WaitFor([&](const TapState& s) {
+            for (const auto& bytes : s.received)
+                if (ValidMessageType(bytes.data(), bytes.size()) == MSG_SNAPSHOT && bytes[4] == p->Table())
+                    return true;
+            return false;
+        })) << p->name << " never got its own snapshot back";
+        EXPECT_EQ(p->sink.Copy().Shown(p->Table()), 0u) << p->name;
+    }
+}
+
+TEST(Netplay, ChatReachesEveryoneWithTheWritersName) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    Players players = SeatThree(game);
+    ASSERT_NO_FATAL_FAILURE(Settle(players, *players[1], "hello all"));
+    ASSERT_NO_FATAL_FAILURE(Settle(players, *players[0], "hi Bob"));
+}
+
+// Ann, Bob and Cyd at tables 0, 1 and 2, in a round that Cyd has already lost.
+class RoundWithCydOut : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.Hosting());
+        players = SeatThree(game);
+        ASSERT_NO_FATAL_FAILURE(StartRound(game, players));
+        ASSERT_NO_FATAL_FAILURE(ForceOut(cyd()));
+        for (const auto& p : players)
+            EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, GameOverCase::PLAYER_LOST, cyd().Id()))) << p->name;
+        EXPECT_TRUE(cyd().Saw(Event(Ev::GAME_OVER, GameOverCase::WE_LOST)));
+    }
+    CNetPlayer& ann() { return *players[0]; }
+    CNetPlayer& bob() { return *players[1]; }
+    CNetPlayer& cyd() { return *players[2]; }
+
+    CHostedGame game{3};
+    Players players;
+};
+
+TEST_F(RoundWithCydOut, CastsReachOnlyTheirTargets) {
+    // Cyd may still be cast on by his table number, but the server never picks him for an
+    // offensive spell.
+    CNetPlayer& ann = this->ann();
+    CNetPlayer& bob = this->bob();
+    CNetPlayer& cyd = this->cyd();
+    ASSERT_NO_FATAL_FAILURE(GainSpells(ann, LSD, LUNAR_GRAVITY));
+    std::vector<int32_t> pile = ann.engine.SpellPile();
+    ASSERT_EQ(std::count(pile.begin(), pile.end(), LSD), 3);
+    ASSERT_EQ(std::count(pile.begin(), pile.end(), LUNAR_GRAVITY), 3);
+
+    // Top first: every Lunar gravity to the server's choice (defensive: Ann herself), the
+    // first LSD at Cyd's table number, the other two to the server's choice (Bob).
+    bool tableCastDone = false;
+    while (!(pile = ann.engine.SpellPile()).empty()) {
+        const int32_t kind = pile.back();
+        ASSERT_TRUE(kind == LSD || kind == LUNAR_GRAVITY) << kind;
+        const int32_t defensive = ann.engine.IsTopSpellDefensive();
+        EXPECT_EQ(defensive, kind == LUNAR_GRAVITY ? 1 : 0);
+        if (kind == LSD && !tableCastDone) {
+            ann.engine.KeyAction(CGameEngine::ACTION_CAST, cyd.Table() + 1, 0);
+            tableCastDone = true;
+        } else {
+            ann.engine.KeyAction(CGameEngine::ACTION_CAST, TARGET_AUTO, defensive);
+        }
+    }
+    EXPECT_TRUE(ann.Saw(Event(Ev::SPELL_TOP, -1)));
+    EXPECT_TRUE(ann.Saw(Event(Ev::LUNAR_GRAVITY), 3));
+    EXPECT_TRUE(bob.Saw(Event(Ev::LSD, 0), 2));
+    EXPECT_TRUE(cyd.Saw(Event(Ev::LSD, 0), 1));
+    for (const auto& p : players) {
+        EXPECT_TRUE(p->Saw(Event(Ev::SPELL_CAST, LUNAR_GRAVITY, ann.Id(), ann.Id()), 3)) << p->name;
+        EXPECT_TRUE(p->Saw(Event(Ev::SPELL_CAST, LSD, bob.Id(), ann.Id()), 2)) << p->name;
+    }
+    ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "done"));
+
+    // Nothing reached a table it was not meant for; the table cast was relayed, not announced.
+    EXPECT_EQ(ann.sink.Copy().Count(Event(Ev::LSD, 0)), 0u);
+    EXPECT_EQ(bob.sink.Copy().Count(Event(Ev::LSD, 0)), 2u);
+    EXPECT_EQ(cyd.sink.Copy().Count(Event(Ev::LSD, 0)), 1u);
+    for (CNetPlayer* p : {&bob, &cyd}) EXPECT_EQ(EventCount(*p, Ev::LUNAR_GRAVITY), 0u) << p->name;
+    for (const auto& p : players) {
+        const TapState wire = p->tap.Copy();
+        ASSERT_EQ(wire.Games(GM_CAST).size(), 1u) << p->name;
+        EXPECT_EQ(wire.Games(GM_CAST)[0].b, cyd.Table() + 1);
+        EXPECT_EQ(wire.Games(GM_CAST)[0].sender, ann.Id());
+        EXPECT_EQ(wire.Games(GM_SPELL_CAST).size(), 5u) << p->name;
+        EXPECT_EQ(p->sink.Copy().Count(Ev::SPELL_CAST), 5u) << p->name;
+    }
+    EXPECT_EQ(ann.tap.Copy().Games(GM_APPLY_SPELL).size(), 3u);
+    EXPECT_EQ(bob.tap.Copy().Games(GM_APPLY_SPELL).size(), 2u);
+    EXPECT_EQ(cyd.tap.Copy().Games(GM_APPLY_SPELL).size(), 0u);
+}
+
+TEST_F(RoundWithCydOut, ThePlayerLeftStandingWins) {
+    CNetPlayer& ann = this->ann();
+    CNetPlayer& bob = this->bob();
+    CNetPlayer& cyd = this->cyd();
+    ASSERT_NO_FATAL_FAILURE(Settle(players, cyd, "bye"));
+    for (const auto& p : players) EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::ALL_OVER)), 0u);
+    EXPECT_TRUE(ann.engine.Playing());
+    EXPECT_TRUE(bob.engine.Playing());
+    EXPECT_FALSE(cyd.engine.Playing());
+
+    ASSERT_NO_FATAL_FAILURE(ForceOut(bob));
+    for (const auto& p : players) {
+        EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, GameOverCase::PLAYER_LOST, bob.Id()))) << p->name;
+        EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, GameOverCase::ALL_OVER))) << p->name;
+    }
+    EXPECT_TRUE(ann.Saw(Event(Ev::GAME_OVER, GameOverCase::WE_WON)));
+    ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "gg"));
+    for (CNetPlayer* p : {&bob, &cyd}) EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::WE_WON)), 0u);
+    EXPECT_TRUE(bob.Saw(Event(Ev::GAME_OVER, GameOverCase::WE_LOST)));
+    EXPECT_EQ(ann.sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::WE_LOST)), 0u);
+    for (const auto& p : players) EXPECT_FALSE(p->engine.Playing()) << p->name;
+    // On the wire: each one out (a = 0) and the round over (a = 1) to all, the win (a = 3)
+    // to Ann alone.
+    for (const auto& p : players) {
+        std::multiset<int32_t> cases;
+        for (const GameMessage& m : p->tap.Copy().Games(GM_OUT)) cases.insert(m.a);
+        const std::multiset<int32_t> expected =
+            p.get() == &ann ? std::multiset<int32_t>{0, 0, 1, 3} : std::multiset<int32_t>{0, 0, 1};
+        EXPECT_EQ(cases, expected) << p->name;
+    }
+}
+
+TEST(Netplay, AKilledPlayerLeavesHisSeatAndTheRoundGoesOn) {
+    TransportLimits quick;  // the crashed player's seat comes free within seconds
+    quick.peerTimeoutMinMs = 1000;
+    quick.peerTimeoutMaxMs = 3000;
+    CHostedGame game(3, quick);
+    ASSERT_TRUE(game.Hosting());
+    Players players;
+    players.push_back(JoinSeated(game, "Ann"));
+    players.push_back(JoinSeated(game, "Bob"));
+    CPeerProcess cyd({"player", game.address, "Cyd"});
+    ASSERT_TRUE(cyd.Started());
+    const std::string idLine = cyd.ReadLine();
+    ASSERT_EQ(idLine.rfind("id ", 0), 0u) << idLine;
+    const int32_t cydId = std::stoi(idLine.substr(3));
+    ASSERT_TRUE(players[0]->Saw(Event(Ev::SEAT_TAKEN, 2, cydId)));
+
+    ASSERT_NO_FATAL_FAILURE(StartRound(game, players));
+    // Cyd plays: his table reaches the others.
+    ASSERT_TRUE(players[0]->sink.WaitFor([](const SinkState& s) { return s.Shown(2) > 0; }));
+    cyd.Kill();
+
+    for (const auto& p : players)
+        EXPECT_TRUE(p->sink.WaitFor([&](const SinkState& s) {
+            for (const GameEventRecord& e : s.events)
+                if (e.type == Ev::PLAYER_LEFT && e.a1 == cydId) return true;
+            return false;
+        })) << p->name;
+    EXPECT_EQ(game.server.SeatAt(2), 0);
+    EXPECT_EQ(game.server.PlayerCount(), 2);
+    // The round goes on: Bob's table keeps reaching Ann after the departure.
+    const size_t shown = players[0]->sink.Copy().Shown(1);
+    EXPECT_TRUE(players[0]->sink.WaitFor([&](const SinkState& s) { return s.Shown(1) > shown; }));
+    for (const auto& p : players) {
+        EXPECT_TRUE(p->engine.Playing()) << p->name;
+        EXPECT_EQ(p->sink.Copy().Count(Ev::GAME_OVER), 0u) << p->name;
+    }
+}
+
+TEST(Netplay, APlayerCannotTakeAnothersSeatOrShowAnothersTable) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    Players players = SeatThree(game);
+    CNetPlayer& ann = *players[0];
+    CNetPlayer& bob = *players[1];
+    CNetPlayer& cyd = *players[2];
+
+    // Bob asks for Ann's seat, then asks for a table the proper way: that answer (his own
+    // seat again) is queued behind anything the first request caused.
+    bob.engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);
+    const GameBytes again = BuildGame(GameMessage{0, GM_REQUEST_TABLE, bob.Table()});
+    bob.client.SendToServer(again.data(), again.size(), SendPriority::High);
+    for (CNetPlayer* p : {&ann, &cyd}) ASSERT_TRUE(p->Saw(Event(Ev::SEAT_TAKEN, 1, bob.Id()), 2)) << p->name;
+    EXPECT_EQ(game.server.SeatAt(0), ann.Id());
+    for (CNetPlayer* p : {&ann, &cyd}) EXPECT_EQ(p->sink.Copy().Count(Event(Ev::SEAT_TAKEN, 0, bob.Id())), 0u);
+
+    // Bob sends a picture under Ann's table, then one of his own table.
+    SnapshotMessage fake;
+    fake.table = 0;
+    for (int y = 0; y < SNAPSHOT_ROWS; ++y) {  // every cell colour 0
+        fake.rowHigh[y] = 0;
+        fake.rowLow[y] = 0;
+    }
+    const SnapshotBytes fakeBytes = BuildSnapshot(fake);
+    SnapshotMessage own = fake;
+    own.table = static_cast<uint8_t>(bob.Table());
+    const SnapshotBytes ownBytes = BuildSnapshot(own);
+    bob.client.SendToServer(fakeBytes.data(), fakeBytes.size(), SendPriority::Low);
+    bob.client.SendToServer(ownBytes.data(), ownBytes.size(), SendPriority::Low);
+    ASSERT_TRUE(cyd.sink.WaitFor([&](const SinkState& s) { return s.Shown(bob.Table()) == 1; }));
+    EXPECT_EQ(cyd.sink.Copy().Shown(0), 0u);
+}
+
+TEST(Netplay, TheHostClosingTheGameStopsEveryone) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    Players players = SeatThree(game);
+    ASSERT_NO_FATAL_FAILURE(StartRound(game, players));
+    game.server.CloseGame();  // with the real grace wait: GM_STOP leaves before the session
+    for (const auto& p : players) {
+        EXPECT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::CONNECTION_OVER) > 0; }))
+            << p->name;
+        EXPECT_EQ(p->tap.Copy().Games(GM_STOP).size(), 1u) << p->name;
+        EXPECT_FALSE(p->engine.Playing()) << p->name;
+    }
+}
+
+TEST(Netplay, ALostServerEndsTheGameAtEveryClient) {
+    CPeerProcess host({"host", "3"});
+    ASSERT_TRUE(host.Started());
+    const std::string line = host.ReadLine();
+    ASSERT_EQ(line.rfind("address ", 0), 0u) << line;
+    const std::string address = line.substr(8);
+
+    TransportLimits quick;  // the lost server is noticed within seconds
+    quick.peerTimeoutMinMs = 1000;
+    quick.peerTimeoutMaxMs = 3000;
+    Players players;
+    for (const char* name : {"Ann", "Bob"}) {
+        auto p = std::make_unique<CNetPlayer>(name, quick);
+        ASSERT_TRUE(p->Join(address)) << name;
+        ASSERT_GE(p->WaitForTable(), 0) << name;
+        players.push_back(std::move(p));
+    }
+    host.Tell("start");
+    for (const auto& p : players)
+        ASSERT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > 0; }));
+    host.Kill();
+
+    for (const auto& p : players) {
+        EXPECT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::CONNECTION_OVER) == 1; }))
+            << p->name;
+        const TapState wire = p->tap.Copy();
+        EXPECT_EQ(wire.lost, 1) << p->name;
+        EXPECT_TRUE(wire.Games(GM_STOP).empty()) << p->name;  // lost, not closed
+        EXPECT_FALSE(p->engine.Playing()) << p->name;
+    }
+}
+
+TEST(Netplay, LeavingWhileMessagesPourInDoesNotHang) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Players players = SeatThree(game);
+        // Ann's chat floods Bob's transport thread into his engine while Bob leaves.
+        std::atomic<bool> stop{false};
+        std::thread flood([&] {
+            while (!stop) players[0]->engine.SendChat(CGameEngine::ACTION_CHAT, "x");
+        });
+        ASSERT_TRUE(players[1]->sink.WaitFor([](const SinkState& s) { return s.CountText(TextEventKind::CHAT, "Ann> x") > 50; }));
+        auto left = std::async(std::launch::async, [&] { players[1]->engine.CloseSession(); });
+        if (left.wait_for(NETPLAY_WAIT) != std::future_status::ready) {
+            std::fprintf(stderr, "leaving the session never returned\n");
+            std::abort();  // the threads are stuck for good: end here rather than hang
+        }
+        stop = true;
+        flood.join();
+        EXPECT_TRUE(players[0]->Saw(Event(Ev::PLAYER_LEFT, players[1]->Id(), 1)));
+    }
+}
+
+}  // namespace
