@@ -1,0 +1,327 @@
+// A full table of sixteen engines on 127.0.0.1, each sending its snapshot every 1.5 s:
+// how long a cast at a table number takes from the caster's send to the target's receipt
+// (median, 99th percentile), and how much of a core the server's thread uses meanwhile.
+// Beside it, in the same run, a bare ENet ping-pong between two hosts: half its round trip
+// is what one hop costs without any of the game's machinery.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CGameEngine.h"
+#include "CGameServer.h"
+#include "CTimerService.h"
+#include "CTransportClient.h"
+#include "CTransportServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int PLAYERS = 16;
+constexpr int CASTS = 400;
+constexpr auto CAST_SPACING = std::chrono::milliseconds(25);
+constexpr int PINGS = 2000;
+// Casts carry this plus their number as the spell kind: no engine applies such a kind,
+// the server relays it all the same.
+constexpr int32_t CAST_TAG = 1000;
+
+struct Percentiles {
+    double median = 0;
+    double p99 = 0;
+};
+
+Percentiles Summarise(std::vector<double> us) {
+    Percentiles p;
+    if (us.empty()) return p;
+    std::sort(us.begin(), us.end());
+    p.median = us[us.size() / 2];
+    p.p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    return p;
+}
+
+// ---- the game ------------------------------------------------------------------------------
+
+// Every cast's send and receipt time, shared by all players.
+struct CastLog {
+    std::array<Clock::time_point, CASTS> sent{};
+    std::array<Clock::time_point, CASTS> received{};
+    std::atomic<int> receipts{0};
+    std::atomic<int> snapshots{0};  // seen by player 0
+};
+
+class CNullScreen : public IEventSink {
+public:
+    void RaiseEvent(const GameEventRecord&) override {}
+    void RaiseTextEvent(const TextEventRecord&) override {}
+    void SetCounters(int32_t, int32_t, int) override {}
+    void ShowTableSnapshot(const uint8_t (&)[SNAPSHOT_CELLS], int) override {}
+};
+
+// Notes the time a cast meant for our table arrives, before the engine sees it.
+class CCastClock : public ISessionHandler {
+public:
+    CCastClock(CGameEngine& engine, CastLog& log, bool countSnapshots)
+        : engine(engine), log(log), countSnapshots(countSnapshots) {}
+    void OnSessionMessage(const uint8_t* data, size_t size) override {
+        const auto now = Clock::now();
+        const int32_t type = ValidMessageType(data, size);
+        GameMessage m;
+        if (type == MSG_GAME && ParseGame(data, size, m) && m.kind == GM_CAST && m.a >= CAST_TAG &&
+            m.a < CAST_TAG + CASTS && m.b == table + 1) {
+            log.received[m.a - CAST_TAG] = now;
+            ++log.receipts;
+        }
+        if (type == MSG_SNAPSHOT && countSnapshots) ++log.snapshots;
+        engine.OnSessionMessage(data, size);
+    }
+    void OnConnectionLost() override { engine.OnConnectionLost(); }
+    std::atomic<int> table{-1};
+
+private:
+    CGameEngine& engine;
+    CastLog& log;
+    const bool countSnapshots;
+};
+
+struct Player {
+    Player(int index, CastLog& log)
+        : random(static_cast<uint32_t>(index + 1)),
+          engine(timers, random, screen, sound, nullptr),
+          clock(engine, log, index == 0),
+          client(clock) {}
+    ~Player() { client.Close(); }
+    CTimerService timers;
+    CRandom random;
+    CNullScreen screen;
+    CSilentSound sound;
+    CGameEngine engine;
+    CCastClock clock;
+    CTransportClient client;
+};
+
+// Passes everything to the server and remembers which thread the transport calls it on.
+class CThreadMeter : public IServerHandler {
+public:
+    explicit CThreadMeter(IServerHandler& inner) : inner(inner) {}
+    void OnPlayerArrived(int32_t id, const std::string& name) override {
+        Note();
+        inner.OnPlayerArrived(id, name);
+    }
+    void OnPlayerLeft(int32_t id) override {
+        Note();
+        inner.OnPlayerLeft(id);
+    }
+    void OnReceive(int32_t id, const uint8_t* data, size_t size) override {
+        Note();
+        inner.OnReceive(id, data, size);
+    }
+    std::atomic<long> tid{0};
+
+private:
+    void Note() {
+        if (tid == 0) tid = static_cast<long>(syscall(SYS_gettid));
+    }
+    IServerHandler& inner;
+};
+
+// User plus system time of one of our threads, in seconds.
+double ThreadCpuSeconds(long tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {  // field 3 is the state
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+template <typename Pred>
+bool WaitUntil(Pred pred, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool RunGame() {
+    CRandom random(77);
+    CGameServer server(random);
+    CThreadMeter meter(server);
+    std::string address;
+    server.SetTransportFactory([&](IServerHandler&, const std::string& name,
+                                   int32_t port) -> std::unique_ptr<IServerTransport> {
+        std::unique_ptr<CTransportServer> t = CTransportServer::Open(meter, name, port);
+        if (t) address = t->LocalAddress();
+        return t;
+    });
+    if (server.HostGame("Bench", false, ANY_FREE_PORT, PLAYERS, nullptr) != 0) {
+        std::printf("netplay: cannot host\n");
+        return false;
+    }
+
+    CastLog log;
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < PLAYERS; ++i) {
+        auto p = std::make_unique<Player>(i, log);
+        const std::string name = "P" + std::to_string(i);
+        p->engine.SetNetworkSession(&p->client, name);
+        std::promise<ConnectResult> done;
+        p->client.Connect(address, name, [&](ConnectResult r) { done.set_value(r); });
+        if (done.get_future().get() != ConnectResult::Connected) {
+            std::printf("netplay: player %d could not join\n", i);
+            return false;
+        }
+        players.push_back(std::move(p));
+    }
+    if (!WaitUntil([&] {
+            for (auto& p : players)
+                if (p->engine.OwnTable() < 0) return false;
+            return true;
+        })) {
+        std::printf("netplay: not everybody got a table\n");
+        return false;
+    }
+    for (auto& p : players) p->clock.table = p->engine.OwnTable();
+
+    server.StartRound();
+    if (!WaitUntil([&] {
+            for (auto& p : players)
+                if (!p->engine.PieceActive()) return false;
+            return true;
+        })) {
+        std::printf("netplay: the round did not start everywhere\n");
+        return false;
+    }
+    // The pieces hold still so that no table fills up; the snapshots go on every 1.5 s.
+    for (auto& p : players) p->engine.Pause();
+
+    const double cpuStart = ThreadCpuSeconds(meter.tid);
+    const int snapshotsStart = log.snapshots;
+    const auto wallStart = Clock::now();
+    for (int i = 0; i < CASTS; ++i) {
+        Player& caster = *players[i % PLAYERS];
+        const int target = players[(i + 1) % PLAYERS]->engine.OwnTable();
+        const GameBytes cast = BuildGame(GameMessage{0, GM_CAST, CAST_TAG + i, target + 1, 0, 0, 0});
+        log.sent[i] = Clock::now();
+        caster.client.SendToServer(cast.data(), cast.size(), SendPriority::High);
+        std::this_thread::sleep_for(CAST_SPACING);
+    }
+    WaitUntil([&] { return log.receipts == CASTS; }, std::chrono::seconds(10));
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const double cpu = ThreadCpuSeconds(meter.tid) - cpuStart;
+
+    std::vector<double> us;
+    for (int i = 0; i < CASTS; ++i)
+        if (log.received[i] > log.sent[i])
+            us.push_back(std::chrono::duration<double, std::micro>(log.received[i] - log.sent[i]).count());
+    const Percentiles cast = Summarise(us);
+    std::printf("netplay: %d players, %d casts (%zu arrived) over %.1f s, %d snapshots shown at one player\n",
+                PLAYERS, CASTS, us.size(), wall, log.snapshots - snapshotsStart);
+    std::printf("netplay: cast send -> target receipt: median %.0f us, p99 %.0f us\n", cast.median, cast.p99);
+    std::printf("netplay: server thread CPU: %.3f s in %.1f s = %.2f %% of a core (goal < 1 %%)\n", cpu,
+                wall, 100.0 * cpu / wall);
+
+    for (auto& p : players) p->client.Close();
+    server.SetCloseWait(nullptr);
+    server.CloseGame();
+    return true;
+}
+
+// ---- bare ENet -------------------------------------------------------------------------------
+
+// Two hosts, each on its own thread sleeping in enet_host_service until a packet comes.
+bool RunPingPong(Percentiles& rtt) {
+    if (enet_initialize() != 0) return false;
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    any.port = 0;
+    ENetHost* server = enet_host_create(&any, 1, 2, 0, 0);
+    if (!server) return false;
+    ENetAddress bound{};
+    enet_socket_get_address(server->socket, &bound);
+    std::atomic<bool> stop{false};
+    std::thread echo([&] {
+        while (!stop) {
+            ENetEvent e;
+            if (enet_host_service(server, &e, 100) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_peer_send(e.peer, 0,
+                               enet_packet_create(e.packet->data, e.packet->dataLength, ENET_PACKET_FLAG_RELIABLE));
+                enet_packet_destroy(e.packet);
+                enet_host_flush(server);
+            }
+        }
+    });
+
+    ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = bound.port;
+    ENetPeer* peer = client ? enet_host_connect(client, &to, 2, 0) : nullptr;
+    bool ok = peer != nullptr;
+    ENetEvent e;
+    const auto connectBy = Clock::now() + std::chrono::seconds(10);
+    while (ok && !(enet_host_service(client, &e, 100) > 0 && e.type == ENET_EVENT_TYPE_CONNECT))
+        ok = Clock::now() < connectBy;
+
+    std::vector<double> us;
+    const uint8_t message[GAME_SIZE] = {MSG_GAME};
+    for (int i = 0; ok && i < PINGS; ++i) {
+        const auto start = Clock::now();
+        enet_peer_send(peer, 0, enet_packet_create(message, sizeof message, ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(client);
+        for (;;) {
+            const int r = enet_host_service(client, &e, 1000);
+            if (r > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(e.packet);
+                break;
+            }
+            if (r < 0 || Clock::now() - start > std::chrono::seconds(5)) {
+                ok = false;
+                break;
+            }
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    rtt = Summarise(us);
+    if (client) enet_host_destroy(client);
+    stop = true;
+    echo.join();
+    enet_host_destroy(server);
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    Percentiles rtt;
+    if (!RunPingPong(rtt)) {
+        std::printf("enet ping-pong: failed\n");
+        return 1;
+    }
+    std::printf("enet ping-pong: round trip median %.0f us, p99 %.0f us; half the median %.0f us\n",
+                rtt.median, rtt.p99, rtt.median / 2);
+    return RunGame() ? 0 : 1;
+}
