@@ -174,7 +174,7 @@ TEST(Netplay, APlayerTooManyHearsMaximumPlayerReachAndLeaves) {
     const auto notice = std::find(seen.order.begin(), seen.order.end(), SinkState::TextMark(TextEventKind::NO_TABLE));
     const auto over = std::find(seen.order.begin(), seen.order.end(), Ev::CONNECTION_OVER);
     EXPECT_LT(notice, over);
-    EXPECT_EQ(cyd.tap.Copy().Games(GM_NO_TABLE).size(), 1u);
+    EXPECT_TRUE(cyd.tap.WaitFor([](const TapState& s) { return s.Games(GM_NO_TABLE).size() == 1; }));
     EXPECT_EQ(cyd.Table(), -1);
     EXPECT_EQ(game.server.SeatAt(0), ann->Id());
     EXPECT_EQ(game.server.SeatAt(1), bob->Id());
@@ -423,7 +423,8 @@ TEST(Netplay, TheHostClosingTheGameStopsEveryone) {
     for (const auto& p : players) {
         EXPECT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::CONNECTION_OVER) > 0; }))
             << p->name;
-        EXPECT_EQ(p->tap.Copy().Games(GM_STOP).size(), 1u) << p->name;
+        EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) { return s.Games(GM_STOP).size() == 1; }))
+            << p->name;
         EXPECT_FALSE(p->engine.Playing()) << p->name;
     }
 }
@@ -453,8 +454,9 @@ TEST(Netplay, ALostServerEndsTheGameAtEveryClient) {
     for (const auto& p : players) {
         EXPECT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::CONNECTION_OVER) == 1; }))
             << p->name;
+        // The tap notes the loss once the engine has handled it.
+        EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) { return s.lost == 1; })) << p->name;
         const TapState wire = p->tap.Copy();
-        EXPECT_EQ(wire.lost, 1) << p->name;
         EXPECT_TRUE(wire.Games(GM_STOP).empty()) << p->name;  // lost, not closed
         EXPECT_FALSE(p->engine.Playing()) << p->name;
     }
