@@ -63,6 +63,9 @@ public:
     // The in-process server's session in a solo game.
     static constexpr const char* SOLO_SESSION_NAME = "prout";
     // Used when the stored skin is missing, has no size or does not fit the desktop.
+    // An unchanged screen is still shown this often (a window uncovered, a dialog's caret).
+    static constexpr uint32_t IDLE_REFRESH_MS = 250;
+    static constexpr uint32_t DIALOG_REFRESH_MS = 100;
     static constexpr const char* FALLBACK_SKIN = "Mivara 800-600";
 
     static constexpr const char* DISPLAY_CAPTION = "DirectDraw Sample";
@@ -75,7 +78,7 @@ public:
     struct Options {
         std::string programFolder;  // empty: the folder of the running program file
         bool changeDirectory = true;  // make programFolder the working directory
-        bool softwareRenderer = false;
+        bool softwareRenderer = true;  // false: the GPU's renderer when there is one
         std::string stateFile;      // where the game's state is written on each change; empty: none
     };
 
@@ -145,6 +148,7 @@ private:
     bool MakeOverlay();
     void RunFrame();
     void DrawDialogFrame();
+    bool BackBufferChanged();
     void DrainEvents();
     void ShowFatal(const std::string& caption, const std::string& text);
     void WriteState();
@@ -196,7 +200,9 @@ private:
     std::unique_ptr<CDisplayDevice> device;
     std::unique_ptr<CDialogHost> dialogs;
     SDL_Texture* overlay = nullptr;  // the frame with the dialogs drawn over it
-    std::vector<uint32_t> overlayPixels;
+    std::vector<uint8_t> lastFrame;  // the back buffer as last shown
+    uint32_t lastPresent = 0;
+    bool inputSincePresent = true;
     CRandom random;
     CEventQueue eventQueue;
     struct ScreenDeleter {

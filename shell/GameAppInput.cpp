@@ -30,6 +30,7 @@ uint32_t NextCodePoint(const std::string& text, size_t& at) {
 }  // namespace
 
 void CGameApp::HandleEvent(const SDL_Event& event) {
+    inputSincePresent = true;
     switch (event.type) {
     case SDL_QUIT:
         PostLocalEvent(EVENT_QUIT);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "CGameApp.h"
@@ -76,6 +77,10 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     device->SetScreenSize(screenWidth, screenHeight);
     device->SetStretch(settings->Stretch());
     device->SetSoftwareOnly(options.softwareRenderer);
+    // The software renderer draws into the window's own surface; SDL would otherwise put
+    // an OpenGL context behind that surface, which on a machine without a GPU costs more
+    // than the copy it saves.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     lists.window = this;
     if (GfxFailed(device->InitDisplay(window, true))) {
         CMessageBoxes::Box box;
@@ -189,23 +194,50 @@ void CGameApp::RunFrame() {
         device->RestoreSurfaces();
         return;
     }
-    if (dialogs && (dialogs->WantsInput() || boxes.Count() > 0)) {
-        DrawDialogFrame();
+    const bool dialogUp = dialogs && (dialogs->WantsInput() || boxes.Count() > 0);
+    device->Clear(0);
+    lists.drawList.ForEach([](CScreenElement* e) {
+        if (e->IsVisible()) e->Draw();
+    });
+    // Showing a frame (a copy of the whole window to the screen) costs far more than
+    // drawing it: a frame like the one on screen is not shown again. A dialog is shown
+    // again after input, as the pointer changes it, and a few times a second for its own
+    // animations.
+    const uint32_t now = SDL_GetTicks();
+    const bool changed = BackBufferChanged();
+    if (dialogUp) {
+        if (changed || inputSincePresent || now - lastPresent >= DIALOG_REFRESH_MS) {
+            DrawDialogFrame();
+            lastPresent = now;
+            inputSincePresent = false;
+        } else {
+            dialogs->Frame(nullptr);  // pulls new message boxes; draws nothing
+        }
         return;
     }
-    if (device->DrawFrame() == GFX_SURFACE_LOST) device->RestoreSurfaces();
+    if (!changed && !inputSincePresent && now - lastPresent < IDLE_REFRESH_MS) return;
+    lastPresent = now;
+    inputSincePresent = false;
+    if (device->Present() == GFX_SURFACE_LOST) device->RestoreSurfaces();
+}
+
+bool CGameApp::BackBufferChanged() {
+    SDL_Surface* back = device->BackBuffer();
+    if (!back || !back->pixels) return true;
+    const size_t bytes = static_cast<size_t>(back->pitch) * back->h;
+    const auto* pixels = static_cast<const uint8_t*>(back->pixels);
+    if (lastFrame.size() == bytes && std::memcmp(lastFrame.data(), pixels, bytes) == 0) return false;
+    lastFrame.assign(pixels, pixels + bytes);
+    return true;
 }
 
 void CGameApp::DrawDialogFrame() {
     // The dialogs are drawn over a copy of the finished game screen, which is then shown
     // the way the display shows its own frames.
     if (!overlay && !MakeOverlay()) return;
-    device->Clear(0);
-    lists.drawList.ForEach([](CScreenElement* e) {
-        if (e->IsVisible()) e->Draw();
-    });
-    if (!device->ReadPixels(overlayPixels)) return;
-    SDL_UpdateTexture(overlay, nullptr, overlayPixels.data(), screenWidth * 4);
+    SDL_Surface* back = device->BackBuffer();
+    if (!back) return;
+    SDL_UpdateTexture(overlay, nullptr, back->pixels, back->pitch);
     dialogs->Frame(overlay);
     if (!device || !device->Renderer() || !overlay) return;  // the frame's commands quit
     SDL_Renderer* renderer = device->Renderer();
