@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Plays the real game under xvfb-run with xdotool: the main menu, a solo game with moves,
+# landed blocks and points, Esc pausing it under the menu, Exit; then a game lost on
+# purpose, a name in the high-score table, and the table again after a restart.
+# Skips (77) when xvfb-run or xdotool is missing. Screenshots stay in $MIVARA_E2E_SHOTS
+# (default: a temporary folder, printed at the end).
+set -u
+program="${1:?usage: play.sh path/to/mivara}"
+if [ -z "${MIVARA_E2E_INSIDE:-}" ]; then
+  for tool in xvfb-run xdotool xwd; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  done
+  export MIVARA_E2E_INSIDE=1
+  # A screen larger than the skin, so the game is centred with a border around it.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work="$(mktemp -d /tmp/mivara-e2e-XXXXXX)"
+shots="${MIVARA_E2E_SHOTS:-$work/shots}"
+mkdir -p "$shots"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME"
+export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
+settings="$XDG_CONFIG_HOME/mivara/settings.ini"
+
+# The real ImageMagick (a stand-in may come first on PATH).
+convert=""
+for c in $(type -ap convert); do
+  if ! head -c 2 "$c" | grep -q '#!' && "$c" -version 2>/dev/null | grep -q ImageMagick; then convert="$c"; break; fi
+done
+
+fail() { echo "FAIL: $*"; [ -f "$MIVARA_STATE_FILE" ] && cat "$MIVARA_STATE_FILE"; kill "${pid:-0}" 2>/dev/null; exit 1; }
+state() { sed -n "s/^$1=//p" "$MIVARA_STATE_FILE" 2>/dev/null; }
+# wait_for NAME VALUE SECONDS
+wait_for() {
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.1; done
+  return 1
+}
+shot() {
+  if [ -n "$convert" ]; then xwd -root -silent | "$convert" xwd:- "png:$shots/$1.png"
+  else xwd -root -silent -out "$shots/$1.xwd"; fi
+}
+# Screen points of the menu buttons: the 800 x 600 game screen is centred on the 1280 x 1024
+# screen, the main menu centred on the game screen.
+menu_x=645; single_y=445; scores_y=589; exit_y=733
+
+start() {
+  rm -f "$MIVARA_STATE_FILE"
+  "$program" & pid=$!
+  wait_for dialogName main-menu 15 || fail "the main menu does not show"
+  sleep 1
+}
+# The dialogs see the pointer arrive before the button goes down, as a hand would do it.
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; }
+# ends NAME: the program exits within 10 s (the quit waits one second) with status 0.
+ends() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"; local status=$?
+      [ "$status" = 0 ] || fail "$1: exit status $status"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "$1: the program does not end"
+}
+# menu: the main menu is up and drawn.
+menu() { wait_for dialogName main-menu 5 || fail "$1"; sleep 0.5; }
+
+# ---- a solo game ----
+start
+shot 1-main-menu
+click $menu_x $single_y
+wait_for solo 1 5 || fail "Single Player starts no game"
+wait_for dialog 0 5 || fail "the menu stays open"
+wait_for playing 1 5 || fail "the game does not play"
+column=$(state pieceColumn)
+xdotool key Left; sleep 0.3
+[ "$(state pieceColumn)" = $((column - 1)) ] || fail "Left does not move the piece"
+xdotool key Right Right; sleep 0.3
+[ "$(state pieceColumn)" = $((column + 1)) ] || fail "Right does not move the piece"
+
+# Pieces spread over the seven columns until a line is cleared.
+for ((piece = 0; piece < 35 && $(state score) == 0; piece++)); do
+  [ "$(state dialog)" = 1 ] && fail "the game ended without points"
+  target=$(((piece * 3) % 7))
+  for ((k = 0; k < 6; k++)); do xdotool key Left; done
+  for ((k = 0; k < target; k++)); do xdotool key Right; done
+  for ((k = 0; k < piece % 3; k++)); do xdotool key Up; done
+  xdotool keydown Down; sleep 1.0; xdotool keyup Down; sleep 0.4
+done
+[ "$(state score)" -gt 0 ] || fail "no points after $piece pieces"
+[ "$(state blocks)" -gt 0 ] || fail "no landed blocks"
+shot 2-solo-game
+
+xdotool key Escape
+menu "Esc does not show the main menu"
+row=$(state pieceRow); sleep 1.2
+[ "$(state pieceRow)" = "$row" ] || fail "the game goes on under the menu"
+shot 3-paused-under-menu
+click $menu_x $exit_y
+ends "Exit"
+
+# ---- a game lost on purpose, and the high-score table ----
+start
+click $menu_x $single_y
+wait_for playing 1 5 || fail "the second game does not start"
+xdotool keydown Down
+wait_for dialogName new-high-score 60 || fail "no new-high-score dialog at the end of the game"
+xdotool keyup Down
+sleep 0.5
+xdotool type --delay 60 "Tester"
+xdotool key Return
+wait_for dialogName high-scores 5 || fail "the high-score table does not follow"
+grep -qi '^scname0=Tester' "$settings" || fail "the name is not stored"
+shot 4-high-scores
+xdotool key Escape
+menu "the high-score table does not lead back to the menu"
+click $menu_x $exit_y
+ends "the second run"
+
+start
+click $menu_x $scores_y
+wait_for dialogName high-scores 5 || fail "High Scores opens no table"
+shot 5-high-scores-after-restart
+grep -qi '^scname0=Tester' "$settings" || fail "the table was lost across the restart"
+xdotool key Escape
+menu "no menu after the table"
+click $menu_x $exit_y
+ends "the last run"
+echo "passed; screenshots in $shots"
