@@ -2,6 +2,8 @@
 #   make run    builds and plays the game
 #   make test   installs what is missing, builds and runs every test
 # Options: SANITIZE=1 builds with ASan + UBSan into build-sanitize/.
+# Maintainers: make fuzz (clang) runs each fuzz harness FUZZ_SECONDS (30) seconds on its
+# seeds in fuzz/corpus/; what it finds lands in build-fuzz/findings/.
 
 JOBS ?= $(shell nproc)
 ifeq ($(SANITIZE),1)
@@ -35,8 +37,10 @@ bench: build
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DMIVARA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/fuzz/*; do [ -x "$$f" ] && "$$f" -max_total_time=$${FUZZ_SECONDS:-30} -rss_limit_mb=1024 || exit 1; done
+	@cmake --build build-fuzz -j $(JOBS) --target mivara_fuzzers
+	@for f in build-fuzz/fuzz/fuzz-*; do n=$${f##*/fuzz-}; mkdir -p build-fuzz/corpus/$$n build-fuzz/findings; \
+	  echo "== $$n"; "$$f" -max_total_time=$${FUZZ_SECONDS:-30} -rss_limit_mb=1024 -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/findings/$$n- build-fuzz/corpus/$$n $$(ls -d fuzz/corpus/$$n 2>/dev/null) || exit 1; done
 
 clean:
 	rm -rf build build-sanitize build-fuzz
