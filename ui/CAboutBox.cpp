@@ -21,10 +21,9 @@ void CAboutBox::Draw(IDialogContext& context, int screenWidth, int screenHeight)
         };
         for (const std::string& line : lines) CentredText(line);
         ImGui::Spacing();
-        const float width = 80.0f;
-        const float room = ImGui::GetContentRegionAvail().x;
-        if (room > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) * 0.5f);
-        if (ImGui::Button("OK", ImVec2(width, 0.0f))) Cancel(context);
+        const float width = 100.0f;
+        CentreRow(1, width);
+        if (DialogButton("OK", ImVec2(width, 0.0f))) Cancel(context);
     }
     ImGui::End();
 }

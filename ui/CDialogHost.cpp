@@ -8,6 +8,8 @@
 #include <string>
 
 #include "CMessageBoxes.h"
+#include "DialogStyle.h"
+#include "DialogWidgets.h"
 
 namespace {
 // Message boxes wrap their text at this width (pixels), or at 90% of a narrower screen.
@@ -51,8 +53,8 @@ CDialogHost::CDialogHost(SDL_Window* window, SDL_Renderer* renderer, IModeComman
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing written into the program's folder
     io.LogFilename = nullptr;
-    ImGui::StyleColorsDark();
-    ImGui::GetStyle().WindowRounding = 4.0f;
+    ApplyDialogStyle(ImGui::GetStyle());
+    LoadDialogFonts(FindDialogFonts());
     ImGui_ImplSDL2_InitForSDLRenderer(window_);
     ImGui_ImplSDLRenderer_Init(renderer_);
     ImGui::SetCurrentContext(previous);
@@ -178,7 +180,12 @@ void CDialogHost::DrawMessageBox(int width, int height, bool escape, bool enter)
     const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_NoCollapse;
-    if (ImGui::BeginPopupModal(id.c_str(), nullptr, flags)) {
+    bool open;
+    {
+        CTitleLook look;
+        open = ImGui::BeginPopupModal(id.c_str(), nullptr, flags);
+    }
+    if (open) {
         if (message.errorIcon) {
             // A red disc with a white cross, in the place of the system's error icon.
             const float size = ImGui::GetTextLineHeight() * 2.0f;
@@ -200,12 +207,14 @@ void CDialogHost::DrawMessageBox(int width, int height, bool escape, bool enter)
         ImGui::TextUnformatted(message.text.c_str());
         ImGui::PopTextWrapPos();
         ImGui::Spacing();
-        const ImVec2 button(80.0f, 0.0f);
+        // The buttons centred under the text.
+        const ImVec2 button(90.0f, 0.0f);
+        CentreRow(message.buttons == BoxButtons::YesNo ? 2 : 1, button.x);
         if (message.buttons == BoxButtons::YesNo) {
-            if (ImGui::Button("Yes", button)) answered = true, answer = BoxAnswer::Yes;
+            if (DialogButton("Yes", button)) answered = true, answer = BoxAnswer::Yes;
             ImGui::SameLine();
-            if (ImGui::Button("No", button)) answered = true, answer = BoxAnswer::No;
-        } else if (ImGui::Button("OK", button)) {
+            if (DialogButton("No", button)) answered = true, answer = BoxAnswer::No;
+        } else if (DialogButton("OK", button)) {
             answered = true;
         }
         if (!answered && (escape || enter)) {

@@ -35,7 +35,8 @@ void CHighScoreDialog::Draw(IDialogContext& context, int screenWidth, int screen
             ImGui::EndTable();
         }
         ImGui::Spacing();
-        if (ImGui::Button("OK", ImVec2(100.0f, 0.0f))) Cancel(context);
+        CentreRow(1, 100.0f);
+        if (DialogButton("OK", ImVec2(100.0f, 0.0f))) Cancel(context);
     }
     ImGui::End();
 }

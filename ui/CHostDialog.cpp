@@ -7,13 +7,17 @@
 #include "IModeCommands.h"
 
 namespace {
-constexpr float LABEL_WIDTH = 150.0f;
-constexpr float FIELD_WIDTH = 220.0f;
+constexpr float FIELD_WIDTH = 240.0f;
+constexpr float BUTTON_WIDTH = 100.0f;
 
-void Label(const char* text) {
+constexpr const char* NAME_LABEL = "Your name :";
+constexpr const char* SESSION_LABEL = "Session's name :";
+constexpr const char* PLAYERS_LABEL = "Number of players :";
+
+void Label(const char* text, float column) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text);
-    ImGui::SameLine(LABEL_WIDTH);
+    ImGui::SameLine(column);
 }
 }  // namespace
 
@@ -75,15 +79,16 @@ void CHostDialog::Cancel(IDialogContext& context) {
 
 void CHostDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
     if (BeginDialogWindow("Host a game###Host", screenWidth, screenHeight)) {
-        Label("Your name :");
+        const float column = LabelColumn({NAME_LABEL, SESSION_LABEL, PLAYERS_LABEL});
+        Label(NAME_LABEL, column);
         ImGui::SetNextItemWidth(FIELD_WIDTH);
         TextField("##name", name_, CSettings::MAX_STRING_LENGTH);
 
-        Label("Session's name :");
+        Label(SESSION_LABEL, column);
         ImGui::SetNextItemWidth(FIELD_WIDTH);
         TextField("##session", session_, CSettings::MAX_STRING_LENGTH);
 
-        Label("Number of players :");
+        Label(PLAYERS_LABEL, column);
         ImGui::SetNextItemWidth(60.0f);
         TextField("##players", players_, 8, ImGuiInputTextFlags_CharsDecimal);
         if (ImGui::IsItemDeactivated()) CommitPlayersField();
@@ -94,9 +99,10 @@ void CHostDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
 
         ImGui::Checkbox(submitLabel_.c_str(), &submit_);
         ImGui::Spacing();
-        if (ImGui::Button("Host", ImVec2(100.0f, 0.0f))) Host(context);
+        CentreRow(2, BUTTON_WIDTH);
+        if (DialogButton("Host", ImVec2(BUTTON_WIDTH, 0.0f))) Host(context);
         ImGui::SameLine();
-        if (ImGui::Button("Cancel", ImVec2(100.0f, 0.0f))) Cancel(context);
+        if (DialogButton("Cancel", ImVec2(BUTTON_WIDTH, 0.0f))) Cancel(context);
     }
     ImGui::End();
 }

@@ -10,9 +10,9 @@
 #include "DialogWidgets.h"
 
 namespace {
-constexpr float LABEL_WIDTH = 110.0f;
-constexpr float FIELD_WIDTH = 300.0f;
-constexpr float LIST_WIDTH = 420.0f;
+// Wide enough for the hint shown before the first search.
+constexpr float LIST_WIDTH = 580.0f;
+constexpr float BUTTON_WIDTH = 100.0f;
 constexpr int LIST_LINES = 8;
 }  // namespace
 
@@ -39,21 +39,25 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
 
     const std::string title = connector_.Title() + "###Join";
     if (BeginDialogWindow(title.c_str(), screenWidth, screenHeight)) {
-        if (ImGui::Button(onlineButton_.c_str(), ImVec2(LABEL_WIDTH + FIELD_WIDTH, 0.0f)) &&
+        // The button, the fields and the list all end at the list's right edge.
+        const float column =
+            LabelColumn({JoinDialogText::NAME_LABEL, JoinDialogText::ADDRESS_LABEL});
+        const float fieldWidth = LIST_WIDTH - (column - ImGui::GetStyle().WindowPadding.x);
+        if (DialogButton(onlineButton_.c_str(), ImVec2(LIST_WIDTH, 0.0f)) &&
             openOnlineGames_)
             openOnlineGames_();
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(JoinDialogText::NAME_LABEL);
-        ImGui::SameLine(LABEL_WIDTH);
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::SameLine(column);
+        ImGui::SetNextItemWidth(fieldWidth);
         if (TextField("##name", name_, CSessionConnector::TEXT_LIMIT))
             connector_.SetNameText(name_);
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(JoinDialogText::ADDRESS_LABEL);
-        ImGui::SameLine(LABEL_WIDTH);
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::SameLine(column);
+        ImGui::SetNextItemWidth(fieldWidth);
         if (TextField("##address", address_, CSessionConnector::TEXT_LIMIT))
             connector_.SetAddressText(address_);
 
@@ -61,7 +65,7 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         if (searching)
             ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
         const std::string searchLabel = connector_.SearchButtonText() + "###search";
-        const bool toggle = ImGui::Button(searchLabel.c_str(), ImVec2(140.0f, 0.0f));
+        const bool toggle = DialogButton(searchLabel.c_str(), ImVec2(140.0f, 0.0f));
         if (searching) ImGui::PopStyleColor();
         if (toggle) connector_.ToggleSearch();
 
@@ -83,12 +87,13 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         }
 
         ImGui::Spacing();
-        if (ImGui::Button(JoinDialogText::CANCEL, ImVec2(100.0f, 0.0f))) {
+        CentreRow(2, BUTTON_WIDTH);
+        if (DialogButton(JoinDialogText::CANCEL, ImVec2(BUTTON_WIDTH, 0.0f))) {
             connector_.Cancel();
         }
         ImGui::SameLine();
         if (!shown_.joinEnabled) ImGui::BeginDisabled();
-        if (ImGui::Button(JoinDialogText::JOIN, ImVec2(100.0f, 0.0f))) join = true;
+        if (DialogButton(JoinDialogText::JOIN, ImVec2(BUTTON_WIDTH, 0.0f))) join = true;
         if (!shown_.joinEnabled) ImGui::EndDisabled();
         // A double click works on any line, the message line too: the connector answers
         // that there is no game to join.

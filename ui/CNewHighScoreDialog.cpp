@@ -21,9 +21,10 @@ void CNewHighScoreDialog::Draw(IDialogContext& context, int screenWidth, int scr
         }
         TextField("##name", name_, CSettings::MAX_STRING_LENGTH);
         ImGui::Spacing();
-        if (ImGui::Button("OK", ImVec2(100.0f, 0.0f))) Ok(context);
+        CentreRow(2, 100.0f);
+        if (DialogButton("OK", ImVec2(100.0f, 0.0f))) Ok(context);
         ImGui::SameLine();
-        if (ImGui::Button("Cancel", ImVec2(100.0f, 0.0f))) Cancel(context);
+        if (DialogButton("Cancel", ImVec2(100.0f, 0.0f))) Cancel(context);
     }
     ImGui::End();
 }

@@ -4,6 +4,47 @@
 #include <vector>
 
 #include "CMenuPicture.h"
+#include "DialogStyle.h"
+
+namespace {
+// The rounding of the menu pictures' corners, for the gold edge around the one under the
+// mouse.
+constexpr float PICTURE_ROUNDING = 9.0f;
+}  // namespace
+
+CTitleLook::CTitleLook() : bold_(DialogBoldFont() != nullptr) {
+    if (bold_) ImGui::PushFont(DialogBoldFont());
+    ImGui::PushStyleColor(ImGuiCol_Text, DialogGold());
+    // Gold edges for the windows; the fields and buttons inside keep the quieter blue ones.
+    ImGui::PushStyleColor(ImGuiCol_Border, DialogEdgeGold());
+}
+
+CTitleLook::~CTitleLook() {
+    ImGui::PopStyleColor(2);
+    if (!bold_) return;
+    // The font was pushed on the window that was current before Begin, but PopFont takes the
+    // atlas texture off the new window's draw list, which would leave it drawing text without
+    // one. Every face lives in the same atlas: one more of the same texture balances it.
+    ImGui::GetWindowDrawList()->PushTextureID(ImGui::GetIO().Fonts->TexID);
+    ImGui::PopFont();
+}
+
+bool DialogButton(const char* label, const ImVec2& size) {
+    ImFont* bold = DialogBoldFont();
+    if (bold) ImGui::PushFont(bold);
+    const bool clicked = ImGui::Button(label, size);
+    if (bold) ImGui::PopFont();
+    // The sheen over the upper half; the label is light enough not to show it. Faded with
+    // the button when it is disabled (the colour carries the style's alpha).
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    const float rounding = ImGui::GetStyle().FrameRounding;
+    const float inset = ImGui::GetStyle().FrameBorderSize;
+    ImGui::GetWindowDrawList()->AddRectFilled(
+        ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, (min.y + max.y) * 0.5f),
+        ImGui::GetColorU32(ImVec4(1.0f, 1.0f, 1.0f, 0.09f)), rounding > inset ? rounding - inset : 0.0f,
+        ImDrawFlags_RoundCornersTop);
+    return clicked;
+}
 
 bool BeginDialogWindow(const char* caption, int screenWidth, int screenHeight,
                        ImGuiWindowFlags extraFlags) {
@@ -14,7 +55,11 @@ bool BeginDialogWindow(const char* caption, int screenWidth, int screenHeight,
     if (title.compare(0, 3, "###") == 0) flags |= ImGuiWindowFlags_NoTitleBar;
     ImGui::SetNextWindowPos(ImVec2(screenWidth * 0.5f, screenHeight * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
-    const bool open = ImGui::Begin(title.c_str(), nullptr, flags);
+    bool open;
+    {
+        CTitleLook look;
+        open = ImGui::Begin(title.c_str(), nullptr, flags);
+    }
     // Focused when it appears, never again: taking the focus each frame would close a
     // message box shown over the dialog.
     if (ImGui::IsWindowAppearing()) ImGui::SetWindowFocus();
@@ -26,15 +71,22 @@ bool PictureButton(const char* label, CMenuPicture& picture, SDL_Renderer* rende
     ImGui::PushID(label);
     bool clicked;
     if (SDL_Texture* texture = picture.Get(renderer)) {
+        // The picture is the whole button: no frame, no edge around it.
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 0.0f));
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
         clicked = ImGui::ImageButton(static_cast<ImTextureID>(texture),
                                      ImVec2(static_cast<float>(picture.Width()),
                                             static_cast<float>(picture.Height())),
                                      ImVec2(0, 0), ImVec2(1, 1), 0);
-        ImGui::PopStyleVar();
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", label);
+        ImGui::PopStyleVar(2);
+        if (ImGui::IsItemHovered()) {
+            ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                                ImGui::GetColorU32(DialogGold()),
+                                                PICTURE_ROUNDING, 0, 2.0f);
+            ImGui::SetTooltip("%s", label);
+        }
     } else {
-        clicked = ImGui::Button(label, ImVec2(textWidth, 0.0f));
+        clicked = DialogButton(label, ImVec2(textWidth, 0.0f));
     }
     ImGui::PopID();
     return clicked;
@@ -47,6 +99,20 @@ bool TextField(const char* id, std::string& text, size_t maxLength, ImGuiInputTe
     const bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), flags);
     if (changed) text.assign(buffer.data());
     return changed;
+}
+
+float LabelColumn(std::initializer_list<const char*> labels) {
+    float widest = 0.0f;
+    for (const char* label : labels) widest = std::max(widest, ImGui::CalcTextSize(label).x);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return style.WindowPadding.x + widest + style.ItemSpacing.x * 2.0f;
+}
+
+void CentreRow(int items, float itemWidth) {
+    if (items <= 0) return;
+    const float row = itemWidth * items + ImGui::GetStyle().ItemSpacing.x * (items - 1);
+    const float room = ImGui::GetContentRegionAvail().x;
+    if (room > row) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - row) * 0.5f);
 }
 
 void CentredText(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <imgui.h>
 
+#include <initializer_list>
 #include <string>
 
 class CMenuPicture;
@@ -13,6 +14,24 @@ struct SDL_Renderer;
 bool BeginDialogWindow(const char* caption, int screenWidth, int screenHeight,
                        ImGuiWindowFlags extraFlags = 0);
 
+// The title bars' look (the bold face, in gold) around the Begin of a window or popup,
+// which draws the title; the window's contents keep the regular look. Ends right after the
+// Begin, before anything is drawn in the window.
+class CTitleLook {
+public:
+    CTitleLook();
+    ~CTitleLook();
+    CTitleLook(const CTitleLook&) = delete;
+    CTitleLook& operator=(const CTitleLook&) = delete;
+
+private:
+    bool bold_;
+};
+
+// A dialog's push button: ImGui::Button with a bold label and a light upper half, like the
+// skin's buttons. True when clicked.
+bool DialogButton(const char* label, const ImVec2& size = ImVec2(0.0f, 0.0f));
+
 // A flat menu button showing its picture, or its label as a text button of the given width
 // when the picture is missing. True when clicked.
 bool PictureButton(const char* label, CMenuPicture& picture, SDL_Renderer* renderer,
@@ -21,6 +40,14 @@ bool PictureButton(const char* label, CMenuPicture& picture, SDL_Renderer* rende
 // A single-line text field bound to a std::string, holding at most maxLength bytes.
 bool TextField(const char* id, std::string& text, size_t maxLength,
                ImGuiInputTextFlags flags = 0);
+
+// Where the fields start after a column of these labels (for ImGui::SameLine), measured
+// in the current font, so that no label runs into its field.
+float LabelColumn(std::initializer_list<const char*> labels);
+
+// Moves the cursor so that a row of `items` items of the given width, side by side, is
+// centred in the current window's width.
+void CentreRow(int items, float itemWidth);
 
 // Text centred in the current window's width.
 void CentredText(const std::string& text);
