@@ -1,9 +1,12 @@
 #include "CEnetHostThread.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
+#include <enet/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 
 namespace {
@@ -57,6 +60,38 @@ void CEnetHostThread::Post(Command command) {
     Wake();
 }
 
+bool CEnetHostThread::CommandsWaiting() {
+    std::scoped_lock guard(mutex);
+    return !commands.empty();
+}
+
+void CEnetHostThread::Send(Command command) {
+    if (!running) return;
+    if (OnThread()) {
+        // A hook or a command: the host lock is ours already, and the round's next
+        // service call sends what this queues.
+        if (host && !CommandsWaiting()) {
+            command(host);
+            return;
+        }
+        Post(std::move(command));
+        return;
+    }
+    // Never wait for the host lock: its holder may be inside a hook waiting for a lock
+    // our caller holds. Busy host = the service thread sends it very soon anyway.
+    std::unique_lock<std::mutex> hostGuard(hostMutex, std::try_to_lock);
+    // With nothing waiting, everything posted earlier has been sent.
+    if (hostGuard.owns_lock() && host && !finishing && !CommandsWaiting()) {
+        command(host);
+        // Out now, from here. Should a datagram of it be lost, its resend waits for the
+        // service thread's next wake-up (an acknowledgement, or IDLE_TICK_MS at most).
+        enet_host_flush(host);
+        return;
+    }
+    if (hostGuard.owns_lock()) hostGuard.unlock();
+    Post(std::move(command));
+}
+
 void CEnetHostThread::Finish() { finishing = true; }
 
 void CEnetHostThread::Stop() {
@@ -81,18 +116,45 @@ int ENET_CALLBACK CEnetHostThread::Intercept(ENetHost* host, ENetEvent*) {
     return self && self->hooks.intercept && self->hooks.intercept(host) ? 1 : 0;
 }
 
-void CEnetHostThread::RunCommands(ENetHost* host) {
-    std::vector<Command> due;
-    {
-        std::scoped_lock guard(mutex);
-        due.swap(commands);
+void CEnetHostThread::RunCommands(ENetHost* h) {
+    // One at a time, so that while one runs the rest still count as waiting: a Send from
+    // inside it must not overtake them.
+    for (;;) {
+        Command c;
+        {
+            std::scoped_lock guard(mutex);
+            if (commands.empty()) return;
+            c = std::move(commands.front());
+            commands.pop_front();
+        }
+        c(h);
+        if (finishing) return;
     }
-    for (Command& c : due) c(host);
+}
+
+int CEnetHostThread::MsUntilDue(ENetHost* h, int limitMs) {
+    const enet_uint32 now = enet_time_get();
+    enet_uint32 wait = static_cast<enet_uint32>(std::max(limitMs, 0));
+    for (size_t i = 0; i < h->peerCount; ++i) {
+        ENetPeer& peer = h->peers[i];
+        enet_uint32 due = 0;
+        if (!enet_list_empty(&peer.sentReliableCommands))
+            due = peer.nextTimeout;  // ENet resends, or gives the peer up, from here
+        else if (peer.state == ENET_PEER_STATE_CONNECTED)
+            due = peer.lastReceiveTime + peer.pingInterval;  // ENet pings a quiet peer
+        else
+            continue;
+        wait = std::min(wait, ENET_TIME_LESS(now, due) ? ENET_TIME_DIFFERENCE(due, now) : 0u);
+    }
+    return static_cast<int>(wait);
 }
 
 void CEnetHostThread::Run(std::function<void(bool)> started) {
     currentThread = this;
-    ENetHost* host = hooks.create ? hooks.create() : nullptr;
+    if (!hooks.threadName.empty())
+        pthread_setname_np(pthread_self(), hooks.threadName.substr(0, 15).c_str());
+    std::unique_lock<std::mutex> hostGuard(hostMutex);
+    host = hooks.create ? hooks.create() : nullptr;
     if (!host) {
         running = false;
         started(false);
@@ -110,16 +172,24 @@ void CEnetHostThread::Run(std::function<void(bool)> started) {
         }
         if (hooks.onTick && !finishing) hooks.onTick(host);
         if (finishing) break;
+        // What the tick queued (a disconnect) leaves now, not after the sleep.
+        enet_host_flush(host);
 
+        // A due time of 0 was missed by a millisecond of ENet's clock: never spin on it.
+        const int waitMs = std::max(MsUntilDue(host, IDLE_TICK_MS), 1);
         pollfd fds[2] = {{static_cast<int>(host->socket), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        poll(fds, 2, SERVICE_TICK_MS);
+        hostGuard.unlock();
+        poll(fds, 2, waitMs);
         if (fds[1].revents & POLLIN) {
             uint64_t count = 0;
             (void)!read(wakeFd, &count, sizeof count);
         }
+        hostGuard.lock();
     }
     running = false;
     enet_host_destroy(host);
+    host = nullptr;
+    hostGuard.unlock();
     // Whatever was posted after the end is dropped with the queue.
     std::scoped_lock guard(mutex);
     commands.clear();

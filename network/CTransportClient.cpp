@@ -42,6 +42,7 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
     };
     hooks.onEvent = [this](ENetHost* h, ENetEvent& e) { OnEvent(h, e); };
     hooks.onTick = [this](ENetHost* h) { OnTick(h); };
+    hooks.threadName = "mivara-link";
     if (!loop.Start(std::move(hooks))) {
         state = State::Idle;
         done = nullptr;
@@ -89,7 +90,7 @@ void CTransportClient::SendToServer(const uint8_t* data, size_t size, SendPriori
     if (state != State::Connected || !data || size == 0 || size > limits.maxPacketSize) return;
     std::vector<uint8_t> bytes(data, data + size);
     const uint8_t channel = priority == SendPriority::High ? CHANNEL_HIGH : CHANNEL_NORMAL;
-    loop.Post([this, bytes = std::move(bytes), channel](ENetHost*) {
+    loop.Send([this, bytes = std::move(bytes), channel](ENetHost*) {
         if (!server || closing || state != State::Connected) return;
         ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
         if (p && enet_peer_send(server, channel, p) < 0) enet_packet_destroy(p);

@@ -19,8 +19,9 @@ enum class ConnectResult {
 // One engine's connection to a game server over ENet. Messages the server sends reach the
 // ISessionHandler on the transport's thread, in order per priority; the loss of the server
 // (timeout, or the host closing the game) is reported once with OnConnectionLost().
-// SendToServer may be called from any thread; before the connect completes and after the
-// connection is gone it sends nothing.
+// SendToServer may be called from any thread (the message leaves from there when the
+// transport is free); before the connect completes and after the connection is gone it
+// sends nothing.
 class CTransportClient : public ISessionLink {
 public:
     using ConnectCallback = std::function<void(ConnectResult)>;
@@ -65,7 +66,7 @@ private:
     std::atomic<State> state{State::Idle};
     std::atomic<int32_t> playerId{0};
 
-    // Service thread only.
+    // Under the host lock: the service thread, or a send run by its caller.
     ENetPeer* server = nullptr;
     std::string name;
     ConnectCallback done;

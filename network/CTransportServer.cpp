@@ -91,6 +91,7 @@ int32_t CTransportServer::Host(int32_t requestedPort, const std::string& name) {
     hooks.onEvent = [this](ENetHost* host, ENetEvent& e) { OnEvent(host, e); };
     hooks.onTick = [this](ENetHost* host) { OnTick(host); };
     hooks.intercept = [this](ENetHost* host) { return AnswerSearch(host); };
+    hooks.threadName = "mivara-host";
     return loop.Start(std::move(hooks)) ? 0 : -1;
 }
 
@@ -237,7 +238,7 @@ void CTransportServer::Queue(int32_t playerId, const uint8_t* data, size_t size,
     if (!data || size == 0 || size > limits.maxPacketSize) return;
     std::vector<uint8_t> bytes(data, data + size);
     const uint8_t channel = ChannelFor(priority);
-    loop.Post([this, playerId, bytes = std::move(bytes), channel](ENetHost* host) {
+    loop.Send([this, playerId, bytes = std::move(bytes), channel](ENetHost* host) {
         Send(host, playerId, bytes, channel);
     });
 }

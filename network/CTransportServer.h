@@ -54,8 +54,9 @@ bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId);
 
 // The ENet side of a hosted game. Delivers arrivals (after the client's hello, with its
 // name), departures (disconnect or timeout) and received bytes to the IServerHandler, all
-// on the transport's one thread; sends from any thread are queued to it. Channel 0 carries
-// high-priority messages, channel 1 the others; both reliable and ordered.
+// on the transport's one thread. Sends from any thread keep their order; they leave at once
+// from the sender when the transport is free, and through its thread otherwise. Channel 0
+// carries high-priority messages, channel 1 the others; both reliable and ordered.
 //
 // The same UDP port answers host searches (CHostDiscovery): their datagrams are picked out
 // before ENet reads them.
@@ -119,7 +120,7 @@ private:
     SessionInstanceId instance{};
     std::string sessionName;
 
-    // Service thread only.
+    // Under the host lock: the service thread, or a send run by its caller.
     std::unordered_map<ENetPeer*, Peer> peers;
     std::unordered_map<int32_t, ENetPeer*> byId;
     int32_t nextPlayerId = FIRST_PLAYER_ID;

@@ -26,6 +26,7 @@
 #include "CTimerService.h"
 #include "CTransportClient.h"
 #include "CTransportServer.h"
+#include "EnetPingPong.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ Percentiles Summarise(std::vector<double> us) {
 // Every cast's send and receipt time, shared by all players.
 struct CastLog {
     std::array<Clock::time_point, CASTS> sent{};
+    std::array<Clock::time_point, CASTS> atServer{};
     std::array<Clock::time_point, CASTS> received{};
     std::atomic<int> receipts{0};
     std::atomic<int> snapshots{0};  // seen by player 0
@@ -112,10 +114,20 @@ struct Player {
     CTransportClient client;
 };
 
-// Passes everything to the server and remembers which thread the transport calls it on.
+// The cast's number when the message is one of ours, else -1.
+int CastNumber(const uint8_t* data, size_t size) {
+    GameMessage m;
+    if (ValidMessageType(data, size) != MSG_GAME || !ParseGame(data, size, m) || m.kind != GM_CAST ||
+        m.a < CAST_TAG || m.a >= CAST_TAG + CASTS)
+        return -1;
+    return m.a - CAST_TAG;
+}
+
+// Passes everything to the server, remembers which thread the transport calls it on and
+// notes when each cast reaches the server.
 class CThreadMeter : public IServerHandler {
 public:
-    explicit CThreadMeter(IServerHandler& inner) : inner(inner) {}
+    CThreadMeter(IServerHandler& inner, CastLog& log) : inner(inner), log(log) {}
     void OnPlayerArrived(int32_t id, const std::string& name) override {
         Note();
         inner.OnPlayerArrived(id, name);
@@ -126,6 +138,8 @@ public:
     }
     void OnReceive(int32_t id, const uint8_t* data, size_t size) override {
         Note();
+        const int cast = CastNumber(data, size);
+        if (cast >= 0) log.atServer[cast] = Clock::now();
         inner.OnReceive(id, data, size);
     }
     std::atomic<long> tid{0};
@@ -135,6 +149,7 @@ private:
         if (tid == 0) tid = static_cast<long>(syscall(SYS_gettid));
     }
     IServerHandler& inner;
+    CastLog& log;
 };
 
 // User plus system time of one of our threads, in seconds.
@@ -169,7 +184,8 @@ bool WaitUntil(Pred pred, std::chrono::seconds limit = std::chrono::seconds(30))
 bool RunGame() {
     CRandom random(77);
     CGameServer server(random);
-    CThreadMeter meter(server);
+    CastLog log;
+    CThreadMeter meter(server, log);
     std::string address;
     server.SetTransportFactory([&](IServerHandler&, const std::string& name,
                                    int32_t port) -> std::unique_ptr<IServerTransport> {
@@ -182,7 +198,6 @@ bool RunGame() {
         return false;
     }
 
-    CastLog log;
     std::vector<std::unique_ptr<Player>> players;
     for (int i = 0; i < PLAYERS; ++i) {
         auto p = std::make_unique<Player>(i, log);
@@ -233,14 +248,24 @@ bool RunGame() {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const double cpu = ThreadCpuSeconds(meter.tid) - cpuStart;
 
-    std::vector<double> us;
-    for (int i = 0; i < CASTS; ++i)
-        if (log.received[i] > log.sent[i])
-            us.push_back(std::chrono::duration<double, std::micro>(log.received[i] - log.sent[i]).count());
+    std::vector<double> us, toServer, fromServer;
+    for (int i = 0; i < CASTS; ++i) {
+        if (log.received[i] <= log.sent[i]) continue;
+        const auto Us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+        us.push_back(Us(log.received[i] - log.sent[i]));
+        if (log.atServer[i] > log.sent[i] && log.received[i] > log.atServer[i]) {
+            toServer.push_back(Us(log.atServer[i] - log.sent[i]));
+            fromServer.push_back(Us(log.received[i] - log.atServer[i]));
+        }
+    }
     const Percentiles cast = Summarise(us);
     std::printf("netplay: %d players, %d casts (%zu arrived) over %.1f s, %d snapshots shown at one player\n",
                 PLAYERS, CASTS, us.size(), wall, log.snapshots - snapshotsStart);
     std::printf("netplay: cast send -> target receipt: median %.0f us, p99 %.0f us\n", cast.median, cast.p99);
+    // The two legs, to tell the caster's side from the server's relay to sixteen players.
+    const Percentiles in = Summarise(toServer), out = Summarise(fromServer);
+    std::printf("netplay:   send -> server %.0f us (p99 %.0f), server -> target %.0f us (p99 %.0f)\n",
+                in.median, in.p99, out.median, out.p99);
     std::printf("netplay: server thread CPU: %.3f s in %.1f s = %.2f %% of a core (goal < 1 %%)\n", cpu,
                 wall, 100.0 * cpu / wall);
 
@@ -252,65 +277,16 @@ bool RunGame() {
 
 // ---- bare ENet -------------------------------------------------------------------------------
 
-// Two hosts, each on its own thread sleeping in enet_host_service until a packet comes.
 bool RunPingPong(Percentiles& rtt) {
-    if (enet_initialize() != 0) return false;
-    ENetAddress any{};
-    any.host = ENET_HOST_ANY;
-    any.port = 0;
-    ENetHost* server = enet_host_create(&any, 1, 2, 0, 0);
-    if (!server) return false;
-    ENetAddress bound{};
-    enet_socket_get_address(server->socket, &bound);
-    std::atomic<bool> stop{false};
-    std::thread echo([&] {
-        while (!stop) {
-            ENetEvent e;
-            if (enet_host_service(server, &e, 100) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
-                enet_peer_send(e.peer, 0,
-                               enet_packet_create(e.packet->data, e.packet->dataLength, ENET_PACKET_FLAG_RELIABLE));
-                enet_packet_destroy(e.packet);
-                enet_host_flush(server);
-            }
-        }
-    });
-
-    ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
-    ENetAddress to{};
-    enet_address_set_host(&to, "127.0.0.1");
-    to.port = bound.port;
-    ENetPeer* peer = client ? enet_host_connect(client, &to, 2, 0) : nullptr;
-    bool ok = peer != nullptr;
-    ENetEvent e;
-    const auto connectBy = Clock::now() + std::chrono::seconds(10);
-    while (ok && !(enet_host_service(client, &e, 100) > 0 && e.type == ENET_EVENT_TYPE_CONNECT))
-        ok = Clock::now() < connectBy;
-
+    CEnetPingPong pingPong;
     std::vector<double> us;
-    const uint8_t message[GAME_SIZE] = {MSG_GAME};
-    for (int i = 0; ok && i < PINGS; ++i) {
-        const auto start = Clock::now();
-        enet_peer_send(peer, 0, enet_packet_create(message, sizeof message, ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(client);
-        for (;;) {
-            const int r = enet_host_service(client, &e, 1000);
-            if (r > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
-                enet_packet_destroy(e.packet);
-                break;
-            }
-            if (r < 0 || Clock::now() - start > std::chrono::seconds(5)) {
-                ok = false;
-                break;
-            }
-        }
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    for (int i = 0; pingPong.Connected() && i < PINGS; ++i) {
+        const double one = pingPong.RoundTripUs(GAME_SIZE);
+        if (one < 0) return false;
+        us.push_back(one);
     }
     rtt = Summarise(us);
-    if (client) enet_host_destroy(client);
-    stop = true;
-    echo.join();
-    enet_host_destroy(server);
-    return ok;
+    return !us.empty();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -13,6 +12,7 @@
 
 #include "CTransportClient.h"
 #include "CTransportServer.h"
+#include "EnetPingPong.h"
 
 namespace {
 
@@ -27,54 +27,21 @@ void ReportRoundTrips(benchmark::State& state, std::vector<double>& us) {
 
 // Two bare ENet hosts: the benchmark thread drives the client, an echo thread the server.
 void BM_EnetPingPong(benchmark::State& state) {
-    enet_initialize();
-    ENetAddress any{};
-    any.host = ENET_HOST_ANY;
-    ENetHost* server = enet_host_create(&any, 1, 2, 0, 0);
-    ENetAddress bound{};
-    enet_socket_get_address(server->socket, &bound);
-    std::atomic<bool> stop{false};
-    std::thread echo([&] {
-        while (!stop) {
-            ENetEvent e;
-            if (enet_host_service(server, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
-                enet_peer_send(e.peer, 0, enet_packet_create(e.packet->data, e.packet->dataLength,
-                                                             ENET_PACKET_FLAG_RELIABLE));
-                enet_packet_destroy(e.packet);
-                enet_host_flush(server);
-            }
-        }
-    });
-
-    ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
-    ENetAddress to{};
-    enet_address_set_host(&to, "127.0.0.1");
-    to.port = bound.port;
-    ENetPeer* peer = enet_host_connect(client, &to, 2, 0);
-    ENetEvent e;
-    while (enet_host_service(client, &e, 100) <= 0 || e.type != ENET_EVENT_TYPE_CONNECT) {
+    CEnetPingPong pingPong;
+    if (!pingPong.Connected()) {
+        state.SkipWithError("no connection");
+        return;
     }
-
-    const uint8_t message[32] = {6};
     std::vector<double> us;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        enet_peer_send(peer, 0, enet_packet_create(message, sizeof message, ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(client);
-        for (;;) {
-            if (enet_host_service(client, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) {
-                enet_packet_destroy(e.packet);
-                break;
-            }
+        const double rtt = pingPong.RoundTripUs(GAME_SIZE);
+        if (rtt < 0) {
+            state.SkipWithError("no echo");
+            return;
         }
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        us.push_back(rtt);
     }
     ReportRoundTrips(state, us);
-    enet_peer_disconnect_now(peer, 0);
-    enet_host_destroy(client);
-    stop = true;
-    echo.join();
-    enet_host_destroy(server);
 }
 BENCHMARK(BM_EnetPingPong)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

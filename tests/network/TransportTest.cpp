@@ -2,6 +2,7 @@
 // process, plus a hand-driven raw ENet peer where a misbehaving player is needed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "CEnetHostThread.h"
 #include "CTransportClient.h"
 #include "CTransportServer.h"
 
@@ -412,6 +414,172 @@ TEST_F(TransportTest, ASecondHostOnATakenPortFails) {
     CTransportServer second(other, limits);
     EXPECT_LT(second.Host(server.Port(), "Twin"), 0);
     EXPECT_LT(server.Host(ANY_FREE_PORT, "Again"), 0);  // already hosting
+}
+
+// Echoes every message back to its sender from inside the delivery, as the game server
+// answers from the transport's thread.
+class EchoingServer : public RecordingServer {
+public:
+    void OnReceive(int32_t id, const uint8_t* data, size_t size) override {
+        RecordingServer::OnReceive(id, data, size);
+        if (transport) transport->SendTo(id, data, size, SendPriority::High);
+    }
+    IServerTransport* transport = nullptr;
+};
+
+TEST(TransportBusyTest, SendsKeepTheirOrderWhetherTheyLeaveAtOnceOrWaitForTheThread) {
+    // Both sides busy at once: the client's thread delivering echoes while the test thread
+    // sends, the server's thread echoing while another thread streams to everybody. Some
+    // sends leave from their caller, some wait for the service thread; none may overtake.
+    EchoingServer handler;
+    TransportLimits limits = QuickLimits();
+    CTransportServer server(handler, limits);
+    handler.transport = &server;
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Busy"), 0);
+    RecordingClient h;
+    CTransportClient client(h, limits);
+    ASSERT_EQ(ConnectAndWait(client, server.LocalAddress(), "Ann"), ConnectResult::Connected);
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Arrived) == 1; }));
+
+    constexpr uint32_t ECHOES = 1500, STREAM = 800, STREAM_TAG = 100000;
+    std::thread streamer([&] {
+        for (uint32_t i = 0; i < STREAM; ++i) {
+            const auto m = Message(STREAM_TAG + i);
+            server.SendToAll(m.data(), m.size(), SendPriority::High);
+        }
+    });
+    for (uint32_t i = 0; i < ECHOES; ++i) {
+        const auto m = Message(i);
+        client.SendToServer(m.data(), m.size(), SendPriority::High);
+    }
+    streamer.join();
+
+    ASSERT_TRUE(h.WaitFor([&] { return h.messages.size() == ECHOES + STREAM; }, 3 * WAIT))
+        << h.messages.size();
+    uint32_t nextEcho = 0, nextStream = STREAM_TAG;
+    for (const auto& m : h.messages) {
+        uint32_t& expected = TagOf(m) >= STREAM_TAG ? nextStream : nextEcho;
+        ASSERT_EQ(TagOf(m), expected);
+        ++expected;
+    }
+    uint32_t nextAtServer = 0;
+    for (const auto& e : handler.Snapshot())
+        if (e.kind == ServerEvent::Received) {
+            EXPECT_EQ(TagOf(e.bytes), nextAtServer++);
+        }
+    EXPECT_EQ(nextAtServer, ECHOES);
+}
+
+// Blocks inside the delivery until the test opens the gate, as a handler waiting for a
+// lock that the sending thread holds.
+class GatedServer : public RecordingServer {
+public:
+    void OnReceive(int32_t id, const uint8_t* data, size_t size) override {
+        entered = true;
+        std::scoped_lock wait(gate);
+        RecordingServer::OnReceive(id, data, size);
+    }
+    std::mutex gate;
+    std::atomic<bool> entered{false};
+};
+
+TEST(TransportBusyTest, ASendNeverWaitsForAThreadStuckInItsHandler) {
+    GatedServer handler;
+    TransportLimits limits = QuickLimits();
+    CTransportServer server(handler, limits);
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Gate"), 0);
+    RecordingClient h;
+    CTransportClient client(h, limits);
+    ASSERT_EQ(ConnectAndWait(client, server.LocalAddress(), "Ann"), ConnectResult::Connected);
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Arrived) == 1; }));
+
+    std::unique_lock closed(handler.gate);
+    const auto knock = Message(1);
+    client.SendToServer(knock.data(), knock.size(), SendPriority::High);
+    for (auto end = std::chrono::steady_clock::now() + WAIT; !handler.entered;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end);
+        std::this_thread::sleep_for(1ms);
+    }
+    // The service thread holds the host and waits for us: the send must queue, not wait.
+    const auto reply = Message(2);
+    auto sent = std::async(std::launch::async,
+                           [&] { server.SendToAll(reply.data(), reply.size(), SendPriority::High); });
+    const bool returned = sent.wait_for(2s) == std::future_status::ready;
+    closed.unlock();
+    EXPECT_TRUE(returned);
+    sent.wait();
+    ASSERT_TRUE(h.WaitFor([&] { return h.messages.size() == 1; }));
+    EXPECT_EQ(TagOf(h.messages[0]), 2u);
+}
+
+TEST(EnetHostThreadTest, AnIdleHostSleepsBetweenBeats) {
+    std::atomic<int> rounds{0};
+    CEnetHostThread loop;
+    CEnetHostThread::Hooks hooks;
+    hooks.create = [] { return enet_host_create(nullptr, 1, 1, 0, 0); };
+    hooks.onTick = [&](ENetHost*) { ++rounds; };
+    ASSERT_TRUE(loop.Start(std::move(hooks)));
+
+    const auto start = std::chrono::steady_clock::now();
+    const int before = rounds;
+    std::this_thread::sleep_for(300ms);
+    const int during = rounds - before;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(during, 1);  // the hooks' deadlines are still looked at
+    EXPECT_LE(during, ms / CEnetHostThread::IDLE_TICK_MS + 2);  // and nothing spins
+
+    // A posted command wakes it at once, not at the next beat.
+    std::promise<void> ran;
+    loop.Post([&](ENetHost*) { ran.set_value(); });
+    EXPECT_EQ(ran.get_future().wait_for(WAIT), std::future_status::ready);
+}
+
+TEST(EnetHostThreadTest, TheSleepEndsWhenEnetHasSomethingDue) {
+    ENetHost* lone = enet_host_create(nullptr, 1, 1, 0, 0);
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(CEnetHostThread::MsUntilDue(lone, 1234), 1234);  // nobody to ping or resend to
+    enet_host_destroy(lone);
+
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    ENetHost* far = enet_host_create(&any, 1, 1, 0, 0);
+    ENetHost* near = enet_host_create(nullptr, 1, 1, 0, 0);
+    ASSERT_TRUE(far && near);
+    ENetAddress to{};
+    enet_socket_get_address(far->socket, &to);
+    enet_address_set_host(&to, "127.0.0.1");
+    ENetPeer* peer = enet_host_connect(near, &to, 1, 0);
+    // Both ends serviced by hand until everything is acknowledged.
+    const auto settle = [&] {
+        ENetEvent e;
+        for (int i = 0; i < 50; ++i) {
+            while (enet_host_service(far, &e, 0) > 0) {}
+            while (enet_host_service(near, &e, 0) > 0) {}
+            std::this_thread::sleep_for(2ms);
+        }
+    };
+    settle();
+    ASSERT_EQ(peer->state, ENET_PEER_STATE_CONNECTED);
+    constexpr uint32_t PING_MS = 3000;
+    enet_peer_ping_interval(peer, PING_MS);
+
+    // Quiet: the next ping.
+    const int quiet = CEnetHostThread::MsUntilDue(near, 10000);
+    EXPECT_GT(quiet, static_cast<int>(PING_MS) - 500);
+    EXPECT_LE(quiet, static_cast<int>(PING_MS));
+    EXPECT_EQ(CEnetHostThread::MsUntilDue(near, 100), 100);
+
+    // A packet out and not yet acknowledged: its resend comes well before the ping.
+    const uint8_t byte = 1;
+    enet_peer_send(peer, 0, enet_packet_create(&byte, 1, ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(near);
+    EXPECT_LT(CEnetHostThread::MsUntilDue(near, 10000), quiet - 500);
+
+    settle();
+    EXPECT_GT(CEnetHostThread::MsUntilDue(near, 10000), static_cast<int>(PING_MS) - 500);
+    enet_host_destroy(near);
+    enet_host_destroy(far);
 }
 
 }  // namespace
