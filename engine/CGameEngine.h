@@ -303,6 +303,7 @@ private:
     ISessionLink* link = nullptr;
     std::function<void()> closeLink;
     bool connected = false;
+    bool connectionOver = false;  // event 40 raised since the last round start (GM_STOP, lost link)
     bool needTransport = true;
     std::string sessionName = "Mivara";
     std::string playerName;

@@ -24,6 +24,7 @@ void CGameEngine::SetNetworkSession(ISessionLink* newLink, const std::string& na
     closeLink = std::move(onClose);
     playerName = name;
     connected = true;
+    connectionOver = false;
     needTransport = false;
 }
 
@@ -116,6 +117,9 @@ void CGameEngine::SendChat(int32_t action, const std::string& text) {
 void CGameEngine::OnConnectionLost() {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
     StopGame();
+    // A host that closes its game says so (GM_STOP) before its link drops: one notice.
+    if (connectionOver) return;
+    connectionOver = true;
     Raise(GameEventType::CONNECTION_OVER);
 }
 
@@ -243,6 +247,7 @@ void CGameEngine::HandleSnapshot(const SnapshotMessage& m) {
 void CGameEngine::HandleGame(const GameMessage& m) {
     switch (m.kind) {
     case GM_START:
+        connectionOver = false;
         StartGame();
         break;
     case GM_FIRST_PIECE:
@@ -275,6 +280,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         if (HasTable() && m.b == ownTable + 1) ApplySpell(m.a);
         break;
     case GM_STOP:
+        connectionOver = true;
         StopGame();
         Raise(GameEventType::CONNECTION_OVER);
         break;

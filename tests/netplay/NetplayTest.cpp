@@ -426,6 +426,9 @@ TEST(Netplay, TheHostClosingTheGameStopsEveryone) {
         EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) { return s.Games(GM_STOP).size() == 1; }))
             << p->name;
         EXPECT_FALSE(p->engine.Playing()) << p->name;
+        // The session's end after GM_STOP is the same end: the player is told once.
+        EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) { return s.lost == 1; })) << p->name;
+        EXPECT_EQ(p->sink.Copy().Count(Ev::CONNECTION_OVER), 1u) << p->name;
     }
 }
 
