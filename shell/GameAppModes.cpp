@@ -155,16 +155,20 @@ void CGameApp::OpenJoinDialog() {
     NewSessionObjects();
     connector->SetJoinAddress(joinAddress);
     joinAddress.clear();
+    // The engine answers the server from the first message on: the server greets a new
+    // client (and the engine asks for its table) while the dialog is still closing.
+    CTransportClient* link = client.get();
+    engine->SetNetworkSession(link, connector->PlayerName(), [link] { link->Close(); });
     CSessionConnector* joining = connector.get();
-    auto finished = [this, joining](int32_t result) {
+    auto finished = [this, joining, link](int32_t result) {
         if (connector.get() != joining) return;
         if (result != CSessionConnector::DIALOG_CONNECTED) {
+            engine->CloseSession();
             DropSessionObjects();
             return;
         }
         const std::string name = connector->PlayerName();
         settings->SetString(CSettings::PLAYER_NAME, name);
-        CTransportClient* link = client.get();
         engine->SetNetworkSession(link, name, [link] { link->Close(); });
         flags.inNetworkGame = true;
     };
@@ -172,8 +176,10 @@ void CGameApp::OpenJoinDialog() {
     if (OpenDialog(std::make_unique<CJoinDialog>(*connector, ListServerName(*settings), online,
                                                  finished)))
         openDialog = "join";
-    else
+    else {
+        engine->CloseSession();
         DropSessionObjects();
+    }
 }
 
 void CGameApp::HostNetworkGame() {
