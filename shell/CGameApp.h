@@ -152,6 +152,7 @@ private:
     void DrainEvents();
     void ShowFatal(const std::string& caption, const std::string& text);
     void WriteState();
+    void QueueTestSpellPiece();
 
     void KeyDown(const SDL_KeyboardEvent& key);
     void KeyUp(const SDL_KeyboardEvent& key);
@@ -237,4 +238,6 @@ private:
     bool draining = false;
     bool quitting = false;
     bool quitPosted = false;
+    int32_t testSpellPiece = 0;  // MIVARA_TEST_SPELL_PIECE, tests only
+    bool testGamePlaying = false;
 };

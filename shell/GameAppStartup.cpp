@@ -2,13 +2,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "CGameApp.h"
+#include "CGameScreen.h"
+#include "CMessageZone.h"
 #include "CUrlSchemeRegistration.h"
 #include "CommandLine.h"
 #include "InputMapping.h"
+#include "SpellCatalogue.h"
 
 namespace {
 
@@ -47,6 +51,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
         std::perror("mivara: program folder");
     joinAddress = address;
     stateReport.SetPath(options.stateFile);
+    if (const char* kind = getenv("MIVARA_TEST_SPELL_PIECE")) testSpellPiece = std::atoi(kind);
 
     CUrlSchemeRegistration::RegisterThisProgram();
     settings = std::make_unique<CSettings>();
@@ -168,6 +173,7 @@ bool CGameApp::Pump() {
     SDL_Event event;
     while (running && SDL_PollEvent(&event)) HandleEvent(event);
     if (running) DrainEvents();
+    if (running) QueueTestSpellPiece();
     if (running) RunFrame();
     if (running) WriteState();
     return running;
@@ -309,6 +315,18 @@ void CGameApp::Shutdown() {
     started = false;
 }
 
+void CGameApp::QueueTestSpellPiece() {
+    // MIVARA_TEST_SPELL_PIECE=<spell kind>, for the end-to-end tests only: the piece after
+    // each game's first is that spell's block under two blocks of its colour, which clear
+    // as it lands and put the spell in the pile, as a bought spell piece's block would.
+    const bool playing = engine && engine->Playing();
+    if (playing && !testGamePlaying && FindSpell(testSpellPiece)) {
+        const int32_t colour = testSpellPiece % 7;
+        engine->QueuePiece(testSpellPiece, colour, colour, true);
+    }
+    testGamePlaying = playing;
+}
+
 void CGameApp::WriteState() {
     if (!stateReport.Enabled()) return;
     std::string text;
@@ -316,6 +334,12 @@ void CGameApp::WriteState() {
     auto add = [&](const char* name, long value) {
         std::snprintf(line, sizeof line, "%s=%ld\n", name, value);
         text += line;
+    };
+    // Names and chat come from other players: a line break of theirs makes no line here.
+    auto addText = [&](const char* name, std::string value) {
+        for (char& c : value)
+            if (c == '\n' || c == '\r') c = ' ';
+        text += std::string(name) + "=" + value + "\n";
     };
     add("running", running);
     add("solo", flags.soloGame);
@@ -332,6 +356,34 @@ void CGameApp::WriteState() {
         int blocks = 0;
         if (engine->OwnTable() >= 0) blocks = static_cast<int>(engine->Blocks(engine->OwnTable()).size());
         add("blocks", blocks);
+        add("ownTable", engine->OwnTable());
+        add("spells", static_cast<long>(engine->SpellPile().size()));
+    }
+    if (screen) {
+        add("gameRunning", screen->GameRunning());
+        // Every table's block sprites: our own and the others' snapshots.
+        size_t sprites = 0;
+        for (int t = 0; t < CGameEngine::TABLE_COUNT; ++t)
+            sprites += screen->Elements().TableSprites(t).size();
+        add("blockSprites", static_cast<long>(sprites));
+        if (CButtonElement* launch = screen->LaunchButton()) add("launch", launch->State());
+        for (const PlayerRecord& p : screen->Roster().Records())
+            addText("player", std::to_string(p.table) + " " + p.name);
+        // The newest lines of the chat zone, newest first (game messages and chat alike).
+        if (CMessageZone* zone = screen->ChatZone()) {
+            int shown = 0;
+            for (const CMessageZone::Line& l : zone->Lines()) {
+                if (++shown > 16) break;
+                addText("chat", l.text);
+            }
+        }
+    }
+    if (connector && OpenDialogName() == "join") {
+        add("searching", connector->Searching());
+        addText("searchAddress", connector->AddressText());
+        const CSessionConnector::ListView list = connector->List();
+        add("joinEnabled", list.joinEnabled);
+        for (const std::string& session : list.lines) addText("session", session);
     }
     stateReport.Update(text);
 }
