@@ -1,4 +1,6 @@
 // The spell pile, casting, and what each spell does when it reaches our own table.
+#include <algorithm>
+
 #include "CGameEngine.h"
 #include "GameEvents.h"
 #include "SpellCatalogue.h"
@@ -21,6 +23,9 @@ constexpr int32_t XTASY_TICKS = 20;   // ticks after the first: 21 in all
 constexpr uint32_t METEOR_DELAY = 950;
 constexpr int POWERS_REMOVED = 5;
 constexpr int ROWS_OF_FOUR = 4;
+// Blocks pushed out of a full column stay under the block moved onto their cell in row 0;
+// this many are kept per column, the older ones are let go.
+constexpr int MAX_HIDDEN_TOP_BLOCKS = 2;
 // Special pieces: bottom 666, then the codes that choose picture and landing.
 constexpr PieceCodes SMALL_BOMB_PIECE{CGameEngine::PIECE_SPECIAL, 0, 0};
 constexpr PieceCodes COLOUR_REMOVER_PIECE{CGameEngine::PIECE_SPECIAL, 1, 1};
@@ -162,6 +167,26 @@ void CGameEngine::AddRow() {
         int32_t colour = random.RandRange(0, 7);
         while (colour == above) colour = random.RandRange(0, 7);
         PlaceBlock(x, TABLE_ROWS - 1, colour);
+    }
+    // Rows pushed into a lost table keep piling hidden blocks onto row 0, and every later
+    // row has to move past all of them: a stream of rows from another player would slow our
+    // table down without end. The oldest hidden ones go, silently on screen (as shaken
+    // blocks leave it).
+    std::vector<BlockRecord>& blocks = blockLists[ownTable];
+    int surplus[TABLE_COLUMNS] = {};
+    for (const BlockRecord& record : blocks)
+        if (record.row == 0 && record.column >= 0 && record.column < TABLE_COLUMNS)
+            ++surplus[record.column];
+    for (int& count : surplus) count = std::max(0, count - 1 - MAX_HIDDEN_TOP_BLOCKS);
+    for (auto it = blocks.begin(); it != blocks.end();) {
+        if (it->row == 0 && it->column >= 0 && it->column < TABLE_COLUMNS &&
+            surplus[it->column] > 0) {
+            --surplus[it->column];
+            Raise(GameEventType::BLOCK_REMOVED, it->id, ownTable, RemoveReason::SHAKE);
+            it = blocks.erase(it);
+        } else {
+            ++it;
+        }
     }
     RebuildTable(ownTable);
     GravityStep();

@@ -90,6 +90,20 @@ TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
     EXPECT_EQ(link.OfKind(GM_OUT).size(), 1u);
 }
 
+// Another player may keep sending rows to a lost table: the blocks pushed out of its full
+// columns must not pile up without end, or every row would take longer than the last.
+TEST_F(SpellTest, RowsSentToALostTableKeepOnlyAFewHiddenTopBlocks) {
+    FillColumn(3, 0, 0, 1);
+    for (int i = 0; i < 40; ++i) Apply(22);  // "Add 4 rows", 160 rows
+    // Every column is full; row 0 holds the block shown and at most two hidden ones each.
+    EXPECT_LE(engine.Blocks(0).size(), 105u + 7u * 2u);
+    EXPECT_EQ(link.OfKind(GM_OUT).size(), 1u);
+    for (int x = 0; x < CGameEngine::TABLE_COLUMNS; ++x) EXPECT_NE(engine.CellColour(0, x, 0), -1);
+    // The ones let go leave the screen quietly, as shaken blocks do.
+    EXPECT_FALSE(RemovedIds(RemoveReason::SHAKE).empty());
+    EXPECT_TRUE(RemovedIds(RemoveReason::CLEARED).empty());
+}
+
 TEST_F(SpellTest, RemoveRowTakesTheFloorAndTheRestFallsStepByStep) {
     Apply(8);
     EXPECT_EQ(RemovedIds(RemoveReason::CLEARED), std::vector<int32_t>(7, -1));
