@@ -46,7 +46,7 @@ void BM_EnetPingPong(benchmark::State& state) {
 BENCHMARK(BM_EnetPingPong)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // The same through CTransportServer and CTransportClient: both service threads, their
-// command queues and wake-ups included.
+// locks, hand-offs and wake-ups included.
 class EchoServer : public IServerHandler {
 public:
     void OnPlayerArrived(int32_t, const std::string&) override {}

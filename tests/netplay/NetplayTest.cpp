@@ -213,18 +213,21 @@ TEST(Netplay, ARoundStartsAndEveryTableIsShownToTheOthersOnly) {
     }
     // Everybody's snapshot came back to everybody; nobody drew a picture of its own table.
     for (const auto& p : players) {
+        // Read before waiting: the engine's lock must not be taken under the recorder's,
+        // which the delivering thread takes under the engine's.
+        const int own = p->Table();
         ASSERT_TRUE(p->sink.WaitFor([&](const SinkState& s) {
             for (int t = 0; t < 3; ++t)
-                if (t != p->Table() && s.Shown(t) == 0) return false;
+                if (t != own && s.Shown(t) == 0) return false;
             return true;
         })) << p->name;
         EXPECT_TRUE(p->tap.WaitFor([&](const TapState& s) {
             for (const auto& bytes : s.received)
-                if (ValidMessageType(bytes.data(), bytes.size()) == MSG_SNAPSHOT && bytes[4] == p->Table())
+                if (ValidMessageType(bytes.data(), bytes.size()) == MSG_SNAPSHOT && bytes[4] == own)
                     return true;
             return false;
         })) << p->name << " never got its own snapshot back";
-        EXPECT_EQ(p->sink.Copy().Shown(p->Table()), 0u) << p->name;
+        EXPECT_EQ(p->sink.Copy().Shown(own), 0u) << p->name;
     }
 }
 
@@ -410,7 +413,8 @@ TEST(Netplay, APlayerCannotTakeAnothersSeatOrShowAnothersTable) {
     const SnapshotBytes ownBytes = BuildSnapshot(own);
     bob.client.SendToServer(fakeBytes.data(), fakeBytes.size(), SendPriority::Low);
     bob.client.SendToServer(ownBytes.data(), ownBytes.size(), SendPriority::Low);
-    ASSERT_TRUE(cyd.sink.WaitFor([&](const SinkState& s) { return s.Shown(bob.Table()) == 1; }));
+    const int bobsTable = bob.Table();
+    ASSERT_TRUE(cyd.sink.WaitFor([&](const SinkState& s) { return s.Shown(bobsTable) == 1; }));
     EXPECT_EQ(cyd.sink.Copy().Shown(0), 0u);
 }
 

@@ -554,8 +554,9 @@ TEST(EnetHostThreadTest, TheSleepEndsWhenEnetHasSomethingDue) {
     const auto settle = [&] {
         ENetEvent e;
         for (int i = 0; i < 50; ++i) {
-            while (enet_host_service(far, &e, 0) > 0) {}
-            while (enet_host_service(near, &e, 0) > 0) {}
+            for (ENetHost* h : {far, near})
+                while (enet_host_service(h, &e, 0) > 0)
+                    if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
             std::this_thread::sleep_for(2ms);
         }
     };
