@@ -4,6 +4,9 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "CMessageBoxes.h"
 #include "FontLibrary.h"
 #include "Utf8Text.h"
@@ -28,6 +31,7 @@ CDisplayDevice::~CDisplayDevice() {
 void CDisplayDevice::DestroyObjects() {
     if (shown) SDL_DestroyTexture(shown);
     shown = nullptr;
+    softwareRenderer = false;
     if (back) SDL_FreeSurface(back);
     back = nullptr;
     if (renderer && ownsRenderer) SDL_DestroyRenderer(renderer);
@@ -64,6 +68,10 @@ GfxResult CDisplayDevice::MakeBackBuffer() {
                               height);
     if (!shown) return GFX_FAIL;
     SDL_SetTextureBlendMode(shown, SDL_BLENDMODE_NONE);
+    SDL_RendererInfo info{};
+    softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE) && info.name &&
+                       std::strcmp(info.name, "software") == 0;
     return GFX_OK;
 }
 
@@ -175,12 +183,74 @@ void CDisplayDevice::UpdateBounds(bool stretchOn) {
 
 GfxResult CDisplayDevice::Clear(uint32_t value) {
     if (!back) return GFX_INVALID_POINTER;
-    return SDL_FillRect(back, nullptr, value & 0x00FFFFFFu) == 0 ? GFX_OK : GFX_FAIL;
+    // Plain stores, row by row: SDL_FillRect streams past the caches, and every blit of the
+    // frame that follows then waits for its rows to come back from memory.
+    value &= 0x00FFFFFFu;
+    auto* row = static_cast<uint8_t*>(back->pixels);
+    for (int y = 0; y < back->h; ++y, row += back->pitch) {
+        if (value == 0)
+            std::memset(row, 0, static_cast<size_t>(back->w) * 4);
+        else
+            std::fill_n(reinterpret_cast<uint32_t*>(row), back->w, value);
+    }
+    return GFX_OK;
+}
+
+SDL_Surface* CDisplayDevice::DirectTarget() {
+    if (!softwareRenderer || !window || SDL_GetRenderer(window) != renderer ||
+        SDL_GetRenderTarget(renderer))
+        return nullptr;
+    if (presentation.Width() != width || presentation.Height() != height) return nullptr;
+    // Whatever the renderer would apply to its copy of the frame, it applies here.
+    float scaleX = 0, scaleY = 0;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+    if (scaleX != 1.0f || scaleY != 1.0f || logicalW != 0 || logicalH != 0 ||
+        SDL_RenderIsClipEnabled(renderer))
+        return nullptr;
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target || target->format->format != back->format->format || SDL_MUSTLOCK(target))
+        return nullptr;
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer, &view);
+    if (view.x != 0 || view.y != 0 || view.w != target->w || view.h != target->h) return nullptr;
+    if (presentation.left < 0 || presentation.top < 0 || presentation.right > target->w ||
+        presentation.bottom > target->h)
+        return nullptr;
+    return target;
+}
+
+void CDisplayDevice::CopyToWindow(SDL_Surface* target) {
+    // The frame at the presentation rectangle, black around it.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t leftBytes = static_cast<size_t>(presentation.left) * 4;
+    const size_t rightBytes = static_cast<size_t>(target->w - presentation.right) * 4;
+    auto* to = static_cast<uint8_t*>(target->pixels);
+    const auto* from = static_cast<const uint8_t*>(back->pixels);
+    for (int y = 0; y < target->h; ++y, to += target->pitch) {
+        if (y < presentation.top || y >= presentation.bottom) {
+            std::memset(to, 0, static_cast<size_t>(target->w) * 4);
+            continue;
+        }
+        if (leftBytes) std::memset(to, 0, leftBytes);
+        std::memcpy(to + leftBytes, from, rowBytes);
+        if (rightBytes) std::memset(to + leftBytes + rowBytes, 0, rightBytes);
+        from += back->pitch;
+    }
 }
 
 GfxResult CDisplayDevice::Present() {
     if (!renderer || !back || !shown) return GFX_INVALID_POINTER;
     if (lost) return GFX_SURFACE_LOST;
+    if (SDL_Surface* target = DirectTarget()) {
+        // What others queued on the renderer lands below the frame, as it would below the
+        // texture copy.
+        SDL_RenderFlush(renderer);
+        CopyToWindow(target);
+        SDL_RenderPresent(renderer);
+        return GFX_OK;
+    }
     if (SDL_UpdateTexture(shown, nullptr, back->pixels, back->pitch) != 0) return GFX_FAIL;
     int cw = 0, ch = 0;
     SDL_GetRendererOutputSize(renderer, &cw, &ch);
@@ -254,15 +324,11 @@ GfxResult CDisplayDevice::CopyInto(const GfxRect& r, CDrawSurface* surface) {
     // draws nothing.
     if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height) return GFX_OUTSIDE;
     if (r.Width() <= 0 || r.Height() <= 0) return GFX_OUTSIDE;
+    // Straight into the back buffer's memory: no clipping, locking or choosing of a blitter
+    // per copy, which cost more than the copy itself for a 24 x 24 block.
+    if (surface->CopyTo(back, r.left, r.top, r.Width(), r.Height())) return GFX_OK;
     SDL_Rect to{r.left, r.top, r.Width(), r.Height()};
-    int rc;
-    if (to.w == surface->Width() && to.h == surface->Height())
-        rc = SDL_BlitSurface(surface->FastSource(), nullptr, back, &to);
-    else if (SDL_Surface* ready = surface->ScaledSource(to.w, to.h))
-        rc = SDL_BlitSurface(ready, nullptr, back, &to);
-    else
-        rc = SDL_BlitScaled(surface->Pixels(), nullptr, back, &to);
-    return rc == 0 ? GFX_OK : GFX_FAIL;
+    return SDL_BlitScaled(surface->Pixels(), nullptr, back, &to) == 0 ? GFX_OK : GFX_FAIL;
 }
 
 GfxResult CDisplayDevice::BlitAt(int x, int y, CDrawSurface* s) {

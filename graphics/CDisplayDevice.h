@@ -22,6 +22,8 @@ struct CScreenLists;
 // copied into (colour-keyed copies skip their transparent runs), handed to the renderer
 // once per frame: this keeps a frame of thousands of blocks cheap even on the software
 // renderer, and nothing but the presentation texture is lost when the renderer resets.
+// The software renderer shown 1:1 gets the frame copied straight into the window's pixels,
+// which is what its texture copy would have done, at a third of the cost.
 //
 // The program makes one device and keeps it; InitDisplay re-creates what lies under it
 // when the player switches between window and full screen or the renderer is lost.
@@ -127,6 +129,11 @@ private:
     GfxResult MakeBackBuffer();
     GfxResult Finish(SDL_Window* w, int wdt, int hgt, bool windowedMode, bool stretchOn);
     GfxResult CopyInto(const GfxRect& r, CDrawSurface* surface);
+    // The window's own pixels when the frame can be copied straight into them (the
+    // software renderer drawing on this window, 1:1, nothing of the renderer's own view
+    // set), else null and the frame goes through the presentation texture.
+    SDL_Surface* DirectTarget();
+    void CopyToWindow(SDL_Surface* target);
 
     CScreenLists& lists;
     CMessageBoxes& boxes;
@@ -137,6 +144,7 @@ private:
     bool ownsRenderer = false;
     SDL_Surface* back = nullptr;          // the back buffer, 0x00RRGGBB
     SDL_Texture* shown = nullptr;         // its copy on the renderer, made at each Present
+    bool softwareRenderer = false;        // draws into the window's pixels in memory
     GfxRect presentation;
     bool windowed = true;
     bool scaledFullScreen = false;  // the display refused the mode: scale to the desktop

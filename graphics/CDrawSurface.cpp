@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstring>
+
 #include "FontLibrary.h"
 #include "Utf8Text.h"
 
@@ -15,12 +17,76 @@ SDL_Colour ToSdl(int32_t c) {
     return SDL_Colour{static_cast<Uint8>(ColourRed(c)), static_cast<Uint8>(ColourGreen(c)),
                       static_cast<Uint8>(ColourBlue(c)), 255};
 }
+
+const uint32_t* RowOf(const SDL_Surface* s, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+}
+
+// One run of pixels. The runs of the game's pictures are short (a block row is 24 pixels,
+// a glyph's stroke a few), where a library memcpy spends more on choosing its method than
+// on copying: blocks of 16, 8 or 4 pixels, the last block overlapping the one before it
+// instead of copying the odd pixels one by one.
+inline void CopyRun(uint32_t* to, const uint32_t* from, int n) {
+    if (n > 32) {
+        int i = 0;
+        for (; i < n - 32; i += 16) std::memcpy(to + i, from + i, 64);
+        to += i, from += i, n -= i;
+    }
+    if (n >= 16) {
+        std::memcpy(to, from, 64);
+        std::memcpy(to + n - 16, from + n - 16, 64);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 32);
+        std::memcpy(to + n - 8, from + n - 8, 32);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 4, from + n - 4, 16);
+    } else {
+        for (int i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
 }  // namespace
+
+void CDrawSurface::RunTable::Build(const SDL_Surface* source, uint32_t key) {
+    Clear();
+    rowStart.reserve(static_cast<size_t>(source->h) + 1);
+    for (int y = 0; y < source->h; ++y) {
+        rowStart.push_back(static_cast<uint32_t>(spans.size()));
+        const uint32_t* row = RowOf(source, y);
+        int x = 0;
+        while (x < source->w) {
+            while (x < source->w && row[x] == key) ++x;
+            const int start = x;
+            while (x < source->w && row[x] != key) ++x;
+            if (x > start) spans.push_back(Span{start, x - start});
+        }
+    }
+    rowStart.push_back(static_cast<uint32_t>(spans.size()));
+    // A block's rows are one run each (or none): those are kept one per row, and a blit
+    // goes down the rows without looking up where each row's runs are.
+    oneRunPerRow = true;
+    for (int y = 0; y < source->h && oneRunPerRow; ++y)
+        oneRunPerRow = rowStart[y + 1] - rowStart[y] <= 1;
+    if (!oneRunPerRow) return;
+    std::vector<Span> perRow(static_cast<size_t>(source->h), Span{0, 0});
+    for (int y = 0; y < source->h; ++y)
+        if (rowStart[y + 1] > rowStart[y]) perRow[y] = spans[rowStart[y]];
+    spans.swap(perRow);
+    rowStart.clear();
+}
+
+void CDrawSurface::RunTable::Clear() {
+    rowStart.clear();
+    spans.clear();
+    oneRunPerRow = false;
+}
 
 CDrawSurface::~CDrawSurface() { Release(); }
 
 void CDrawSurface::Release() {
     DropRuns();
+    DropScaled();
+    ownRuns.Clear();
     if (pixels) SDL_FreeSurface(pixels);
     pixels = nullptr;
     width = height = 0;
@@ -32,6 +98,9 @@ void CDrawSurface::Release() {
 void CDrawSurface::DropRuns() {
     if (runs) SDL_FreeSurface(runs);
     runs = nullptr;
+}
+
+void CDrawSurface::DropScaled() {
     for (const Scaled& s : scaled) SDL_FreeSurface(s.surface);
     scaled.clear();
 }
@@ -145,14 +214,18 @@ SDL_Surface* CDrawSurface::FastSource() {
 }
 
 SDL_Surface* CDrawSurface::ScaledSource(int w, int h) {
+    Scaled* s = FindScaled(w, h);
+    return s ? s->surface : nullptr;
+}
+
+CDrawSurface::Scaled* CDrawSurface::FindScaled(int w, int h) {
     if (!pixels || w <= 0 || h <= 0 || width * height > SCALED_CACHE_MAX_PIXELS) return nullptr;
     if (scaledVersion != version) {
-        for (const Scaled& s : scaled) SDL_FreeSurface(s.surface);
-        scaled.clear();
+        DropScaled();
         scaledVersion = version;
     }
-    for (const Scaled& s : scaled)
-        if (s.w == w && s.h == h) return s.surface;
+    for (Scaled& s : scaled)
+        if (s.w == w && s.h == h) return &s;
     if (scaled.size() >= SCALED_CACHE_MAX_SIZES) return nullptr;
     SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SURFACE_FORMAT);
     if (!copy) return nullptr;
@@ -160,11 +233,63 @@ SDL_Surface* CDrawSurface::ScaledSource(int w, int h) {
     SDL_SetColorKey(pixels, SDL_FALSE, 0);
     SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
     SDL_BlitScaled(pixels, nullptr, copy, nullptr);
+    Scaled entry{w, h, copy, {}};
     if (keyed) {
         SDL_SetColorKey(pixels, SDL_TRUE, keyValue);
         SDL_SetColorKey(copy, SDL_TRUE, keyValue);
-        SDL_SetSurfaceRLE(copy, 1);
+        entry.runs.Build(copy, keyValue);
     }
-    scaled.push_back(Scaled{w, h, copy});
-    return copy;
+    scaled.push_back(std::move(entry));
+    return &scaled.back();
+}
+
+bool CDrawSurface::CopyTo(SDL_Surface* target, int x, int y, int w, int h) {
+    if (!pixels || SDL_MUSTLOCK(pixels)) return false;
+    const SDL_Surface* source = pixels;
+    const RunTable* table = nullptr;
+    if (w == width && h == height) {
+        if (keyed) {
+            if (ownRunsVersion != version) {
+                ownRuns.Build(pixels, keyValue);
+                ownRunsVersion = version;
+            }
+            table = &ownRuns;
+        }
+    } else {
+        const Scaled* s = FindScaled(w, h);
+        if (!s) return false;
+        source = s->surface;
+        if (keyed) table = &s->runs;
+    }
+    auto* to = static_cast<uint8_t*>(target->pixels) + y * target->pitch + x * 4;
+    if (!table) {
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        for (int row = 0; row < h; ++row, to += target->pitch)
+            std::memcpy(to, RowOf(source, row), rowBytes);
+        return true;
+    }
+    // Everything the walk reads is held in locals, which the copies cannot be taken to
+    // overwrite.
+    const Span* const spans = table->spans.data();
+    const auto* from = static_cast<const uint8_t*>(source->pixels);
+    const int toPitch = target->pitch, fromPitch = source->pitch;
+    if (table->oneRunPerRow) {
+        for (int row = 0; row < h; ++row, to += toPitch, from += fromPitch) {
+            const Span run = spans[row];
+            CopyRun(reinterpret_cast<uint32_t*>(to) + run.x,
+                    reinterpret_cast<const uint32_t*>(from) + run.x, run.length);
+        }
+        return true;
+    }
+    // The rows' runs follow each other in the table: one walk over it, row by row.
+    const uint32_t* const rowEnd = table->rowStart.data() + 1;
+    const Span* span = spans;
+    for (int row = 0; row < h; ++row, to += toPitch, from += fromPitch) {
+        for (const Span* last = spans + rowEnd[row]; span < last; ++span) {
+            const Span run = *span;
+            CopyRun(reinterpret_cast<uint32_t*>(to) + run.x,
+                    reinterpret_cast<const uint32_t*>(from) + run.x, run.length);
+        }
+    }
+    return true;
 }

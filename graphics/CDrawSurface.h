@@ -52,16 +52,32 @@ public:
     // Call after writing into Pixels() directly, so the next blit sees the change.
     void Touch() { ++version; }
 
-    // What an unscaled blit copies from: for a keyed picture a run-length copy that skips
-    // the transparent runs (made again after every change), else the pixels themselves.
+    // For an SDL blit at the picture's own size: for a keyed picture a run-length copy that
+    // skips the transparent runs (made again after every change), else the pixels
+    // themselves. The display's own blits copy from run tables kept beside these.
     SDL_Surface* FastSource();
-    // What a blit scaled to w x h copies from: a small picture keeps its scaled copies (a
-    // pulsing block comes back to the same sizes again and again); others are scaled as
-    // they are copied (null: scale Pixels()).
+    // For an SDL blit scaled to w x h: a small picture keeps its scaled copies (a pulsing
+    // block comes back to the same sizes again and again); others are scaled as they are
+    // copied (null: scale Pixels()).
     SDL_Surface* ScaledSource(int w, int h);
 
 private:
-    void DropRuns();
+    friend class CDisplayDevice;
+
+    // A keyed picture's opaque pixels, row by row: spans[rowStart[y] .. rowStart[y + 1])
+    // are the runs of row y that a blit copies; the transparent ones are never touched.
+    // When no row has more than one run, spans[y] is row y's run (length 0: none) and
+    // rowStart is empty.
+    struct Span {
+        int32_t x, length;
+    };
+    struct RunTable {
+        std::vector<uint32_t> rowStart;
+        std::vector<Span> spans;
+        bool oneRunPerRow = false;
+        void Build(const SDL_Surface* source, uint32_t key);
+        void Clear();
+    };
 
     // Pictures up to this many pixels keep scaled copies, at most this many sizes each.
     static constexpr int SCALED_CACHE_MAX_PIXELS = 64 * 64;
@@ -69,7 +85,18 @@ private:
     struct Scaled {
         int w, h;
         SDL_Surface* surface;
+        RunTable runs;  // filled when the picture is keyed
     };
+
+    // Copies the picture at w x h to (x, y) of `target` (a 32-bit surface of this format
+    // that holds the whole rectangle): at its own size, or from a kept scaled copy. False
+    // when no such copy can be kept; the caller then scales Pixels() itself.
+    bool CopyTo(SDL_Surface* target, int x, int y, int w, int h);
+    // The kept copy at w x h, made on first use; null when it cannot be kept.
+    Scaled* FindScaled(int w, int h);
+    void DropRuns();
+    void DropScaled();
+
     std::vector<Scaled> scaled;
     uint64_t scaledVersion = 0;
 
@@ -80,6 +107,8 @@ private:
     uint32_t keyValue = 0;
     uint64_t version = 0;
 
-    SDL_Surface* runs = nullptr;
+    SDL_Surface* runs = nullptr;  // FastSource's run-length copy
     uint64_t runsVersion = 0;
+    RunTable ownRuns;  // the runs of the picture at its own size
+    uint64_t ownRunsVersion = ~uint64_t{0};
 };
