@@ -68,10 +68,12 @@ bool CEnetHostThread::CommandsWaiting() {
 void CEnetHostThread::Send(Command command) {
     if (!running) return;
     if (OnThread()) {
-        // A hook or a command: the host lock is ours already, and the round's next
-        // service call sends what this queues.
+        // A hook or a command: the host lock is ours already. Out at once rather than at
+        // the round's end, so that a relay reaches its players in the order it was sent
+        // (the owner of a cast's table first), not in ENet's order of peers.
         if (host && !CommandsWaiting()) {
             command(host);
+            enet_host_flush(host);
             return;
         }
         Post(std::move(command));

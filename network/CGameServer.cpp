@@ -310,8 +310,17 @@ void CGameServer::PlayerOut(int32_t sender) {
 
 void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive) {
     if (target != TARGET_AUTO) {
-        // Every client looks at the target table number and only its owner applies it.
-        BroadcastGame(GM_CAST, sender, spell, target);
+        // Every client looks at the target table number and only its owner applies it. The
+        // owner's copy leaves first: with sixteen players the last copy of a broadcast goes
+        // out noticeably later than the first, and the owner is the one who must act on it.
+        const int32_t owner = target >= 1 && target <= tableCount ? seats[target - 1] : 0;
+        if (soloMode || owner == 0 || FindEntry(owner) == nullptr) {
+            BroadcastGame(GM_CAST, sender, spell, target);
+            return;
+        }
+        SendGame(owner, GM_CAST, sender, spell, target);
+        for (const PlayerEntry& p : players)
+            if (p.id != owner) SendGame(p.id, GM_CAST, sender, spell, target);
         return;
     }
     if (defensive == 1) {

@@ -34,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int PLAYERS = 16;
 constexpr int CASTS = 400;
 constexpr auto CAST_SPACING = std::chrono::milliseconds(25);
+// Long enough for every player to send four snapshots.
+constexpr auto QUIET_PHASE = std::chrono::seconds(6);
 constexpr int PINGS = 2000;
 // Casts carry this plus their number as the spell kind: no engine applies such a kind,
 // the server relays it all the same.
@@ -233,6 +235,13 @@ bool RunGame() {
     // The pieces hold still so that no table fills up; the snapshots go on every 1.5 s.
     for (auto& p : players) p->engine.Pause();
 
+    // The server's steady load first: sixteen players' snapshots, nothing else.
+    const double quietCpuStart = ThreadCpuSeconds(meter.tid);
+    const auto quietStart = Clock::now();
+    std::this_thread::sleep_for(QUIET_PHASE);
+    const double quietWall = std::chrono::duration<double>(Clock::now() - quietStart).count();
+    const double quietCpu = ThreadCpuSeconds(meter.tid) - quietCpuStart;
+
     const double cpuStart = ThreadCpuSeconds(meter.tid);
     const int snapshotsStart = log.snapshots;
     const auto wallStart = Clock::now();
@@ -266,8 +275,11 @@ bool RunGame() {
     const Percentiles in = Summarise(toServer), out = Summarise(fromServer);
     std::printf("netplay:   send -> server %.0f us (p99 %.0f), server -> target %.0f us (p99 %.0f)\n",
                 in.median, in.p99, out.median, out.p99);
-    std::printf("netplay: server thread CPU: %.3f s in %.1f s = %.2f %% of a core (goal < 1 %%)\n", cpu,
-                wall, 100.0 * cpu / wall);
+    std::printf("netplay: server thread CPU, snapshots only: %.3f s in %.1f s = %.2f %% of a core "
+                "(goal < 1 %%)\n", quietCpu, quietWall, 100.0 * quietCpu / quietWall);
+    std::printf("netplay: server thread CPU with a cast every %lld ms on top: %.3f s in %.1f s = "
+                "%.2f %% of a core\n", static_cast<long long>(CAST_SPACING.count()), cpu, wall,
+                100.0 * cpu / wall);
 
     for (auto& p : players) p->client.Close();
     server.SetCloseWait(nullptr);

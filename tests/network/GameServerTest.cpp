@@ -291,7 +291,8 @@ TEST_F(GameServerTest, CastsAreRelayedOrAimedByTheServer) {
     Game(ANN, GM_CAST, 12, TARGET_AUTO, 1);
     Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
     const std::vector<std::string> casts = {
-        "to -1 kind 12 sender 101 a 9 b 2 c 0 d 0",
+        "to 202 kind 12 sender 101 a 9 b 2 c 0 d 0",     // the owner of table 2 first,
+        "to 101 kind 12 sender 101 a 9 b 2 c 0 d 0",     // then everyone else
         "to -1 kind 12 sender 101 a 9 b 0 c 0 d 0",
         "to 101 kind 19 sender 101 a 12 b 1 c 0 d 0",    // defensive: the caster's number
         "to -1 kind 20 sender 101 a 12 b 101 c 101 d 0",
@@ -300,8 +301,8 @@ TEST_F(GameServerTest, CastsAreRelayedOrAimedByTheServer) {
     };
     EXPECT_EQ(Lines(), casts);
     const std::vector<Out> out = Games();
-    EXPECT_EQ(out[3].priority, SendPriority::Low);
-    EXPECT_EQ(out[4].priority, SendPriority::High);
+    EXPECT_EQ(out[4].priority, SendPriority::Low);
+    EXPECT_EQ(out[5].priority, SendPriority::High);
 }
 
 TEST_F(GameServerTest, OffensiveAutoCastWithoutATargetIsDropped) {
@@ -351,7 +352,8 @@ TEST_F(GameServerTest, SpoofingAttemptsAreRefused) {
 
     // A sender field naming somebody else: the server writes the transport's id.
     Game(BOB, GM_CAST, 9, 1, 0, /*senderField=*/ANN);
-    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 12 sender 202 a 9 b 1 c 0 d 0"});
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"to 101 kind 12 sender 202 a 9 b 1 c 0 d 0",
+                                                 "to 202 kind 12 sender 202 a 9 b 1 c 0 d 0"}));
 
     // Sitting down on another player's table.
     net.sent.clear();
