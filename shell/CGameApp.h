@@ -30,6 +30,7 @@
 #include "CTransportClient.h"
 #include "CTransportServer.h"
 #include "FramePacer.h"
+#include "FrameSchedule.h"
 #include "IModeCommands.h"
 #include "ScreenLists.h"
 
@@ -63,9 +64,6 @@ public:
     // The in-process server's session in a solo game.
     static constexpr const char* SOLO_SESSION_NAME = "prout";
     // Used when the stored skin is missing, has no size or does not fit the desktop.
-    // An unchanged screen is still shown this often (a window uncovered, a dialog's caret).
-    static constexpr uint32_t IDLE_REFRESH_MS = 250;
-    static constexpr uint32_t DIALOG_REFRESH_MS = 100;
     static constexpr const char* FALLBACK_SKIN = "Mivara 800-600";
 
     static constexpr const char* DISPLAY_CAPTION = "DirectDraw Sample";
@@ -148,7 +146,7 @@ private:
     bool MakeOverlay();
     void RunFrame();
     void DrawDialogFrame();
-    bool BackBufferChanged();
+    bool DialogStill() const;
     void DrainEvents();
     void ShowFatal(const std::string& caption, const std::string& text);
     void WriteState();
@@ -201,9 +199,9 @@ private:
     std::unique_ptr<CDisplayDevice> device;
     std::unique_ptr<CDialogHost> dialogs;
     SDL_Texture* overlay = nullptr;  // the frame with the dialogs drawn over it
-    std::vector<uint8_t> lastFrame;  // the back buffer as last shown
-    uint32_t lastPresent = 0;
-    bool inputSincePresent = true;
+    CFrameSchedule frames;        // which frames are drawn and shown
+    CPictureMemory drawnPicture;  // the back buffer as last drawn
+    bool dialogsWanted = false;   // a dialog or box had the input at the last frame
     CRandom random;
     CEventQueue eventQueue;
     struct ScreenDeleter {

@@ -8,7 +8,9 @@
 #include "CCounterElement.h"
 #include "CEventQueue.h"
 #include "CGameEngine.h"
+#include "CInputLine.h"
 #include "CMessageZone.h"
+#include "CParticleSprite.h"
 #include "CSkin.h"
 #include "CSpellPile.h"
 #include "CTextElement.h"
@@ -56,6 +58,39 @@ void CGameScreen::ReleaseScreen() {
 void CGameScreen::AdvanceFrame(double seconds) {
     effects.animClock += seconds;
     UpdateDrawList(lists, seconds);
+}
+
+namespace {
+bool BlockMoves(const CBlockSprite& b) {
+    // A drop moves the block (and may show it) whether or not it is visible yet.
+    if (b.Motion() == CBlockSprite::MOTION_DROP) return true;
+    return b.IsVisible() && b.PulseKind() != CBlockSprite::PULSE_NONE;
+}
+}  // namespace
+
+bool CGameScreen::Moving() {
+    bool moving = effects.jitter.active || effects.vortex.active;
+    if (CInputLine* line = elements.ChatLine()) {
+        const bool phase = line->CursorPhase();
+        if (phase != caretShown && line->IsVisible()) moving = true;
+        caretShown = phase;
+    }
+    if (moving) return true;
+    lists.drawList.ForEach([&moving](CScreenElement* e) {
+        if (moving) return;
+        if (const auto* block = dynamic_cast<const CBlockSprite*>(e)) {
+            moving = BlockMoves(*block);
+        } else if (dynamic_cast<const CParticleSprite*>(e)) {
+            moving = true;
+        } else if (const auto* counter = dynamic_cast<const CCounterElement*>(e)) {
+            moving = counter->IsVisible() && counter->Shown() != counter->Target();
+        } else if (const auto* spells = dynamic_cast<const CSpellPile*>(e)) {
+            if (!spells->IsVisible()) return;
+            for (size_t i = 0; i < spells->Size() && !moving; ++i)
+                if (const CBlockSprite* b = spells->At(i)) moving = BlockMoves(*b);
+        }
+    });
+    return moving;
 }
 
 void CGameScreen::SetCounters(int32_t score, int32_t credit, int creditColour) {

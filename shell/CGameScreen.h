@@ -93,6 +93,12 @@ public:
     void ReleaseScreen();
     // One frame's step: the animation clock, then Update of every draw-list element.
     void AdvanceFrame(double seconds);
+    // After AdvanceFrame: true when the screen changes by itself from frame to frame (a
+    // dropping or pulsing block, particles, a counting counter, a shaking or turning view) or
+    // the chat caret blinked. Counters and the view effects move per drawn frame, so while
+    // this is true every due frame must be drawn. What events, input and mode commands change
+    // is not counted here.
+    bool Moving();
 
     // ---- IEventSink: what the event queue hands on ----
     void RaiseEvent(const GameEventRecord& record) override { OnGameEvent(record); }
@@ -175,4 +181,5 @@ private:
     bool keysActive = false;
     bool invertedControls = false;
     bool nameLabelsOn = false;  // RefreshPlayerNames maintains the labels
+    bool caretShown = false;    // the chat caret's phase when Moving last looked
 };

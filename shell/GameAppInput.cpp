@@ -30,7 +30,10 @@ uint32_t NextCodePoint(const std::string& text, size_t& at) {
 }  // namespace
 
 void CGameApp::HandleEvent(const SDL_Event& event) {
-    inputSincePresent = true;
+    // Any event may change the picture (a key, the pointer over a dialog); a window event may
+    // also have uncovered it.
+    if (event.type == SDL_WINDOWEVENT) frames.Expose();
+    else frames.Touch();
     switch (event.type) {
     case SDL_QUIT:
         PostLocalEvent(EVENT_QUIT);

@@ -15,6 +15,7 @@
 
 void CGameApp::ModeCommand(int command) {
     if (!running) return;
+    frames.Touch();  // a dialog opens or closes, the screen changes
     // What the engine raised before this command reaches the screen first, as it would
     // have had the events been handed over one by one.
     DrainEvents();

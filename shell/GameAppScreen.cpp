@@ -38,7 +38,7 @@ void CGameApp::DrainEvents() {
     // queue is walked once at a time.
     if (draining || !screen) return;
     draining = true;
-    eventQueue.Drain(*screen);
+    if (eventQueue.Drain(*screen) > 0) frames.Touch();
     draining = false;
 }
 

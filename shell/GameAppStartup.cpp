@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "CGameApp.h"
@@ -191,50 +190,57 @@ void CGameApp::RunFrame() {
     const GfxResult state = device->TestCooperativeLevel();
     if (state == GFX_WRONG_MODE) {
         dialogs.reset();
+        frames.Expose();
         if (GfxFailed(device->InitDisplay(window, windowed))) return;
         MakeDialogHost();
         MakeOverlay();
         return;
     }
     if (state == GFX_SURFACE_LOST) {
+        frames.Expose();
         device->RestoreSurfaces();
         return;
     }
     const bool dialogUp = dialogs && (dialogs->WantsInput() || boxes.Count() > 0);
-    device->Clear(0);
-    lists.drawList.ForEach([](CScreenElement* e) {
-        if (e->IsVisible()) e->Draw();
-    });
-    // Showing a frame (a copy of the whole window to the screen) costs far more than
-    // drawing it: a frame like the one on screen is not shown again. A dialog is shown
-    // again after input, as the pointer changes it, and a few times a second for its own
-    // animations.
+    // A dialog or box that comes or goes, or a box waiting to be pulled in, changes the picture.
+    if (dialogUp != dialogsWanted || boxes.Count() > 0) frames.Touch();
+    dialogsWanted = dialogUp;
+    // Drawing the game screen and showing the window cost far more than the rest of a frame:
+    // a screen that nothing changed is not drawn, a frame like the one on screen is not shown.
     const uint32_t now = SDL_GetTicks();
-    const bool changed = BackBufferChanged();
+    bool changed = false;
+    const bool moving = screen && screen->Moving();
+    if (frames.DrawScreen(now, moving)) {
+        device->Clear(0);
+        lists.drawList.ForEach([](CScreenElement* e) {
+            if (e->IsVisible()) e->Draw();
+        });
+        SDL_Surface* back = device->BackBuffer();
+        const bool differs =
+            !back || !back->pixels ||
+            drawnPicture.Update(back->pixels, static_cast<size_t>(back->pitch) * back->h);
+        changed = frames.ScreenDrawn(now, differs);
+    }
     if (dialogUp) {
-        if (changed || inputSincePresent || now - lastPresent >= DIALOG_REFRESH_MS) {
+        if (frames.DrawDialogs(now, changed, DialogStill())) {
             DrawDialogFrame();
-            lastPresent = now;
-            inputSincePresent = false;
+            frames.DialogsShown(now);
         } else {
             dialogs->Frame(nullptr);  // pulls new message boxes; draws nothing
         }
-        return;
+    } else if (frames.ShowScreen(changed)) {
+        frames.ScreenShown();
+        if (device->Present() == GFX_SURFACE_LOST) device->RestoreSurfaces();
     }
-    if (!changed && !inputSincePresent && now - lastPresent < IDLE_REFRESH_MS) return;
-    lastPresent = now;
-    inputSincePresent = false;
-    if (device->Present() == GFX_SURFACE_LOST) device->RestoreSurfaces();
+    frames.EndFrame();
 }
 
-bool CGameApp::BackBufferChanged() {
-    SDL_Surface* back = device->BackBuffer();
-    if (!back || !back->pixels) return true;
-    const size_t bytes = static_cast<size_t>(back->pitch) * back->h;
-    const auto* pixels = static_cast<const uint8_t*>(back->pixels);
-    if (lastFrame.size() == bytes && std::memcmp(lastFrame.data(), pixels, bytes) == 0) return false;
-    lastFrame.assign(pixels, pixels + bytes);
-    return true;
+bool CGameApp::DialogStill() const {
+    // These show only what input changes; the others have a caret or a list that fills
+    // from the network. A message box alone has neither.
+    if (!dialogs || !dialogs->DialogOpen()) return true;
+    return openDialog == "main-menu" || openDialog == "multiplayer" ||
+           openDialog == "high-scores" || openDialog == "about";
 }
 
 void CGameApp::DrawDialogFrame() {

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Which of a due frame's costly steps run. Drawing the game screen, drawing the dialogs
+// over it (Dear ImGui on the software renderer: tens of milliseconds) and showing the
+// window are each done only when what the player would see may differ from what the
+// window shows:
+//  - the game screen is drawn while something on it moves by itself, for a few frames
+//    after anything that may change it (input, a window event, a game event, a mode
+//    command), and otherwise every CHECK_MS as a check;
+//  - a drawn frame is shown only when its picture differs from the one on screen;
+//  - the dialogs are drawn after the same causes, when the screen behind them changed,
+//    and every DIALOG_REFRESH_MS only for a dialog that animates by itself (a caret, a
+//    list that fills from the network).
+// The few frames after a cause let Dear ImGui settle: a click is seen over two frames and a
+// new window or box is measured one frame before it shows. Times are SDL's millisecond
+// clock (differences stay right across its wrap). Window thread only.
+class CFrameSchedule {
+public:
+    static constexpr uint32_t CHECK_MS = 250;
+    static constexpr uint32_t DIALOG_REFRESH_MS = 100;
+    static constexpr int SETTLE_FRAMES = 4;
+
+    // Something may have changed the picture: the next SETTLE_FRAMES due frames are drawn.
+    void Touch() { settle = SETTLE_FRAMES; }
+    // The window must be shown again (uncovered, re-created) even if the picture is the same.
+    void Expose() { exposed = true, Touch(); }
+
+    // Draw the game screen into the back buffer this frame? `moving`: something on it
+    // changes by itself from frame to frame.
+    bool DrawScreen(uint32_t now, bool moving) const {
+        return settle > 0 || moving || !drawnOnce || now - lastDraw >= CHECK_MS;
+    }
+    // The screen was drawn; `changed`: its picture differs from the one drawn before (which
+    // is on screen, or under the dialogs). Returns what the first frame always is: changed.
+    bool ScreenDrawn(uint32_t now, bool changed) {
+        lastDraw = now;
+        changed = changed || !drawnOnce;
+        drawnOnce = true;
+        return changed;
+    }
+
+    // A dialog or message box is up: draw the dialogs (and show the result) this frame?
+    // `still`: the open dialog shows nothing that moves by itself.
+    bool DrawDialogs(uint32_t now, bool screenChanged, bool still) const {
+        return settle > 0 || screenChanged || !dialogsShown || exposed ||
+               (!still && now - lastDialogs >= DIALOG_REFRESH_MS);
+    }
+    void DialogsShown(uint32_t now) { lastDialogs = now, dialogsShown = true, exposed = false; }
+
+    // No dialog: show the back buffer this frame?
+    bool ShowScreen(bool screenChanged) const { return screenChanged || dialogsShown || exposed; }
+    void ScreenShown() { dialogsShown = false, exposed = false; }
+
+    // At the end of every due frame.
+    void EndFrame() {
+        if (settle > 0) --settle;
+    }
+    bool Settling() const { return settle > 0; }
+
+private:
+    int settle = SETTLE_FRAMES;
+    bool drawnOnce = false;
+    uint32_t lastDraw = 0;
+    bool dialogsShown = false;  // the window shows the dialogs over the screen
+    uint32_t lastDialogs = 0;
+    bool exposed = true;
+};
+
+// The last drawn picture, to tell whether a new one differs. Only what follows the first
+// difference is copied: a frame where the falling piece moved costs a part of a comparison
+// and a part of a copy, an unchanged one a comparison only.
+class CPictureMemory {
+public:
+    // True when `pixels` differ from the remembered picture, which then becomes them.
+    bool Update(const void* pixels, size_t bytes);
+
+private:
+    std::vector<unsigned char> copy;
+};

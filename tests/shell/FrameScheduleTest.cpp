@@ -1,0 +1,82 @@
+// When a due frame draws the game screen, draws the dialogs and shows the window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "FrameSchedule.h"
+
+namespace {
+
+// Runs frames until the settling after start-up (or a Touch) is over.
+void Settle(CFrameSchedule& s, uint32_t now) {
+    while (s.Settling()) {
+        s.ScreenDrawn(now, false);
+        s.EndFrame();
+    }
+}
+
+TEST(FrameSchedule, AStillScreenIsDrawnOnlyAfterACauseOrAsACheck) {
+    CFrameSchedule s;
+    EXPECT_TRUE(s.DrawScreen(0, false));
+    EXPECT_TRUE(s.ScreenDrawn(0, false));  // the first picture is always new
+    Settle(s, 0);
+    EXPECT_FALSE(s.DrawScreen(10, false));
+    EXPECT_TRUE(s.DrawScreen(10, true));   // something moves by itself
+    EXPECT_TRUE(s.DrawScreen(CFrameSchedule::CHECK_MS, false));
+    s.Touch();
+    for (int i = 0; i < CFrameSchedule::SETTLE_FRAMES; ++i) {
+        EXPECT_TRUE(s.DrawScreen(20, false)) << i;
+        s.ScreenDrawn(20, false);
+        s.EndFrame();
+    }
+    EXPECT_FALSE(s.DrawScreen(21, false));
+    // The check keeps its period across the clock's wrap.
+    s.ScreenDrawn(0xFFFFFFF0u, false);
+    EXPECT_FALSE(s.DrawScreen(0x10u, false));
+    EXPECT_TRUE(s.DrawScreen(CFrameSchedule::CHECK_MS - 0x10u, false));
+}
+
+TEST(FrameSchedule, AStillDialogIsDrawnAgainOnlyWhenSomethingChanged) {
+    CFrameSchedule s;
+    Settle(s, 0);
+    EXPECT_TRUE(s.DrawDialogs(0, false, true));  // never shown yet
+    s.DialogsShown(0);
+    EXPECT_FALSE(s.DrawDialogs(5000, false, true));
+    EXPECT_TRUE(s.DrawDialogs(5000, true, true));  // the screen behind changed
+    // A dialog with a caret is drawn again at its refresh.
+    EXPECT_FALSE(s.DrawDialogs(CFrameSchedule::DIALOG_REFRESH_MS - 1, false, false));
+    EXPECT_TRUE(s.DrawDialogs(CFrameSchedule::DIALOG_REFRESH_MS, false, false));
+    s.Expose();
+    EXPECT_TRUE(s.DrawDialogs(1, false, true));
+    s.DialogsShown(1);
+    Settle(s, 1);
+    EXPECT_FALSE(s.DrawDialogs(2, false, true));
+    // Closing the dialog shows the screen again, changed or not.
+    EXPECT_TRUE(s.ShowScreen(false));
+    s.ScreenShown();
+    EXPECT_FALSE(s.ShowScreen(false));
+    EXPECT_TRUE(s.ShowScreen(true));
+    s.Expose();
+    EXPECT_TRUE(s.ShowScreen(false));
+}
+
+TEST(PictureMemory, TellsEveryChangeWhereverItIs) {
+    CPictureMemory memory;
+    std::vector<unsigned char> picture(3 * 4096 + 17, 7);
+    EXPECT_TRUE(memory.Update(picture.data(), picture.size()));
+    EXPECT_FALSE(memory.Update(picture.data(), picture.size()));
+    for (size_t at : {size_t{0}, size_t{4095}, size_t{4096}, picture.size() - 1}) {
+        picture[at] ^= 1;
+        EXPECT_TRUE(memory.Update(picture.data(), picture.size())) << at;
+        EXPECT_FALSE(memory.Update(picture.data(), picture.size())) << at;
+    }
+    // A change after the first difference is remembered too.
+    picture[5] = 1, picture[9000] = 2;
+    EXPECT_TRUE(memory.Update(picture.data(), picture.size()));
+    picture[5] = 7;
+    EXPECT_TRUE(memory.Update(picture.data(), picture.size()));
+    EXPECT_FALSE(memory.Update(picture.data(), picture.size()));
+    EXPECT_TRUE(memory.Update(picture.data(), picture.size() - 1));  // another size
+}
+
+}  // namespace
