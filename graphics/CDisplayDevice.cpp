@@ -40,6 +40,7 @@ void CDisplayDevice::DestroyObjects() {
 }
 
 GfxResult CDisplayDevice::MakeRenderer(SDL_Window* w) {
+    blackBorder = {};
     if (!w) return GFX_FAIL;
     if (SDL_Renderer* existing = SDL_GetRenderer(w)) {
         // A window carries at most one renderer; one left by someone else is used as is.
@@ -228,16 +229,22 @@ void CDisplayDevice::CopyToWindow(SDL_Surface* target) {
     const size_t rightBytes = static_cast<size_t>(target->w - presentation.right) * 4;
     auto* to = static_cast<uint8_t*>(target->pixels);
     const auto* from = static_cast<const uint8_t*>(back->pixels);
+    // Nothing else writes outside the frame (a dialog frame clears the whole window black
+    // too), so a border written once stays: a centred frame on a large desktop would
+    // otherwise cost more to surround than to copy.
+    const BorderState now{target->pixels, target->w, target->h, target->pitch, presentation};
+    const bool border = !(now == blackBorder);
     for (int y = 0; y < target->h; ++y, to += target->pitch) {
         if (y < presentation.top || y >= presentation.bottom) {
-            std::memset(to, 0, static_cast<size_t>(target->w) * 4);
+            if (border) std::memset(to, 0, static_cast<size_t>(target->w) * 4);
             continue;
         }
-        if (leftBytes) std::memset(to, 0, leftBytes);
+        if (border && leftBytes) std::memset(to, 0, leftBytes);
         std::memcpy(to + leftBytes, from, rowBytes);
-        if (rightBytes) std::memset(to + leftBytes + rowBytes, 0, rightBytes);
+        if (border && rightBytes) std::memset(to + leftBytes + rowBytes, 0, rightBytes);
         from += back->pitch;
     }
+    blackBorder = now;
 }
 
 GfxResult CDisplayDevice::Present() {
@@ -268,7 +275,8 @@ GfxResult CDisplayDevice::Present() {
 }
 
 GfxResult CDisplayDevice::DrawFrame() {
-    Clear(0);
+    // An opaque background first in the list paints every pixel anyway.
+    if (!DrawListCoversScreen(lists, width, height)) Clear(0);
     lists.drawList.ForEach([](CScreenElement* e) {
         if (e->IsVisible()) e->Draw();
     });
@@ -290,6 +298,7 @@ bool CDisplayDevice::HandleEvent(const SDL_Event& event) {
 }
 
 GfxResult CDisplayDevice::RestoreSurfaces() {
+    blackBorder = {};
     if (!renderer) return GFX_WRONG_MODE;
     if (GfxFailed(MakeBackBuffer())) return GFX_FAIL;
     lost = false;

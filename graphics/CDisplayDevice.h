@@ -134,6 +134,18 @@ private:
     // set), else null and the frame goes through the presentation texture.
     SDL_Surface* DirectTarget();
     void CopyToWindow(SDL_Surface* target);
+    // The window pixels whose black border around the frame is already in place: the
+    // border is written again only for a new window surface or a moved frame.
+    struct BorderState {
+        void* pixels = nullptr;
+        int w = 0, h = 0, pitch = 0;
+        GfxRect frame;
+        bool operator==(const BorderState& o) const {
+            return pixels == o.pixels && w == o.w && h == o.h && pitch == o.pitch &&
+                   frame == o.frame;
+        }
+    };
+    BorderState blackBorder;
 
     CScreenLists& lists;
     CMessageBoxes& boxes;

@@ -293,3 +293,23 @@ bool CDrawSurface::CopyTo(SDL_Surface* target, int x, int y, int w, int h) {
     }
     return true;
 }
+
+bool CDrawSurface::Opaque() const {
+    if (!pixels) return false;
+    if (!keyed) return true;
+    if (opaqueVersion != version) {
+        opaqueVersion = version;
+        opaque = true;
+        const auto* row = static_cast<const uint8_t*>(pixels->pixels);
+        for (int y = 0; y < height && opaque; ++y, row += pixels->pitch) {
+            const auto* p = reinterpret_cast<const uint32_t*>(row);
+            for (int x = 0; x < width; ++x) {
+                if ((p[x] & 0x00FFFFFFu) == (keyValue & 0x00FFFFFFu)) {
+                    opaque = false;
+                    break;
+                }
+            }
+        }
+    }
+    return opaque;
+}

@@ -43,6 +43,8 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     bool Keyed() const { return keyed; }
+    // No pixel is left transparent by a blit: unkeyed, or keyed by a value no pixel has.
+    bool Opaque() const;
     uint32_t KeyValue() const { return keyValue; }
     // Direct pixel access (tests, decoders): 0x00RRGGBB, `Pitch()` bytes per row.
     SDL_Surface* Pixels() const { return pixels; }
@@ -111,4 +113,6 @@ private:
     uint64_t runsVersion = 0;
     RunTable ownRuns;  // the runs of the picture at its own size
     uint64_t ownRunsVersion = ~uint64_t{0};
+    mutable bool opaque = false;  // Opaque(), worked out once per change of the pixels
+    mutable uint64_t opaqueVersion = ~uint64_t{0};
 };

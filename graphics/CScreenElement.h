@@ -31,6 +31,9 @@ public:
     virtual GfxResult Create() = 0;
     // Refills the pictures after the display lost them.
     virtual GfxResult Restore() = 0;
+    // True when Draw writes every pixel of a width x height back buffer (an opaque
+    // background at the origin): what was there before cannot show through.
+    virtual bool CoversScreen(int /*width*/, int /*height*/) const { return false; }
 
     // Only visible elements of the draw list are drawn.
     bool IsVisible() const { return visible; }

@@ -22,6 +22,7 @@ public:
     GfxResult Draw() override;  // the picture at (x, y); nothing without a picture
     GfxResult Create() override { return GFX_OK; }
     GfxResult Restore() override { return GFX_OK; }
+    bool CoversScreen(int width, int height) const override;
 
 protected:
     ~CSpriteElement() override = default;

@@ -62,3 +62,14 @@ bool HitTestButtons(CScreenLists& lists, int x, int y, int click) {
     });
     return hit;
 }
+
+bool DrawListCoversScreen(CScreenLists& lists, int width, int height) {
+    bool seenVisible = false;
+    bool covers = false;
+    lists.drawList.ForEach([&](CScreenElement* e) {
+        if (seenVisible || !e->IsVisible()) return;
+        seenVisible = true;
+        covers = e->CoversScreen(width, height);
+    });
+    return covers;
+}

@@ -79,6 +79,9 @@ bool RemoveFromDrawList(CScreenLists& lists, CScreenElement* element);
 void MoveToDrawListTail(CScreenLists& lists, CScreenElement* element);
 // Calls Update(seconds) on every element of the draw list, head to tail.
 void UpdateDrawList(CScreenLists& lists, double seconds);
+// True when the first visible element of the draw list paints the whole width x height
+// back buffer: the frame then needs no clearing before it is drawn.
+bool DrawListCoversScreen(CScreenLists& lists, int width, int height);
 
 // Attach (current device), insert at the front of the image registry, Create (the file is
 // loaded at once). The registry takes the picture.

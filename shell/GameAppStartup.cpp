@@ -211,13 +211,17 @@ void CGameApp::RunFrame() {
     bool changed = false;
     const bool moving = screen && screen->Moving();
     if (frames.DrawScreen(now, moving)) {
-        device->Clear(0);
+        // An opaque background first in the list paints every pixel anyway.
+        if (!DrawListCoversScreen(lists, device->Width(), device->Height())) device->Clear(0);
         lists.drawList.ForEach([](CScreenElement* e) {
             if (e->IsVisible()) e->Draw();
         });
         SDL_Surface* back = device->BackBuffer();
+        // While something moves the frame differs anyway: the comparison (and the copy it
+        // keeps) is only worth it for a screen that may have stood still, or under a dialog,
+        // which is redrawn (dearly) only when the picture behind it really changed.
         const bool differs =
-            !back || !back->pixels ||
+            (moving && !dialogUp) || !back || !back->pixels ||
             drawnPicture.Update(back->pixels, static_cast<size_t>(back->pitch) * back->h);
         changed = frames.ScreenDrawn(now, differs);
     }

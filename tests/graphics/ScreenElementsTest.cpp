@@ -212,3 +212,42 @@ TEST_F(SkinImageTest, RestoreReloadsTheFileAndKeepsTheKey) {
 }
 
 }  // namespace
+
+// A background that paints every pixel lets the frame skip its clearing; one with a
+// transparent pixel, one that leaves a strip uncovered, or a hidden one must not.
+TEST_F(ScreenListsTest, OnlyAnOpaqueBackgroundOverTheWholeScreenCoversIt) {
+    const std::string full = WriteBmp("full.bmp", SCREEN_W, SCREEN_H, RGB(30, 60, 90));
+    const std::string holed = WriteBmp("holed.bmp", SCREEN_W, SCREEN_H, RGB(30, 60, 90), 4, RGB(0, 0, 0));
+    const std::string narrow = WriteBmp("narrow.bmp", SCREEN_W - 1, SCREEN_H, RGB(30, 60, 90));
+    struct Case {
+        const char* what;
+        std::string file;
+        int32_t key;
+        int x;
+        bool visible, covers;
+    } cases[] = {
+        {"opaque, keyed by a colour it lacks", full, 0, 0, true, true},
+        {"not keyed", holed, NO_COLOUR, 0, true, true},
+        {"keyed black with black pixels", holed, 0, 0, true, false},
+        {"one column short", narrow, 0, 0, true, false},
+        {"moved right", full, 0, 1, true, false},
+        {"hidden", full, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        CSkinImage* picture = RegisterImage(lists, MakeElement<CSkinImage>(c.file, c.key));
+        auto* background = AddToDrawList(lists, MakeElement<CSpriteElement>(picture, c.x, 0), false);
+        background->SetVisible(c.visible);
+        EXPECT_EQ(DrawListCoversScreen(lists, SCREEN_W, SCREEN_H), c.covers) << c.what;
+        RemoveFromDrawList(lists, background);
+    }
+    // Drawn over last frame's pixels without a clear, the opaque one leaves none of them.
+    CSkinImage* red = RegisterImage(lists, MakeElement<CSkinImage>(WriteBmp("red.bmp", 20, 20, RGB(255, 0, 0))));
+    auto* spot = AddToDrawList(lists, MakeElement<CSpriteElement>(red, 5, 5), true);
+    spot->SetVisible(true);
+    ASSERT_EQ(device->DrawFrame(), GFX_OK);
+    RemoveFromDrawList(lists, spot);
+    CSkinImage* picture = RegisterImage(lists, MakeElement<CSkinImage>(full, 0));
+    AddToDrawList(lists, MakeElement<CSpriteElement>(picture, 0, 0), false)->SetVisible(true);
+    ASSERT_EQ(device->DrawFrame(), GFX_OK);
+    EXPECT_EQ(Pixel(10, 10), RGB(30, 60, 90));
+}
