@@ -1,11 +1,11 @@
 #pragma once
-#include "CScreenElement.h"
+#include "CPlainElement.h"
 
 class CSkinImage;
 
 // A picture at a fixed place (the background, the arrows beside a table). The picture is
 // not owned: it belongs to the image registry.
-class CSpriteElement : public CScreenElement {
+class CSpriteElement : public CPlainElement {
 public:
     CSpriteElement() = default;
     CSpriteElement(CSkinImage* picture, int x, int y) : picture(picture), x(x), y(y) {}
@@ -17,11 +17,7 @@ public:
     int Y() const { return y; }
 
     void Update(double) override {}
-    void Attach(CDisplayDevice*) override {}
-    void Release() override { delete this; }
     GfxResult Draw() override;  // the picture at (x, y); nothing without a picture
-    GfxResult Create() override { return GFX_OK; }
-    GfxResult Restore() override { return GFX_OK; }
     bool CoversScreen(int width, int height) const override;
 
 protected:

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CScreenElement.h"
+#include "CPlainElement.h"
 
 class CSkinElements;
 class CSkinImage;
@@ -10,7 +10,7 @@ class CSkinImage;
 // absolute mode), dropping one row over a given time, pulsing when it is a spell block,
 // and bent by the view effects of the local table. Positions come from the skin's cell
 // geometry at every draw. The picture belongs to the image registry. Window thread only.
-class CBlockSprite : public CScreenElement {
+class CBlockSprite : public CPlainElement {
 public:
     enum Motion : int32_t { MOTION_CELL = 0, MOTION_DROP = 1, MOTION_ABSOLUTE = 2 };
     enum Pulse : int32_t { PULSE_NONE = 0, PULSE_BOTH = 1, PULSE_VERTICAL = 2, PULSE_HORIZONTAL = 3 };
@@ -49,11 +49,7 @@ public:
     void DrawPosition(int32_t& x, int32_t& y);
 
     void Update(double seconds) override;
-    void Attach(CDisplayDevice*) override {}
-    void Release() override { delete this; }
     GfxResult Draw() override;
-    GfxResult Create() override { return GFX_OK; }
-    GfxResult Restore() override { return GFX_OK; }
 
 protected:
     ~CBlockSprite() override = default;

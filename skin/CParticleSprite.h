@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CScreenElement.h"
+#include "CPlainElement.h"
 
 class CSkinElements;
 class CSkinImage;
@@ -9,7 +9,7 @@ class CSkinImage;
 // A splinter of a removed block of the local table: thrown from its cell, falling under
 // the particle gravity of the moment, shrinking from half the block's size to nothing.
 // It takes itself off the draw list (and is released) when its lifetime is over.
-class CParticleSprite : public CScreenElement {
+class CParticleSprite : public CPlainElement {
 public:
     // angle in radians (negative is upward), speed in pixels per tenth of a second,
     // lifetime in seconds; gravity is truncated toward zero.
@@ -24,11 +24,7 @@ public:
     int32_t Gravity() const { return gravity; }
 
     void Update(double seconds) override;
-    void Attach(CDisplayDevice*) override {}
-    void Release() override { delete this; }
     GfxResult Draw() override;
-    GfxResult Create() override { return GFX_OK; }
-    GfxResult Restore() override { return GFX_OK; }
 
 protected:
     ~CParticleSprite() override = default;

@@ -3,13 +3,13 @@
 #include <deque>
 
 #include "CBlockSprite.h"
-#include "CScreenElement.h"
+#include "CPlainElement.h"
 
 class CSkinElements;
 
 // The spells the local player holds, drawn as a column of block pictures: the newest (the
 // next one cast) lowest at the skin's ppilex/ppiley, older ones stacked upward.
-class CSpellPile : public CScreenElement {
+class CSpellPile : public CPlainElement {
 public:
     explicit CSpellPile(CSkinElements& skin) : skin(skin) {}
 
@@ -20,11 +20,7 @@ public:
     CBlockSprite* At(size_t i) const { return i < sprites.size() ? sprites[i].get() : nullptr; }
 
     void Update(double seconds) override;
-    void Attach(CDisplayDevice*) override {}
-    void Release() override { delete this; }
     GfxResult Draw() override;
-    GfxResult Create() override { return GFX_OK; }
-    GfxResult Restore() override { return GFX_OK; }
 
 protected:
     ~CSpellPile() override = default;
