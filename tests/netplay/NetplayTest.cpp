@@ -488,6 +488,13 @@ TEST(Netplay, LeavingWhileMessagesPourInDoesNotHang) {
         stop = true;
         flood.join();
         EXPECT_TRUE(players[0]->Saw(Event(Ev::PLAYER_LEFT, players[1]->Id(), 1)));
+        // The next attempt's three need the tables back: wait until the server has seen
+        // this attempt's players go, or the last of them finds every table taken.
+        players.clear();
+        const auto deadline = std::chrono::steady_clock::now() + NETPLAY_WAIT;
+        while (game.server.PlayerCount() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(game.server.PlayerCount(), 0);
     }
 }
 
