@@ -76,43 +76,28 @@ GfxResult CDisplayDevice::MakeBackBuffer() {
     return GFX_OK;
 }
 
-GfxResult CDisplayDevice::CreateFullScreen(SDL_Window* w, int wdt, int hgt, int bitsPerPixel) {
+GfxResult CDisplayDevice::CreateFullScreen(SDL_Window* w, int wdt, int hgt) {
     DestroyObjects();
     if (!w || wdt <= 0 || hgt <= 0) return GFX_FAIL;
     if (!(SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)))
         SDL_GetWindowSize(w, &windowedW, &windowedH);
-    // The mode of the screen size, as deep as asked; when the display refuses it, a window
-    // over the whole desktop with the back buffer scaled onto it.
-    SDL_DisplayMode wanted{};
-    wanted.w = wdt;
-    wanted.h = hgt;
-    wanted.format = bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : 0;
-    SDL_DisplayMode closest{};
-    const int display = SDL_GetWindowDisplayIndex(w);
-    scaledFullScreen = true;
-    if (display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) &&
-        closest.w == wdt && closest.h == hgt && SDL_SetWindowDisplayMode(w, &closest) == 0 &&
-        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) == 0) {
-        scaledFullScreen = false;
-    } else if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-        return GFX_FAIL;
-    }
+    if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return GFX_FAIL;
     if (MakeRenderer(w) != GFX_OK) return GFX_FAIL;
-    return Finish(w, wdt, hgt, false, false);
+    return Finish(w, wdt, hgt, false);
 }
 
-GfxResult CDisplayDevice::Finish(SDL_Window* w, int wdt, int hgt, bool windowedMode, bool stretchOn) {
+GfxResult CDisplayDevice::Finish(SDL_Window* w, int wdt, int hgt, bool windowedMode) {
     width = wdt;
     height = hgt;
     if (MakeBackBuffer() != GFX_OK) return GFX_FAIL;
     window = w;
     windowed = windowedMode;
     lost = false;
-    UpdateBounds(stretchOn);
+    UpdateBounds();
     return GFX_OK;
 }
 
-GfxResult CDisplayDevice::CreateWindowed(SDL_Window* w, int wdt, int hgt, bool stretchOn) {
+GfxResult CDisplayDevice::CreateWindowed(SDL_Window* w, int wdt, int hgt) {
     DestroyObjects();
     if (!w || wdt <= 0 || hgt <= 0) return GFX_FAIL;
     if (SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) {
@@ -121,8 +106,7 @@ GfxResult CDisplayDevice::CreateWindowed(SDL_Window* w, int wdt, int hgt, bool s
         if (windowedW > 0 && windowedH > 0) SDL_SetWindowSize(w, windowedW, windowedH);
     }
     if (MakeRenderer(w) != GFX_OK) return GFX_FAIL;
-    scaledFullScreen = false;
-    return Finish(w, wdt, hgt, true, stretchOn);
+    return Finish(w, wdt, hgt, true);
 }
 
 GfxResult CDisplayDevice::AdoptRenderer(SDL_Window* w, SDL_Renderer* r, int wdt, int hgt) {
@@ -131,19 +115,19 @@ GfxResult CDisplayDevice::AdoptRenderer(SDL_Window* w, SDL_Renderer* r, int wdt,
     renderer = r;
     ownsRenderer = false;
     lists.device = this;
-    return Finish(w, wdt, hgt, true, stretch);
+    return Finish(w, wdt, hgt, true);
 }
 
 GfxResult CDisplayDevice::InitDisplay(SDL_Window* w, bool wantWindowed) {
     GfxResult r;
     if (wantWindowed) {
-        r = CreateWindowed(w, screenWidth, screenHeight, stretch);
+        r = CreateWindowed(w, screenWidth, screenHeight);
         if (GfxFailed(r)) {
             boxes.Post(WINDOWED_FAILURE_CAPTION, WINDOWED_FAILURE_TEXT, CMessageBoxes::ERROR_BOX);
             return r;
         }
     } else {
-        r = CreateFullScreen(w, screenWidth, screenHeight, 16);
+        r = CreateFullScreen(w, screenWidth, screenHeight);
         if (GfxFailed(r)) {
             boxes.Post(FULL_SCREEN_FAILURE_CAPTION, FULL_SCREEN_FAILURE_TEXT,
                        CMessageBoxes::ERROR_BOX);
@@ -163,23 +147,12 @@ GfxResult CDisplayDevice::InitDisplay(SDL_Window* w, bool wantWindowed) {
     return GFX_OK;
 }
 
-GfxRect CDisplayDevice::ComputePresentation(int cw, int ch, int w, int h, bool stretchOn) {
-    if (stretchOn) return GfxRect{0, 0, cw, ch};
-    GfxRect r;
-    r.left = (cw - w) / 2;
-    r.right = cw - r.left;
-    r.top = (ch - h) / 2;
-    r.bottom = ch - r.top;
-    return r;
-}
-
-void CDisplayDevice::UpdateBounds(bool stretchOn) {
+void CDisplayDevice::UpdateBounds() {
     int cw = width, ch = height;
     if (renderer) SDL_GetRendererOutputSize(renderer, &cw, &ch);
-    if (!windowed)
-        presentation = GfxRect{0, 0, cw, ch};
-    else
-        presentation = ComputePresentation(cw, ch, width, height, stretchOn);
+    int ww = 0, wh = 0;
+    if (window) SDL_GetWindowSize(window, &ww, &wh);
+    transform.Set(cw, ch, width, height, scaling, ww, wh);
 }
 
 GfxResult CDisplayDevice::Clear(uint32_t value) {
@@ -198,6 +171,7 @@ GfxResult CDisplayDevice::Clear(uint32_t value) {
 }
 
 SDL_Surface* CDisplayDevice::DirectTarget() {
+    const GfxRect& presentation = PresentationRect();
     if (!softwareRenderer || !window || SDL_GetRenderer(window) != renderer ||
         SDL_GetRenderTarget(renderer))
         return nullptr;
@@ -223,6 +197,7 @@ SDL_Surface* CDisplayDevice::DirectTarget() {
 }
 
 void CDisplayDevice::CopyToWindow(SDL_Surface* target) {
+    const GfxRect& presentation = PresentationRect();
     // The frame at the presentation rectangle, black around it.
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     const size_t leftBytes = static_cast<size_t>(presentation.left) * 4;
@@ -259,6 +234,7 @@ GfxResult CDisplayDevice::Present() {
         return GFX_OK;
     }
     if (SDL_UpdateTexture(shown, nullptr, back->pixels, back->pitch) != 0) return GFX_FAIL;
+    const GfxRect& presentation = PresentationRect();
     int cw = 0, ch = 0;
     SDL_GetRendererOutputSize(renderer, &cw, &ch);
     // Black around a centred picture; a picture covering the window needs no clearing.

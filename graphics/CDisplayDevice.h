@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CDrawSurface.h"
+#include "CFrameTransform.h"
 #include "GraphicsResult.h"
 
 struct SDL_Window;
@@ -17,8 +18,9 @@ class CMessageBoxes;
 struct CScreenLists;
 
 // The game's display: every frame is drawn into a back buffer of the screen size and then
-// shown, either centred at its own size or stretched over the window (windowed), or scaled
-// over a full-screen window. The back buffer is a picture in memory that the pictures are
+// shown in the window the way the frame transform places it: centred at its own size, or
+// scaled up keeping its shape (black bars beside or above it), in whole multiples when the
+// player wants sharp pixels. Full screen covers the desktop at its own resolution. The back buffer is a picture in memory that the pictures are
 // copied into (colour-keyed copies skip their transparent runs), handed to the renderer
 // once per frame: this keeps a frame of thousands of blocks cheap even on the software
 // renderer, and nothing but the presentation texture is lost when the renderer resets.
@@ -46,8 +48,9 @@ public:
     void SetScreenSize(int w, int h) { screenWidth = w, screenHeight = h; }
     int ScreenWidth() const { return screenWidth; }
     int ScreenHeight() const { return screenHeight; }
-    void SetStretch(bool on) { stretch = on; }
-    bool Stretch() const { return stretch; }
+    // How the frame fills the window; takes effect at the next UpdateBounds or InitDisplay.
+    void SetScaling(FrameScaling s) { scaling = s; }
+    FrameScaling Scaling() const { return scaling; }
     // Renderers made by this device: the software renderer only (tests, Xvfb), or SDL's
     // best one with the software renderer as fallback (the default).
     void SetSoftwareOnly(bool on) { softwareOnly = on; }
@@ -55,16 +58,16 @@ public:
     void SetOnDisplayReady(std::function<void(CDisplayDevice&)> fn) { onReady = std::move(fn); }
 
     // ---- creation ----
-    // A full-screen window of the screen size. When the display refuses that mode the
-    // window covers the desktop and the back buffer is scaled over it.
-    GfxResult CreateFullScreen(SDL_Window* window, int width, int height, int bitsPerPixel);
-    // The window's renderer and a back buffer of width x height, presented centred at its
-    // own size or stretched over the whole window.
-    GfxResult CreateWindowed(SDL_Window* window, int width, int height, bool stretch);
+    // The window over the whole desktop at the desktop's own resolution (no mode change,
+    // which a flat panel would stretch out of shape), the back buffer scaled onto it.
+    GfxResult CreateFullScreen(SDL_Window* window, int width, int height);
+    // The window's renderer and a back buffer of width x height, presented as the scaling
+    // says.
+    GfxResult CreateWindowed(SDL_Window* window, int width, int height);
     // Headless: draws with an existing renderer (not taken over; destroy the device first);
     // windowed presentation.
     GfxResult AdoptRenderer(SDL_Window* window, SDL_Renderer* renderer, int width, int height);
-    // (Re)creates the device in the given mode with the screen size and stretch setting,
+    // (Re)creates the device in the given mode with the screen size and scaling,
     // then re-attaches and re-creates every element of the draw list and every picture.
     // Failure posts "Not enough memory. Mivara will now exit. " / "Error" (windowed) or
     // "This display card does not support 640x480x8. " / "DirectDraw Sample" (full screen).
@@ -72,10 +75,10 @@ public:
 
     // ---- presentation ----
     // Recomputes where the back buffer goes in the window; call after a move or resize.
-    void UpdateBounds(bool stretch);
-    const GfxRect& PresentationRect() const { return presentation; }
-    // The rectangle rule: centred at its own size in (0, 0, cw, ch), or all of it.
-    static GfxRect ComputePresentation(int cw, int ch, int width, int height, bool stretch);
+    void UpdateBounds();
+    const GfxRect& PresentationRect() const { return transform.Destination(); }
+    // Where the frame is shown and where a window point falls in it.
+    const CFrameTransform& Transform() const { return transform; }
     GfxResult Clear(uint32_t pixelValue);  // 0x00RRGGBB, 0 is black
     GfxResult Present();
     // Clear(0), Draw of every visible draw-list element head to tail, Present.
@@ -127,7 +130,7 @@ public:
 private:
     GfxResult MakeRenderer(SDL_Window* w);
     GfxResult MakeBackBuffer();
-    GfxResult Finish(SDL_Window* w, int wdt, int hgt, bool windowedMode, bool stretchOn);
+    GfxResult Finish(SDL_Window* w, int wdt, int hgt, bool windowedMode);
     GfxResult CopyInto(const GfxRect& r, CDrawSurface* surface);
     // The window's own pixels when the frame can be copied straight into them (the
     // software renderer drawing on this window, 1:1, nothing of the renderer's own view
@@ -157,14 +160,13 @@ private:
     SDL_Surface* back = nullptr;          // the back buffer, 0x00RRGGBB
     SDL_Texture* shown = nullptr;         // its copy on the renderer, made at each Present
     bool softwareRenderer = false;        // draws into the window's pixels in memory
-    GfxRect presentation;
+    CFrameTransform transform;
     bool windowed = true;
-    bool scaledFullScreen = false;  // the display refused the mode: scale to the desktop
     int width = 0, height = 0;
     int windowedW = 0, windowedH = 0;  // the window's size before going full screen
     bool lost = false;
 
     int screenWidth = 800, screenHeight = 600;
-    bool stretch = false;
+    FrameScaling scaling = FrameScaling::Centre;
     bool softwareOnly = false;
 };

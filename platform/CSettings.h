@@ -39,6 +39,12 @@ public:
     static constexpr const char* DEFAULT_OPTIONS_SKIN = "Mivara 800-600";  // options dialog
     static constexpr const char* STRETCH = "Strech";
     static constexpr const char* MUSIC = "Music";
+    // The window: 1 = a framed, resizable window of the remembered size (else borderless over
+    // the desktop); 1 = the frame scaled in whole multiples only.
+    static constexpr const char* WINDOW_FRAME = "WindowFrame";
+    static constexpr const char* WINDOW_WIDTH = "WindowWidth";
+    static constexpr const char* WINDOW_HEIGHT = "WindowHeight";
+    static constexpr const char* WHOLE_SCALE = "WholeScale";
     static constexpr const char* HOST_NAME = "Name";
     static constexpr const char* DEFAULT_HOST_NAME = "Player";
     static constexpr const char* SESSION_NAME = "SessionName";

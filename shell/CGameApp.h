@@ -142,6 +142,8 @@ public:
 
 private:
     bool CreateMainWindow();
+    FrameScaling FrameScalingNow() const;
+    void RememberWindowSize();
     void MakeDialogHost();
     bool MakeOverlay();
     void RunFrame();
@@ -228,6 +230,7 @@ private:
     int32_t desktopWidth = 0, desktopHeight = 0;
     int32_t screenWidth = 800, screenHeight = 600;
     bool windowed = true;
+    bool framedWindow = false;  // a decorated, resizable window rather than the whole desktop
     bool frameEnabled = true;
     bool running = false;
     bool started = false;

@@ -86,7 +86,7 @@ void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (device) device->UpdateBounds(settings->Stretch());
+        if (device) device->UpdateBounds();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
@@ -176,6 +176,7 @@ void CGameApp::ScreenCommand(int command) {
     switch (command) {
     case SCREEN_FULL_SCREEN: {
         windowed = !windowed;
+        device->SetScaling(FrameScalingNow());
         // The dialog host and the overlay live on the renderer, which is made anew.
         dialogs.reset();
         if (overlay) SDL_DestroyTexture(overlay);

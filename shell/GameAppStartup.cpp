@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "InputMapping.h"
 #include "SpellCatalogue.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     if (!CreateMainWindow()) return false;
     device = std::make_unique<CDisplayDevice>(lists, boxes);
     device->SetScreenSize(screenWidth, screenHeight);
-    device->SetStretch(settings->Stretch());
+    device->SetScaling(FrameScalingNow());
     device->SetSoftwareOnly(options.softwareRenderer);
     // The software renderer draws into the window's own surface; SDL would otherwise put
     // an OpenGL context behind that surface, which on a machine without a GPU costs more
@@ -130,14 +131,39 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
 }
 
 bool CGameApp::CreateMainWindow() {
-    // A borderless window over the whole desktop; the game screen is centred or stretched
-    // inside it by the display.
+    // Borderless over the whole desktop, or a framed window the player can resize; the game
+    // screen is placed inside either by the display.
+    framedWindow = settings->GetInt(CSettings::WINDOW_FRAME, 0) == 1;
     const int w = desktopWidth > 0 ? desktopWidth : screenWidth;
     const int h = desktopHeight > 0 ? desktopHeight : screenHeight;
-    window = SDL_CreateWindow("Mivara", 0, 0, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (framedWindow) {
+        const WindowSize size = FramedWindowSize(
+            {settings->GetInt(CSettings::WINDOW_WIDTH, 0), settings->GetInt(CSettings::WINDOW_HEIGHT, 0)},
+            {screenWidth, screenHeight}, {desktopWidth, desktopHeight});
+        window = SDL_CreateWindow("Mivara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (window) SDL_SetWindowMinimumSize(window, screenWidth / 4, screenHeight / 4);
+    } else {
+        window = SDL_CreateWindow("Mivara", 0, 0, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    }
     if (!window) return false;
     if (desktopWidth <= 0) desktopWidth = w, desktopHeight = h;
     return true;
+}
+
+FrameScaling CGameApp::FrameScalingNow() const {
+    return ScalingFor(!windowed, framedWindow, settings->Stretch(),
+                      settings->GetInt(CSettings::WHOLE_SCALE, 0) == 1);
+}
+
+void CGameApp::RememberWindowSize() {
+    // Only the framed window's size is the player's choice; written once, at the end.
+    if (!framedWindow || !windowed || !window || !settings) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    if (w != settings->GetInt(CSettings::WINDOW_WIDTH, 0)) settings->SetInt(CSettings::WINDOW_WIDTH, w);
+    if (h != settings->GetInt(CSettings::WINDOW_HEIGHT, 0)) settings->SetInt(CSettings::WINDOW_HEIGHT, h);
 }
 
 void CGameApp::MakeDialogHost() {
@@ -156,15 +182,10 @@ bool CGameApp::MakeOverlay() {
 }
 
 SDL_Point CGameApp::MapWindowPoint(int x, int y) const {
-    MouseMapping m;
-    m.fullScreen = !windowed;
-    m.stretch = settings && settings->Stretch();
-    m.screenWidth = screenWidth;
-    m.screenHeight = screenHeight;
-    m.desktopWidth = desktopWidth;
-    m.desktopHeight = desktopHeight;
-    if (window) SDL_GetWindowSize(window, &m.clientWidth, &m.clientHeight);
-    return MapMouse(m, x, y);
+    // Through the transform the frame is shown with, whatever the mode.
+    SDL_Point p{x, y};
+    if (device) device->Transform().ToFrame(x, y, p.x, p.y);
+    return p;
 }
 
 bool CGameApp::Pump() {
@@ -284,6 +305,7 @@ void CGameApp::PostLocalEvent(int32_t type) {
 void CGameApp::QuitGame() {
     if (quitting) return;
     quitting = true;
+    RememberWindowSize();
     eventQueue.SetEnabled(false);
     SetGameRunning(false);
     frameEnabled = false;

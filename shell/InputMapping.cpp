@@ -36,13 +36,3 @@ int32_t TableNumberForKey(int keyNumber, int32_t ownTable) {
     if (keyNumber == ownTable + 1) return 1;
     return keyNumber;
 }
-
-SDL_Point MapMouse(const MouseMapping& m, int x, int y) {
-    if (m.fullScreen) return {x, y};
-    if (m.stretch) {
-        const int dw = m.desktopWidth > 0 ? m.desktopWidth : 1;
-        const int dh = m.desktopHeight > 0 ? m.desktopHeight : 1;
-        return {x * m.screenWidth / dw, y * m.screenHeight / dh};
-    }
-    return {x - (m.clientWidth - m.screenWidth) / 2, y - (m.clientHeight - m.screenHeight) / 2};
-}

@@ -34,13 +34,3 @@ int KeyNumberForKey(SDL_Scancode scancode, SDL_Keycode key);
 // Key 1 always aims at the local player's own table (shown in the first slot): it swaps
 // with the key of that table's number. ownTable is -1 before a table is given.
 int32_t TableNumberForKey(int keyNumber, int32_t ownTable);
-
-// Window point -> game-screen point.
-struct MouseMapping {
-    bool fullScreen = false;
-    bool stretch = false;
-    int screenWidth = 800, screenHeight = 600;    // the skin's screen
-    int desktopWidth = 800, desktopHeight = 600;  // the window covers the desktop
-    int clientWidth = 800, clientHeight = 600;    // the window's client area now
-};
-SDL_Point MapMouse(const MouseMapping& m, int x, int y);

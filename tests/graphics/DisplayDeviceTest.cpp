@@ -7,24 +7,6 @@
 
 namespace {
 
-TEST(PresentationRect, CentredStretchedAndCut) {
-    struct Case {
-        int cw, ch, w, h;
-        bool stretch;
-        GfxRect want;
-    } cases[] = {
-        {1024, 768, 800, 600, false, {112, 84, 912, 684}},
-        {1024, 768, 800, 600, true, {0, 0, 1024, 768}},
-        {800, 600, 800, 600, false, {0, 0, 800, 600}},
-        // A window smaller than the back buffer: the picture starts above and left of it.
-        {640, 480, 800, 600, false, {-80, -60, 720, 540}},
-        {801, 601, 800, 600, false, {0, 0, 801, 601}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CDisplayDevice::ComputePresentation(c.cw, c.ch, c.w, c.h, c.stretch), c.want)
-            << c.cw << "x" << c.ch << " stretch " << c.stretch;
-}
-
 TEST(ZoomedRect, ShrinksTowardTheCentreOfItsBox) {
     struct Case {
         int percent, w, h;
@@ -68,7 +50,8 @@ TEST_F(DisplayDeviceTest, PresentationOfAnAdoptedWindow) {
     Close();
     Open(1024, 768, 800, 600);
     EXPECT_EQ(device->PresentationRect(), (GfxRect{112, 84, 912, 684}));
-    device->UpdateBounds(true);
+    device->SetScaling(FrameScaling::Fit);
+    device->UpdateBounds();
     EXPECT_EQ(device->PresentationRect(), (GfxRect{0, 0, 1024, 768}));
     EXPECT_EQ(device->Present(), GFX_OK);
 }

@@ -61,26 +61,6 @@ TEST(ArrowKeys, ExchangedControlsSwapMeanings) {
     EXPECT_EQ(ArrowKeyUp(SDLK_DOWN, false).action, ACTION_FAST_DROP);
 }
 
-TEST(Mouse, StretchedCentredAndFullScreen) {
-    MouseMapping m;
-    m.stretch = true;
-    m.desktopWidth = 1600;
-    m.desktopHeight = 1200;
-    SDL_Point p = MapMouse(m, 800, 600);
-    EXPECT_EQ(p.x, 400);
-    EXPECT_EQ(p.y, 300);
-    m.stretch = false;
-    m.clientWidth = 1024;
-    m.clientHeight = 768;
-    p = MapMouse(m, 112, 84);
-    EXPECT_EQ(p.x, 0);
-    EXPECT_EQ(p.y, 0);
-    m.fullScreen = true;
-    p = MapMouse(m, 5, 6);
-    EXPECT_EQ(p.x, 5);
-    EXPECT_EQ(p.y, 6);
-}
-
 TEST(FramePacer, EightMillisecondsApartAcrossClockWrap) {
     CFramePacer pacer(0xFFFFFFFCu);
     EXPECT_LT(pacer.Tick(0xFFFFFFFFu), 0);  // 3 ms: not due

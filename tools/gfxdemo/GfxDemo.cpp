@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
                 SDL_Event e;
                 while (SDL_PollEvent(&e)) {
                     if (e.type == SDL_QUIT) running = false;
-                    if (e.type == SDL_WINDOWEVENT) device.UpdateBounds(device.Stretch());
+                    if (e.type == SDL_WINDOWEVENT) device.UpdateBounds();
                     device.HandleEvent(e);
                 }
                 const Uint32 now = SDL_GetTicks();

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The window and the screen on a wide 1920 x 1080 desktop: full screen shows the frame
+# letterboxed (black bars left and right, the frame's own shape), and a click on the Full
+# screen button where the player sees it brings the window back.
+# Skips (77) when xvfb-run, xdotool or ImageMagick is missing. Screenshots stay in
+# $MIVARA_E2E_SHOTS (default: a temporary folder, printed at the end).
+set -u
+program="${1:?usage: screen.sh path/to/mivara}"
+if [ -z "${MIVARA_E2E_INSIDE:-}" ]; then
+  for tool in xvfb-run xdotool xwd; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  done
+  export MIVARA_E2E_INSIDE=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+work="$(mktemp -d /tmp/mivara-screen-XXXXXX)"
+shots="${MIVARA_E2E_SHOTS:-$work/shots}"
+mkdir -p "$shots"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME"
+export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
+
+source "$(dirname "$0")/common.sh"
+[ -n "$convert" ] || { echo "skipped: ImageMagick's convert is missing"; exit 77; }
+
+# pixel SHOT X Y: the colour there as r,g,b
+pixel() { "$convert" "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+# The skin's Full screen button: 136 x 34 at (204, 410) of the 800 x 600 frame; its middle.
+button_x=272; button_y=427
+
+rm -f "$MIVARA_STATE_FILE"
+"$program" & pid=$!
+wait_for dialogName main-menu 15 || fail "the main menu does not show"
+sleep 1
+xdotool key Escape
+wait_for dialog 0 5 || fail "Esc does not close the menu"
+sleep 0.5
+
+# The frame centred at its own size: 560 pixels of border left and right, 240 above.
+click $((560 + button_x)) $((240 + button_y))
+wait_for windowed 0 5 || fail "the Full screen button does not switch to full screen"
+sleep 1
+shot 1-full-screen
+# 1.8 times over the whole height: 240 black columns on either side.
+for at in "100 540" "238 540" "1682 540" "1819 100"; do
+  [ "$(pixel 1-full-screen $at)" = "0,0,0" ] || fail "no black bar at $at"
+done
+for at in "250 540" "960 1070" "1670 10"; do
+  [ "$(pixel 1-full-screen $at)" != "0,0,0" ] || fail "the frame does not reach $at"
+done
+
+click $((240 + button_x * 18 / 10)) $((button_y * 18 / 10))
+wait_for windowed 1 5 || fail "a click on the visible Full screen button does not bring the window back"
+sleep 0.5
+shot 2-window-again
+[ "$(pixel 2-window-again 300 540)" = "0,0,0" ] || fail "the window does not show the frame at its own size"
+
+xdotool key Escape
+wait_for dialogName main-menu 5 || fail "Esc does not bring the menu back"
+kill "$pid"
+wait "$pid" 2>/dev/null
+echo "screenshots: $shots"
+exit 0
