@@ -2,6 +2,8 @@
 #   make run    builds and plays the game
 #   make test   installs what is missing, builds and runs every test
 # Options: SANITIZE=1 builds with ASan + UBSan into build-sanitize/.
+# Installing: make install [PREFIX=/usr/local] [DESTDIR=...]; make package builds the Debian
+# package into build/package/.
 # Maintainers: make fuzz (clang) runs each fuzz harness FUZZ_SECONDS (30) seconds on its
 # seeds in fuzz/corpus/; what it finds lands in build-fuzz/findings/.
 
@@ -13,7 +15,9 @@ else
 BUILD_DIR ?= build
 endif
 
-.PHONY: all deps configure build test run fuzz bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build test run install package fuzz bench clean
 
 all: build
 
@@ -33,6 +37,13 @@ test: build
 
 run: build
 	@scripts/run-game $(BUILD_DIR)
+
+# DESTDIR, when set, is honoured by cmake --install.
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB -B package
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done

@@ -1,6 +1,7 @@
 #include "CUrlSchemeRegistration.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "CProcessLauncher.h"
 #include "CProfileFile.h"
@@ -62,6 +63,61 @@ bool CUrlSchemeRegistration::Register(const std::string& programPath, const std:
     return true;
 }
 
-void CUrlSchemeRegistration::RegisterThisProgram() {
-    Register(CProcessLauncher::ThisProgram(), ApplicationsFolder());
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The first desktop entry of the scheme's line in [Default Applications]; empty if none.
+std::string DefaultIn(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    bool inDefaults = false;
+    while (std::getline(file, line)) {
+        line = Trimmed(line);
+        if (!line.empty() && line.front() == '[') {
+            inDefaults = line == "[Default Applications]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!inDefaults || equals == std::string::npos) continue;
+        if (Trimmed(line.substr(0, equals)) != CUrlSchemeRegistration::SCHEME_TYPE) continue;
+        const std::string entries = line.substr(equals + 1);
+        return Trimmed(entries.substr(0, entries.find(';')));
+    }
+    return "";
+}
+
+std::string ConfigFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return config;
+    const std::string home = CSettings::HomeFolder();
+    return home.empty() ? "" : home + "/.config";
+}
+
+}  // namespace
+
+std::string CUrlSchemeRegistration::ChosenHandler(const std::string& configFolder,
+                                                  const std::string& applicationsFolder) {
+    for (const std::string& folder : {configFolder, applicationsFolder}) {
+        if (folder.empty()) continue;
+        const std::string chosen = DefaultIn(folder + "/mimeapps.list");
+        if (!chosen.empty()) return chosen;
+    }
+    return "";
+}
+
+bool CUrlSchemeRegistration::MayRegister(const std::string& chosenHandler) {
+    return chosenHandler.empty() || chosenHandler == DESKTOP_FILE ||
+           chosenHandler == INSTALLED_DESKTOP_FILE;
+}
+
+void CUrlSchemeRegistration::RegisterThisProgram(bool runFromBuildTree) {
+    if (!runFromBuildTree) return;
+    const std::string applications = ApplicationsFolder();
+    if (!MayRegister(ChosenHandler(ConfigFolder(), applications))) return;
+    Register(CProcessLauncher::ThisProgram(), applications);
 }

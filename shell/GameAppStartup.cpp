@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "CGameApp.h"
+#include "CDataFolders.h"
 #include "CGameScreen.h"
 #include "CMessageZone.h"
 #include "CUrlSchemeRegistration.h"
@@ -44,16 +45,18 @@ int CGameApp::Run(int argc, char** argv, const Options& opts) {
 
 bool CGameApp::Start(const std::string& address, const Options& opts) {
     options = opts;
-    programFolder = options.programFolder.empty() ? FolderOf(CProcessLauncher::ThisProgram())
+    const std::string ownFolder = FolderOf(CProcessLauncher::ThisProgram());
+    programFolder = options.programFolder.empty() ? CDataFolders::GameData(ownFolder)
                                                   : options.programFolder;
-    // Skins/, media/ and help/ are found from the program's folder.
+    // Skins/, media/ and help/ are found from the data folder: beside the program in the
+    // build tree, in share/mivara when installed.
     if (options.changeDirectory && chdir(programFolder.c_str()) != 0)
         std::perror("mivara: program folder");
     joinAddress = address;
     stateReport.SetPath(options.stateFile);
     if (const char* kind = getenv("MIVARA_TEST_SPELL_PIECE")) testSpellPiece = std::atoi(kind);
 
-    CUrlSchemeRegistration::RegisterThisProgram();
+    CUrlSchemeRegistration::RegisterThisProgram(CDataFolders::BesideProgram(ownFolder));
     settings = std::make_unique<CSettings>();
     settings->Load();
 
@@ -66,7 +69,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
         desktopWidth = desktop.w;
         desktopHeight = desktop.h;
     }
-    skin = std::make_unique<CSkin>(programFolder);
+    skin = std::make_unique<CSkin>(programFolder, CDataFolders::UserSkins());
     const std::string chosen =
         skin->SelectSkinForDesktop(settings->SkinName(), desktopWidth, desktopHeight);
     if (chosen != settings->SkinName()) settings->SetSkinName(chosen);  // this run only

@@ -1,5 +1,7 @@
 #include "CSkin.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -23,14 +25,22 @@ int32_t ClampToInt32(int64_t v) {
 
 const SkinSlot NO_SLOT{};
 
+bool IsFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
-CSkin::CSkin(std::string folder) : programFolder(std::move(folder)) {}
+CSkin::CSkin(std::string folder, std::string userFolder)
+    : programFolder(std::move(folder)), userSkinsFolder(std::move(userFolder)) {}
 
 void CSkin::SetName(const std::string& skinName) {
     name = skinName;
     if (IsFolderName(skinName)) {
-        folder = programFolder + "/Skins/" + skinName + "/";
+        const std::string own = userSkinsFolder + "/" + skinName + "/";
+        const bool ownSkin = !userSkinsFolder.empty() && IsFile(own + "skin.ini");
+        folder = ownSkin ? own : programFolder + "/Skins/" + skinName + "/";
         iniPath = folder + "skin.ini";
     } else {
         folder.clear();

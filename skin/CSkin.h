@@ -23,8 +23,9 @@ struct SkinSpellText {
 
 class CSkin : public SkinValues {
 public:
-    // programFolder holds Skins/; the game passes its current directory (".").
-    explicit CSkin(std::string programFolder = ".");
+    // programFolder holds Skins/; the game passes its current directory ("."). A skin
+    // of the same name in userSkinsFolder (the player's own skins) wins over it.
+    explicit CSkin(std::string programFolder = ".", std::string userSkinsFolder = "");
 
     // Remembers the name and its skin.ini and reads only general's screenx and screeny.
     void SelectSkin(const std::string& name);
@@ -78,6 +79,7 @@ private:
     void FillSpellTexts();
 
     std::string programFolder;
+    std::string userSkinsFolder;
     std::string name;
     std::string folder;
     std::string iniPath;

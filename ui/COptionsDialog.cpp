@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "CDataFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettings.h"
 #include "DialogWidgets.h"
@@ -18,7 +19,7 @@ COptionsDialog::COptionsDialog(CSettings& settings, const std::string& programFo
     : settings_(settings), launcher_(launcher) {
     std::string folder = programFolder.empty() ? "." : programFolder;
     if (folder.back() != '/') folder += '/';
-    skins_ = ListSkinFolders(folder + "Skins");
+    skins_ = ListSkinFolders({folder + "Skins", CDataFolders::UserSkins()});
     selected_ = FindSkinByPrefix(
         skins_, settings_.GetString(CSettings::SKIN_NAME, CSettings::DEFAULT_OPTIONS_SKIN));
     stretch_ = settings_.GetInt(CSettings::STRETCH, 0) == 1;

@@ -1,9 +1,32 @@
 // Mivara, the game program.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "CGameApp.h"
 
+namespace {
+
+constexpr const char* USAGE =
+    "usage: mivara [mivara://HOST[:PORT]/]\n"
+    "       mivara --help | --version\n"
+    "\n"
+    "Mivara, the falling-block colour-matching game. With a mivara:// link it opens the\n"
+    "join dialog for that host; otherwise the main menu.\n"
+    "Settings: $XDG_CONFIG_HOME/mivara/settings.ini (~/.config/mivara/settings.ini).\n"
+    "Own skins: $XDG_DATA_HOME/mivara/Skins (~/.local/share/mivara/Skins).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("mivara %s\n", MIVARA_VERSION);
+        return 0;
+    }
     CGameApp::Options options;
     // A file that follows the game's state (scripts that drive the game read it).
     if (const char* state = std::getenv("MIVARA_STATE_FILE")) options.stateFile = state;

@@ -67,3 +67,33 @@ TEST(UrlSchemeRegistration, FolderFollowsTheDataHome) {
         unsetenv("XDG_DATA_HOME");
     }
 }
+
+TEST(UrlSchemeRegistration, NeverReplacesAHandlerThePlayerChose) {
+    struct Case {
+        const char* userList;  // $XDG_CONFIG_HOME/mimeapps.list
+        const char* chosen;
+        bool mayRegister;
+    } cases[] = {
+        {"", "", true},
+        {"[Default Applications]\ntext/html=firefox.desktop\n", "", true},
+        {"[Default Applications]\nx-scheme-handler/mivara=mivara.desktop;\n", "mivara.desktop", true},
+        {"[Default Applications]\nx-scheme-handler/mivara=org.mivara.Mivara.desktop\n",
+         "org.mivara.Mivara.desktop", true},
+        {"[Default Applications]\nx-scheme-handler/mivara = other-client.desktop;mivara.desktop;\n",
+         "other-client.desktop", false},
+        // Only the defaults section chooses; added associations do not.
+        {"[Added Associations]\nx-scheme-handler/mivara=other.desktop;\n", "", true},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        TempFolder::Write(dir / "mimeapps.list", c.userList);
+        const std::string chosen = CUrlSchemeRegistration::ChosenHandler(dir.path, "");
+        EXPECT_EQ(chosen, c.chosen) << c.userList;
+        EXPECT_EQ(CUrlSchemeRegistration::MayRegister(chosen), c.mayRegister) << c.userList;
+    }
+    // The applications folder's list is read when the configuration has no choice.
+    TempFolder config, applications;
+    TempFolder::Write(applications / "mimeapps.list",
+                      "[Default Applications]\nx-scheme-handler/mivara=theirs.desktop\n");
+    EXPECT_EQ(CUrlSchemeRegistration::ChosenHandler(config.path, applications.path), "theirs.desktop");
+}

@@ -319,3 +319,19 @@ TEST(SkinSpellTexts, FilledFromTheCatalogue) {
     EXPECT_TRUE(skin.SpellText(7).offensive);    // Add row
     EXPECT_FALSE(skin.SpellText(12).offensive);  // Lunar gravity
 }
+
+TEST_F(SkinReading, APlayersOwnSkinWinsOverTheInstalledOneOfTheSameName) {
+    WriteSkin("Shared", "[general]\nscreenx=800\nscreeny=600\n");
+    WriteSkin("Installed only", "[general]\nscreenx=640\nscreeny=480\n");
+    const std::string own = root + "/own";
+    std::filesystem::create_directories(own + "/Shared");
+    std::ofstream(own + "/Shared/skin.ini") << "[general]\nscreenx=1024\nscreeny=768\n";
+
+    CSkin skin(root, own);
+    skin.SelectSkin("Shared");
+    EXPECT_EQ(skin.Folder(), own + "/Shared/");
+    EXPECT_EQ(skin.general.screenx, 1024);
+    skin.SelectSkin("Installed only");
+    EXPECT_EQ(skin.Folder(), root + "/Skins/Installed only/");
+    EXPECT_EQ(skin.general.screenx, 640);
+}

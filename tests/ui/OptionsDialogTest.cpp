@@ -38,6 +38,13 @@ TEST_F(OptionsDialogTest, ListsOnlyFoldersWithASkinFileSortedWithoutCase) {
     EXPECT_TRUE(ListSkinFolders(game.File("NoSuchFolder")).empty());
 }
 
+TEST_F(OptionsDialogTest, ListsThePlayersOwnSkinsBesideTheInstalledOnesEachNameOnce) {
+    WriteFile(game.File("own/Mivara/skin.ini"), "[General]\n");
+    WriteFile(game.File("own/Zebra/skin.ini"), "[General]\n");
+    EXPECT_EQ(ListSkinFolders({game.File("Skins"), game.File("own"), ""}),
+              (Log{"alpha", "Mivara", "Mivara 800-600", "Zebra"}));
+}
+
 TEST_F(OptionsDialogTest, ListsAtMost255Skins) {
     CScratchFolder many("many-skins");
     for (int i = 0; i < 260; ++i) WriteFile(many.File("s" + std::to_string(1000 + i) + "/skin.ini"), "");

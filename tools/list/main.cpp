@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     long expiry = DEFAULT_EXPIRY_SECONDS;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--version") {
+            std::printf("mivara-list %s\n", MIVARA_VERSION);
+            return 0;
+        }
         if (option == "--help" || option == "-h") {
             Usage();
             return 0;
