@@ -1,0 +1,121 @@
+#include "CReplayLibrary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "CProfileFile.h"
+#include "CSettings.h"
+
+namespace fs = std::filesystem;
+
+CReplayLibrary::CReplayLibrary(std::string folder, size_t keep)
+    : folder_(std::move(folder)), keep_(std::max<size_t>(keep, 1)), worker_([this] { Work(); }) {}
+
+CReplayLibrary::~CReplayLibrary() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+std::string CReplayLibrary::DefaultFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return std::string(data) + "/mivara/replays";
+    const std::string home = CSettings::HomeFolder();
+    return home.empty() ? "" : home + "/.local/share/mivara/replays";
+}
+
+void CReplayLibrary::Save(ReplayFile&& round) {
+    if (folder_.empty()) return;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        queue_.push_back(std::move(round));
+    }
+    wake_.notify_all();
+}
+
+void CReplayLibrary::Flush() {
+    std::unique_lock<std::mutex> hold(lock_);
+    idle_.wait(hold, [this] { return queue_.empty() && !busy_; });
+}
+
+void CReplayLibrary::Work() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        wake_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and everything is written
+        ReplayFile round = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = true;
+        hold.unlock();
+        Write(round);
+        Prune();
+        hold.lock();
+        busy_ = false;
+        idle_.notify_all();
+    }
+}
+
+void CReplayLibrary::Write(const ReplayFile& round) {
+    const std::string bytes = EncodeReplay(round);
+    if (bytes.empty()) return;
+    std::error_code error;
+    fs::create_directories(folder_, error);
+    char stamp[32];
+    const std::time_t when = static_cast<std::time_t>(round.startedAt);
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string path = folder_ + "/" + stamp + EXTENSION;
+    for (int n = 2; fs::exists(path, error) && n < 1000; ++n)
+        path = folder_ + "/" + stamp + "-" + std::to_string(n) + EXTENSION;
+    // A replay that cannot be written is lost quietly: the game goes on.
+    CProfileFile::WriteAtomically(path, bytes);
+}
+
+std::vector<std::string> CReplayLibrary::List() const {
+    std::vector<std::pair<fs::file_time_type, std::string>> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored) || it->path().extension() != EXTENSION) continue;
+        found.emplace_back(it->last_write_time(ignored), it->path().string());
+    }
+    // Newest first; the names carry the start time, so they break ties.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    std::vector<std::string> paths;
+    for (auto& entry : found) paths.push_back(std::move(entry.second));
+    return paths;
+}
+
+void CReplayLibrary::Prune() const {
+    const std::vector<std::string> paths = List();
+    std::error_code ignored;
+    for (size_t i = keep_; i < paths.size(); ++i) fs::remove(paths[i], ignored);
+}
+
+bool CReplayLibrary::Load(const std::string& path, ReplayFile& replay, std::string& error) {
+    std::string bytes;
+    std::error_code sizeError;
+    const auto size = fs::file_size(path, sizeError);
+    if (!sizeError && size > MAX_FILE_BYTES) {
+        error = REPLAY_NOT_A_REPLAY;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "This replay file cannot be opened.";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return DecodeReplay(bytes, replay, error);
+}

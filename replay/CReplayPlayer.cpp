@@ -1,0 +1,200 @@
+#include "CReplayPlayer.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "GameEvents.h"
+
+namespace {
+
+constexpr int COLUMNS = 7, ROWS = 15;
+
+// Events about the recording player alone: its piece, preview, pile and spell effects.
+bool OnlyAboutTheRecorder(int32_t type) {
+    switch (type) {
+        case GameEventType::NEW_PIECE:
+        case GameEventType::PIECE_CODES:
+        case GameEventType::PIECE_FELL:
+        case GameEventType::PIECE_MOVED:
+        case GameEventType::PIECE_LANDED:
+        case GameEventType::NEXT_PIECE:
+        case GameEventType::SPELL_GAINED:
+        case GameEventType::SPELL_TOP:
+        case GameEventType::LUNAR_GRAVITY:
+        case GameEventType::GRAVITY_END:
+        case GameEventType::MARS_GRAVITY:
+        case GameEventType::LSD:
+        case GameEventType::SCREEN_EFFECT:
+        case GameEventType::XTASY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CReplayPlayer::CReplayPlayer(ReplayFile file, IEventSink& screen, ISoundSink& sound,
+                             std::function<void()> resetScreen)
+    : file_(std::move(file)), screen_(screen), sound_(sound), resetScreen_(std::move(resetScreen)) {
+    for (const ReplayRecord& r : file_.records) {
+        if (r.kind != ReplayRecordKind::GameEvent) continue;
+        if (r.event.type == GameEventType::OWN_TABLE && ownTable_ < 0) ownTable_ = r.event.a2;
+        if (r.event.type == GameEventType::SPELL_CAST || r.event.type == GameEventType::COMBO)
+            highlights_.push_back(r.timeMs);
+    }
+}
+
+uint32_t CReplayPlayer::Length() const {
+    return file_.records.empty() ? 0 : file_.records.back().timeMs;
+}
+
+std::vector<int> CReplayPlayer::Tables() const {
+    std::set<int> tables;
+    if (ownTable_ >= 0) tables.insert(ownTable_);
+    for (const ReplayRecord& r : file_.records) {
+        if (r.kind == ReplayRecordKind::Snapshot && r.table >= 0 && r.table < 16) tables.insert(r.table);
+        if (r.kind == ReplayRecordKind::GameEvent && r.event.type == GameEventType::SEAT_TAKEN &&
+            r.event.a1 >= 0 && r.event.a1 < 16)
+            tables.insert(r.event.a1);
+    }
+    return {tables.begin(), tables.end()};
+}
+
+void CReplayPlayer::SetSpeed(double speed) { speed_ = std::clamp(speed, MIN_SPEED, MAX_SPEED); }
+
+void CReplayPlayer::Update(uint32_t elapsedMs) {
+    if (paused_ || AtEnd()) return;
+    carryMs_ += elapsedMs * speed_;
+    const uint32_t step = static_cast<uint32_t>(carryMs_);
+    carryMs_ -= step;
+    PlayUpTo(position_ + step, true);
+}
+
+void CReplayPlayer::Seek(uint32_t ms) {
+    ms = std::min(ms, Length());
+    if (ms < position_) Restart();
+    PlayUpTo(ms, false);
+}
+
+void CReplayPlayer::SeekBy(int64_t deltaMs) {
+    const int64_t target = std::clamp<int64_t>(int64_t(position_) + deltaMs, 0, Length());
+    Seek(static_cast<uint32_t>(target));
+}
+
+bool CReplayPlayer::SeekToNextHighlight() {
+    const auto next = std::upper_bound(highlights_.begin(), highlights_.end(), position_);
+    if (next == highlights_.end()) return false;
+    // Just before it, so that it is seen happening.
+    const uint32_t target = *next > 500 ? *next - 500 : 0;
+    PlayUpTo(std::max(target, position_), false);
+    return true;
+}
+
+void CReplayPlayer::SetPointOfView(int table) {
+    if (table == ownTable_) table = -1;
+    if (table == viewTable_) return;
+    viewTable_ = table;
+    const uint32_t at = position_;
+    Restart();
+    PlayUpTo(at, false);
+}
+
+void CReplayPlayer::Restart() {
+    if (resetScreen_) resetScreen_();
+    next_ = 0;
+    position_ = 0;
+    carryMs_ = 0;
+    ownBlocks_.clear();
+    ownTableChanged_ = false;
+}
+
+void CReplayPlayer::PlayUpTo(uint32_t ms, bool withSound) {
+    while (next_ < file_.records.size() && file_.records[next_].timeMs <= ms) {
+        Deliver(file_.records[next_], withSound);
+        ++next_;
+    }
+    if (ownTableChanged_) ShowOwnTableAsSnapshot();
+    position_ = std::max(position_, std::min(ms, Length()));
+}
+
+bool CReplayPlayer::OwnTableEvent(const GameEventRecord& e) const {
+    switch (e.type) {
+        case GameEventType::BLOCK_ADDED: return e.a4 == ownTable_;
+        case GameEventType::BLOCK_REMOVED: return e.a2 == ownTable_;
+        case GameEventType::BLOCK_MOVED: return e.a4 == ownTable_;
+        case GameEventType::BLOCK_RECOLOURED: return e.a2 == ownTable_;
+        default: return false;
+    }
+}
+
+void CReplayPlayer::TrackOwnTable(const GameEventRecord& e) {
+    switch (e.type) {
+        case GameEventType::BLOCK_ADDED: ownBlocks_[e.a5] = {e.a1, e.a2, e.a3}; break;
+        case GameEventType::BLOCK_REMOVED: ownBlocks_.erase(e.a1); break;
+        case GameEventType::BLOCK_MOVED: {
+            auto it = ownBlocks_.find(e.a1);
+            if (it != ownBlocks_.end()) it->second.column = e.a2, it->second.row = e.a3;
+            break;
+        }
+        case GameEventType::BLOCK_RECOLOURED: {
+            auto it = ownBlocks_.find(e.a1);
+            if (it != ownBlocks_.end()) it->second.code = e.a3;
+            break;
+        }
+        default: return;
+    }
+    ownTableChanged_ = true;
+}
+
+void CReplayPlayer::ShowOwnTableAsSnapshot() {
+    ownTableChanged_ = false;
+    if (viewTable_ < 0 || ownTable_ < 0) return;
+    uint8_t cells[SNAPSHOT_CELLS];
+    std::fill(cells, cells + SNAPSHOT_CELLS, 0xFF);
+    for (const auto& [id, b] : ownBlocks_) {
+        if (b.column < 0 || b.column >= COLUMNS || b.row < 0 || b.row >= ROWS) continue;
+        cells[b.column * ROWS + b.row] = static_cast<uint8_t>(std::clamp(b.code, 0, 0xFE));
+    }
+    screen_.ShowTableSnapshot(cells, ownTable_);
+}
+
+void CReplayPlayer::Deliver(const ReplayRecord& r, bool withSound) {
+    const bool otherView = viewTable_ >= 0;
+    switch (r.kind) {
+        case ReplayRecordKind::GameEvent: {
+            GameEventRecord e = r.event;
+            if (otherView) {
+                if (OwnTableEvent(e)) {
+                    TrackOwnTable(e);
+                    return;
+                }
+                if (OnlyAboutTheRecorder(e.type)) return;
+                if (e.type == GameEventType::GAME_OVER &&
+                    (e.a1 == GameOverCase::WE_WON || e.a1 == GameOverCase::WE_LOST))
+                    return;
+                if (e.type == GameEventType::OWN_TABLE) e.a2 = viewTable_;
+            } else if (OwnTableEvent(e)) {
+                TrackOwnTable(e);
+                ownTableChanged_ = false;
+            }
+            screen_.RaiseEvent(e);
+            break;
+        }
+        case ReplayRecordKind::TextEvent:
+            screen_.RaiseTextEvent(r.text);
+            break;
+        case ReplayRecordKind::Counters:
+            if (!otherView) screen_.SetCounters(r.numbers[0], r.numbers[1], r.numbers[2]);
+            break;
+        case ReplayRecordKind::Snapshot:
+            screen_.ShowTableSnapshot(r.cells, r.table);
+            break;
+        case ReplayRecordKind::Sound:
+            // Music is the player's own choice; effects follow the replay when it plays on.
+            if (withSound && r.numbers[0] == ISoundSink::PLAY_SAMPLE)
+                sound_.Play(r.numbers[0], r.numbers[1]);
+            break;
+    }
+}

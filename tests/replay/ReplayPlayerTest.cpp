@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "CReplayPlayer.h"
+#include "ReplayTestSupport.h"
+
+namespace {
+
+// Table 2 is ours; table 0 is an opponent seen through snapshots.
+ReplayFile Round() {
+    ReplayFile f;
+    f.records.push_back(EventAt(0, GameEventType::OWN_TABLE, -1, 2, 4));
+    f.records.push_back(EventAt(0, GameEventType::GAME_START));
+    f.records.push_back(EventAt(100, GameEventType::NEW_PIECE, 3, 0, 2));
+    f.records.push_back(EventAt(1000, GameEventType::BLOCK_ADDED, 3, 14, 5, 2, 41));
+    ReplayRecord sound;
+    sound.timeMs = 1000;
+    sound.kind = ReplayRecordKind::Sound;
+    sound.numbers[0] = ISoundSink::PLAY_SAMPLE;
+    sound.numbers[1] = 1;
+    f.records.push_back(sound);
+    ReplayRecord snapshot;
+    snapshot.timeMs = 2000;
+    snapshot.kind = ReplayRecordKind::Snapshot;
+    snapshot.table = 0;
+    std::fill(snapshot.cells, snapshot.cells + SNAPSHOT_CELLS, 0xFF);
+    snapshot.cells[29] = 6;
+    f.records.push_back(snapshot);
+    f.records.push_back(EventAt(7000, GameEventType::COMBO, 2));
+    f.records.push_back(EventAt(8000, GameEventType::BLOCK_MOVED, 41, 3, 13, 2, 350));
+    f.records.push_back(EventAt(12000, GameEventType::SPELL_CAST, 9, 1, 2));
+    f.records.push_back(EventAt(15000, GameEventType::GAME_OVER, GameOverCase::WE_WON));
+    return f;
+}
+
+struct PlayerTest : ::testing::Test {
+    CRecordingScreen screen;
+    int resets = 0;
+    CReplayPlayer player{Round(), screen, screen, [this] {
+                             ++resets;
+                             screen.lines.clear();
+                         }};
+};
+
+}  // namespace
+
+TEST_F(PlayerTest, PlaysInTimeAtEverySpeedAndHoldsWhilePaused) {
+    player.Update(999);
+    EXPECT_EQ(screen.lines.size(), 3u);  // own table, start, piece
+    player.SetSpeed(2.0);
+    player.Update(500);  // 1 s of the round
+    EXPECT_EQ(screen.lines.back(), "sound 1 1");
+    player.SetPaused(true);
+    player.Update(10000);
+    EXPECT_EQ(player.Position(), 1999u);
+    player.SetPaused(false);
+    player.SetSpeed(100);  // held at the fastest
+    EXPECT_EQ(player.Speed(), CReplayPlayer::MAX_SPEED);
+    player.SetSpeed(0.1);
+    EXPECT_EQ(player.Speed(), CReplayPlayer::MIN_SPEED);
+    player.Update(2);
+    EXPECT_EQ(screen.lines.back(), "snapshot 0 29=6");
+    EXPECT_EQ(player.Length(), 15000u);
+}
+
+TEST_F(PlayerTest, SeeksBackFromAnEmptyScreenSilentlyAndForwardToTheNextHighlight) {
+    player.Seek(9000);
+    EXPECT_EQ(resets, 0);
+    // Seeking runs the records without their sounds.
+    EXPECT_EQ(std::count(screen.lines.begin(), screen.lines.end(), "sound 1 1"), 0);
+    player.SeekBy(-CReplayPlayer::SEEK_STEP_MS);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(player.Position(), 4000u);
+    EXPECT_EQ(screen.lines.back(), "snapshot 0 29=6");
+    ASSERT_TRUE(player.SeekToNextHighlight());  // the combo, seen from half a second before
+    EXPECT_EQ(player.Position(), 6500u);
+    player.Update(600);
+    EXPECT_EQ(screen.lines.back(), "event 46 2 0 0 0 0");
+    ASSERT_TRUE(player.SeekToNextHighlight());  // the spell cast
+    EXPECT_EQ(player.Position(), 11500u);
+    EXPECT_FALSE((player.Update(1000), player.SeekToNextHighlight()));
+    player.SeekBy(100000);
+    EXPECT_TRUE(player.AtEnd());
+}
+
+TEST_F(PlayerTest, AnotherTablesViewPutsItInOurPlaceAndShowsOursAsSnapshots) {
+    EXPECT_EQ(player.Tables(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(player.RecordingTable(), 2);
+    player.Seek(9000);
+    player.SetPointOfView(0);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(screen.lines, (std::vector<std::string>{
+                                "event 5 -1 0 4 0 0",  // the screen is told table 0 is ours
+                                "event 1 0 0 0 0 0",
+                                "snapshot 0 29=6",
+                                "event 46 2 0 0 0 0",
+                                // our piece stays out; our table as a snapshot, as moved
+                                "snapshot 2 58=5"}));
+    player.Seek(15000);
+    // Our win is not the viewed table's win.
+    EXPECT_EQ(screen.lines.back(), "event 43 9 1 2 0 0");
+    player.SetPointOfView(2);  // back to the recording player's own view
+    EXPECT_EQ(player.PointOfView(), -1);
+    EXPECT_EQ(screen.lines.back(), "event 23 3 0 0 0 0");
+}
