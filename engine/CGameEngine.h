@@ -30,6 +30,22 @@ struct PieceCodes {
     int32_t top = 0;
 };
 
+// What a player sees of their own game, read at one moment: the table (block codes 0..27,
+// -1 for a free cell, index column * 15 + row), the falling piece, the preview and the pile.
+struct OwnGameView {
+    bool playing = false;
+    int32_t table = -1;
+    bool pieceActive = false;
+    int32_t pieceColumn = -1;
+    int32_t pieceRow = 0;
+    PieceCodes piece;
+    PieceCodes next;
+    int32_t fallPeriod = 0;
+    int32_t score = 0;
+    std::vector<int32_t> pile;  // bottom first, top last
+    std::array<int8_t, 7 * 15> cells{};
+};
+
 // The client side of a game: simulates the local player's table (falling piece, lines,
 // combos, spells), keeps the seats of all tables, and talks to the game server through an
 // ISessionLink. It never draws: everything the player must see goes into the IEventSink,
@@ -132,6 +148,8 @@ public:
     int32_t OwnPlayerId() const;
     int32_t SeatAt(int table) const;  // player id, 0 free
     std::vector<BlockRecord> Blocks(int table) const;  // list order
+    // The own game as the screen shows it, under one lock (a computer player's eyes).
+    void ReadOwnView(OwnGameView& view) const;
 
     // A table row on the wire: seven 5-bit values (colour 0..6, 31 for empty), column 0
     // most significant, as a 32-bit word (value >> 3) and a byte (value & 7).

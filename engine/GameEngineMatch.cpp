@@ -5,11 +5,9 @@
 #include "CGameEngine.h"
 #include "GameEvents.h"
 #include "SpellCatalogue.h"
+#include "TableRules.h"
 
 namespace {
-constexpr int32_t POINTS_PER_BLOCK = 100;
-constexpr int32_t COMBO_FACTOR = 4;  // a clear that follows a clear without a landing
-
 // Credit tiers of spell pieces: the credit needed (and spent) and the first kind drawn.
 struct SpellTier {
     int32_t cost;
@@ -28,38 +26,11 @@ void CGameEngine::MarkCell(int column, int row) {
 bool CGameEngine::ScanMatches() {
     markedBlocks.clear();
     if (!HasTable()) return false;
-    for (int x = 0; x < TABLE_COLUMNS; ++x) {
-        for (int y = 0; y < TABLE_ROWS; ++y) {
-            int8_t v = Cell(x, y);
-            if (v == CELL_EMPTY) continue;
-            // Each line is found from its lowest (or rightmost) cell; longer lines show up
-            // as overlapping triples and go whole.
-            if (y >= 2 && Cell(x, y - 1) == v && Cell(x, y - 2) == v) {
-                MarkCell(x, y);
-                MarkCell(x, y - 1);
-                MarkCell(x, y - 2);
-            }
-            if (x >= 2 && Cell(x - 1, y) == v && Cell(x - 2, y) == v) {
-                MarkCell(x, y);
-                MarkCell(x - 1, y);
-                MarkCell(x - 2, y);
-            }
-            if (x >= 2 && y >= 2 && Cell(x - 1, y - 1) == v && Cell(x - 2, y - 2) == v) {
-                MarkCell(x, y);
-                MarkCell(x - 1, y - 1);
-                MarkCell(x - 2, y - 2);
-            }
-            if (x <= 4 && y >= 2 && Cell(x + 1, y - 1) == v && Cell(x + 2, y - 2) == v) {
-                MarkCell(x, y);
-                MarkCell(x + 1, y - 1);
-                MarkCell(x + 2, y - 2);
-            }
-        }
-    }
+    TableRules::FindLines([this](int x, int y) { return Cell(x, y); },
+                          [this](int x, int y) { MarkCell(x, y); });
     bool found = !markedBlocks.empty();
     if (found) RemoveMarked();
-    if (removedCount >= 3) ++comboLevel;
-    int32_t points = removedCount * POINTS_PER_BLOCK * (comboLevel >= 2 ? COMBO_FACTOR : 1);
+    int32_t points = TableRules::ScorePoints(removedCount, comboLevel);
     score += points;
     credit += points;
     UpdateCounters();
@@ -88,17 +59,9 @@ void CGameEngine::RemoveMarked() {
 
 void CGameEngine::GravityStep() {
     if (!HasTable()) return;
-    bool moved = false;
-    for (int x = 0; x < TABLE_COLUMNS; ++x) {
-        // Bottom up, rebuilding after each move: a whole stack drops one row per step.
-        // Row 0 is never looked at, so a block there stays put.
-        for (int y = TABLE_ROWS - 2; y >= 1; --y) {
-            if (Cell(x, y) != CELL_EMPTY && Cell(x, y + 1) == CELL_EMPTY) {
-                ShiftBlock(BlockIdAt(x, y), x, y + 1);
-                moved = true;
-            }
-        }
-    }
+    bool moved =
+        TableRules::GravityStep([this](int x, int y) { return Cell(x, y); },
+                                [this](int x, int y) { ShiftBlock(BlockIdAt(x, y), x, y + 1); });
     // Not kept: a chain runs to its end even when the game stops.
     StartTimer(static_cast<uint32_t>(normalPeriod), TIMER_RESOLUTION, false, TimerKind::Gravity,
                moved ? 1 : 0);
@@ -111,7 +74,8 @@ void CGameEngine::ChooseSpellPiece() {
             tier = &t;
             break;
         }
-    if (!tier) return;
+    if (!tier)
+        return;
     int32_t low = tier->firstKind;
     int32_t kind = random.RandRange(low, low + KINDS_PER_TIER);
     // Alone, a spell that harms its target could only be cast on ourselves.

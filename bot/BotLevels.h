@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+// How a computer player of each level plays: from a beginner who reacts slowly and often
+// settles for a weaker placement, to a strong player who is quick, never errs and looks
+// at the preview.
+struct BotLevel {
+    int level;
+    uint32_t pressMs;       // between two key presses
+    uint32_t reactionMs;    // from a new piece to the first press
+    double mistakeChance;   // chance of taking a weaker placement
+    int mistakePool;        // ... one of this many best
+    bool usePreview;        // looks one piece ahead
+    bool plansLines;        // values colour neighbours that set up the next line
+    bool fastDrop;          // drops fast once the piece is in place
+    bool aimsAtLeader;      // offensive spells at the strongest opponent, else the server's choice
+    double lsdConfusion;    // chance that a move goes the wrong way while the keys are swapped
+};
+
+constexpr int MIN_BOT_LEVEL = 1;
+constexpr int MAX_BOT_LEVEL = 5;
+
+// The settings of a level; levels outside 1..5 are brought into that range.
+const BotLevel& BotLevelSettings(int level);

@@ -1,0 +1,31 @@
+#pragma once
+#include <atomic>
+#include <string>
+
+#include "CBotPlayer.h"
+#include "CTransportClient.h"
+
+// A computer player in a network game: a CBotPlayer whose engine talks to a game server
+// over ENet, exactly as a person's joined game does (a player's hosted game or a
+// dedicated server alike).
+class CBotClient {
+public:
+    enum class State { Idle, Connecting, Playing, Failed, Over };
+
+    CBotClient(const BotConfig& config, ITimerService& timers);
+    ~CBotClient();  // leaves the game first, then the player goes
+    CBotClient(const CBotClient&) = delete;
+    CBotClient& operator=(const CBotClient&) = delete;
+
+    // Starts joining "host[:port]". False at once when the address is unusable.
+    bool Join(const std::string& address);
+    // Connecting until the server welcomes us; Failed when it never does (or is full);
+    // Over once the game has closed under us.
+    State GetState() const;
+    CBotPlayer& Player() { return player; }
+
+private:
+    CBotPlayer player;
+    std::atomic<State> state{State::Idle};
+    CTransportClient link;  // last: closed before the player goes
+};

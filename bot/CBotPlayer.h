@@ -1,0 +1,132 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BotLevels.h"
+#include "CBotBoard.h"
+#include "CGameEngine.h"
+#include "CRandom.h"
+#include "IEventSink.h"
+#include "ISoundSink.h"
+#include "ITimerService.h"
+#include "SpellCatalogue.h"
+
+struct BotConfig {
+    int level = 3;     // 1 (beginner) .. 5 (strong)
+    std::string name;  // as the others see it, e.g. BotName("Ada", 3)
+    uint32_t seed = 1; // its own luck: the engine's pieces and its mistakes
+};
+
+// "Ada (bot 3)": a computer player's name says its level.
+std::string BotName(const std::string& base, int level);
+// A short name for the n-th computer player (0-based), cycling through a list.
+std::string BotBaseName(int index);
+
+// What a computer player did, for summaries.
+struct BotStats {
+    int rounds = 0;     // rounds it played from the start
+    int wins = 0;       // rounds it was the last one standing in
+    int pieces = 0;     // pieces it placed
+    std::array<int, SPELL_KINDS> casts{};  // spells cast, by kind - FIRST_SPELL
+};
+
+// A computer player: a real CGameEngine on its own table, played by the brain through the
+// same player actions a person's keys give (move, rotate, fast drop, cast), one press at a
+// time and spaced like key presses of its level. It sees what a player sees: its own
+// table, piece, preview and pile (CGameEngine::ReadOwnView), the others' snapshots and the
+// game events; it never looks at another engine or the server.
+//
+// Wiring: construct, hand Engine() to a link as its session handler (the ENet client, or
+// a CLocalHub), then Connect(link). The link must stop delivering (close, or leave the
+// hub) before the player is destroyed.
+//
+// Threads: its key presses run as callbacks of `timers`; the engine's events reach it on
+// whatever thread runs the engine. SetPaused and the readers may be called from any
+// thread, never from inside the engine's own events.
+class CBotPlayer : private IEventSink {
+public:
+    CBotPlayer(const BotConfig& config, ITimerService& timers);
+    ~CBotPlayer() override;
+    CBotPlayer(const CBotPlayer&) = delete;
+    CBotPlayer& operator=(const CBotPlayer&) = delete;
+
+    CGameEngine& Engine() { return engine; }
+    // The session is open on `link`: the server seats us through its messages.
+    void Connect(ISessionLink* link, std::function<void()> onClose = {});
+    // Stops (or restarts) its table and its hands, as Esc does for a person alone.
+    void SetPaused(bool paused);
+
+    const std::string& Name() const { return config.name; }
+    int Level() const { return level.level; }
+    BotStats Stats() const;
+    // The game closed under us (the host stopped it, or the link was lost).
+    bool SessionOver() const;
+
+private:
+    struct Guard {
+        std::mutex mutex;
+        bool alive = true;
+    };
+    // One key press, or none when there is nothing to do until the next event.
+    enum class Press { None, Left, Right, Rotate, DropDown, DropUp, Cast };
+
+    // IEventSink: the engine's events, on the engine's threads.
+    void RaiseEvent(const GameEventRecord& record) override;
+    void RaiseTextEvent(const TextEventRecord&) override {}
+    void SetCounters(int32_t, int32_t, int) override {}
+    void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override;
+
+    void Arm(uint32_t delayMs);  // under stateLock
+    void Tick();
+    Press Decide(const OwnGameView& view, int32_t& castTarget, int32_t& castDefensive);
+    void Plan(const OwnGameView& view);
+    uint32_t Jitter(uint32_t ms);
+
+    const BotConfig config;
+    const BotLevel& level;
+    ITimerService& timers;
+    std::shared_ptr<Guard> guard = std::make_shared<Guard>();
+    CRandom luck;         // the brain's own: which mistake, which wrong key
+    CRandom engineRandom; // the engine's: its pieces
+    CSilentSound sound;
+
+    mutable std::mutex stateLock;  // what the events tell, read by the key presses
+    std::atomic<bool> stopping{false};
+    bool armed = false;
+    bool paused = false;
+    bool sessionOver = false;
+    bool lsd = false;
+    uint32_t pieceSerial = 0;  // counts new pieces
+    bool boardChanged = false;
+    std::array<int32_t, CGameEngine::TABLE_COUNT> seats{};
+    std::vector<int32_t> outPlayers;
+    struct SeenTable {
+        bool seen = false;
+        uint64_t at = 0;
+        CBotBoard board;
+    };
+    std::array<SeenTable, CGameEngine::TABLE_COUNT> tables;
+    BotStats stats;
+
+    // The plan for the current piece: only the key presses touch these.
+    uint32_t plannedSerial = 0;
+    int targetColumn = 3;
+    PieceCodes targetCodes;
+    int rotationsLeft = 0;
+    int replans = 0;
+    bool fastDropHeld = false;
+    uint32_t fastDropSerial = 0;
+    bool movePending = false;  // the last press was a move we expect to see
+    int columnBeforeMove = -1;
+    OwnGameView view;
+
+    // Last: destroyed first, so that no engine entry still running can reach the members
+    // above once they are gone.
+    CGameEngine engine;
+};

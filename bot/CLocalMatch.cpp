@@ -1,0 +1,115 @@
+#include "CLocalMatch.h"
+
+#include "SpellCatalogue.h"
+
+namespace {
+constexpr uint64_t STEP_MS = 10;          // the clock moves this far between looks at the round
+constexpr uint64_t SEATING_MS = 500;      // for the arrivals and seats to go round
+constexpr uint64_t AFTERMATH_MS = 3000;   // for the last messages and chains of a round
+}  // namespace
+
+CLocalMatch::CLocalMatch(const std::vector<BotConfig>& configs, uint32_t seed)
+    : serverRandom(seed), server(serverRandom), hub(server) {
+    hub.SetWake([this] {
+        clock.Start(0, 1, false, [this](TimerId, intptr_t) { hub.Pump(); }, 0);
+    });
+    hub.SetTap([this](int32_t player, const uint8_t* data, size_t size) {
+        std::string fault = CheckMessage(player, data, size);
+        if (!fault.empty()) faults.push_back(fault);
+        if (extraTap) extraTap(player, data, size);
+    });
+    server.AttachTransport(&hub);
+    server.HostGame("Mivara", false, 0, static_cast<int32_t>(configs.size()), nullptr);
+    for (const BotConfig& config : configs) {
+        auto bot = std::make_unique<CBotPlayer>(config, clock);
+        int32_t id = 0;
+        ISessionLink* link = hub.Join(bot->Engine(), config.name, &id);
+        bot->Connect(link);
+        ids.push_back(id);
+        bots.push_back(std::move(bot));
+    }
+    Run(SEATING_MS);
+    for (size_t i = 0; i < bots.size(); ++i)
+        if (bots[i]->Engine().OwnTable() < 0) faults.push_back(bots[i]->Name() + " got no table");
+}
+
+CLocalMatch::~CLocalMatch() {
+    // The links go before the players, the players before the server.
+    for (size_t i = 0; i < bots.size(); ++i) {
+        bots[i]->Engine().CloseSession();
+        hub.Leave(ids[i]);
+    }
+    server.AttachTransport(nullptr);
+    bots.clear();
+}
+
+void CLocalMatch::Run(uint64_t ms) {
+    hub.Pump();
+    clock.Advance(ms);
+}
+
+bool CLocalMatch::RoundOver() const {
+    int standing = 0;
+    for (int t = 0; t < server.TableCount(); ++t)
+        if (server.SeatAt(t) != 0 && !server.IsOut(t)) ++standing;
+    return standing < 2;
+}
+
+CLocalMatch::Round CLocalMatch::PlayRound(uint64_t longestMs) {
+    Round round;
+    server.StartRound();
+    const uint64_t start = clock.NowMs();
+    Run(STEP_MS);
+    while (!RoundOver()) {
+        if (clock.NowMs() - start >= longestMs) {
+            round.timedOut = true;
+            break;
+        }
+        Run(STEP_MS);
+    }
+    round.lengthMs = clock.NowMs() - start;
+    for (int t = 0; t < server.TableCount() && !round.timedOut; ++t) {
+        if (server.SeatAt(t) == 0 || server.IsOut(t)) continue;
+        for (size_t i = 0; i < bots.size(); ++i)
+            if (ids[i] == server.SeatAt(t)) round.winner = static_cast<int>(i);
+    }
+    Run(AFTERMATH_MS);
+    return round;
+}
+
+std::string CLocalMatch::CheckMessage(int32_t playerId, const uint8_t* data, size_t size) const {
+    const std::string who = "player " + std::to_string(playerId) + ": ";
+    switch (ValidMessageType(data, size)) {
+    case MSG_CHAT:
+        return {};
+    case MSG_SNAPSHOT: {
+        SnapshotMessage m;
+        ParseSnapshot(data, size, m);
+        if (static_cast<int32_t>(m.table) != server.TableOf(playerId))
+            return who + "snapshot of table " + std::to_string(m.table) + ", not its own";
+        return {};
+    }
+    case MSG_GAME: {
+        GameMessage m;
+        ParseGame(data, size, m);
+        switch (m.kind) {
+        case GM_REQUEST_PIECE:
+        case GM_REQUEST_TABLE:
+        case GM_REQUEST_TABLE_COUNT:
+        case GM_OUT:
+            return {};
+        case GM_CAST:
+            if (!IsSpellKind(m.a)) return who + "cast of kind " + std::to_string(m.a);
+            if (m.b != TARGET_AUTO && (m.b < 1 || m.b > CGameServer::TABLE_COUNT))
+                return who + "cast at table number " + std::to_string(m.b);
+            if (m.c != 0 && m.c != 1) return who + "cast with flag " + std::to_string(m.c);
+            return {};
+        default:
+            // Taking a table by number is the solo game's way, never a network player's.
+            return who + "game message of kind " + std::to_string(m.kind);
+        }
+    }
+    default:
+        return who + "message of type " + std::to_string(ValidMessageType(data, size));
+    }
+}

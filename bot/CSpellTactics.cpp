@@ -1,0 +1,92 @@
+#include "CSpellTactics.h"
+
+#include <algorithm>
+
+#include "SessionInterfaces.h"
+#include "SpellCatalogue.h"
+
+namespace {
+// Spell kinds whose use depends on our table.
+constexpr int32_t REMOVE_ROW = 8;
+constexpr int32_t SMALL_BOMB = 9;
+constexpr int32_t LUNAR_GRAVITY = 12;
+constexpr int32_t COLOUR_REMOVER = 17;
+constexpr int32_t MAXI_BOMB = 18;
+constexpr int32_t ACID_RAIN = 19;
+constexpr int32_t REMOVE_FOUR_ROWS = 23;
+constexpr int32_t HELP = 24;
+constexpr int32_t METEORITE = 27;
+constexpr int HIGH_TABLE = 7;      // the height from which a helping spell is worth casting
+constexpr int CROWDED = 12;        // blocks that make recolouring into pairs worth it
+
+int MaxHeight(const CBotBoard& board) {
+    int h = 0;
+    for (int x = 0; x < CBotBoard::COLUMNS; ++x) h = std::max(h, board.Height(x));
+    return h;
+}
+}  // namespace
+
+int CSpellTactics::Danger(const CBotBoard& board) {
+    return board.BlockCount() + 3 * MaxHeight(board);
+}
+
+int CSpellTactics::Leader(const std::vector<OpponentTable>& opponents) {
+    int best = -1, bestDanger = 0;
+    for (const OpponentTable& o : opponents) {
+        int d = Danger(o.board);
+        if (best < 0 || d < bestDanger) {
+            best = o.table;
+            bestDanger = d;
+        }
+    }
+    return best;
+}
+
+bool CSpellTactics::HelpsNow(int32_t kind, const CBotBoard& own) {
+    const int height = MaxHeight(own);
+    switch (kind) {
+    case REMOVE_ROW:
+    case REMOVE_FOUR_ROWS: {
+        bool bottomRow = false;
+        for (int x = 0; x < CBotBoard::COLUMNS; ++x)
+            bottomRow |= own.Code(x, CBotBoard::ROWS - 1) != CBotBoard::EMPTY;
+        return bottomRow && height >= HIGH_TABLE - (kind == REMOVE_FOUR_ROWS ? 1 : 0);
+    }
+    case SMALL_BOMB:
+    case MAXI_BOMB:
+    case COLOUR_REMOVER:
+    case ACID_RAIN:
+    case LUNAR_GRAVITY:
+        return height >= HIGH_TABLE;
+    case HELP:
+        return own.BlockCount() >= CROWDED;
+    case METEORITE: {
+        int middle = 0;
+        for (int x = 2; x <= 4; ++x) middle = std::max(middle, own.Height(x));
+        return middle >= HIGH_TABLE - 1;
+    }
+    default:
+        return height >= HIGH_TABLE;
+    }
+}
+
+CastChoice CSpellTactics::Choose(int32_t kind, const CBotBoard& own,
+                                 const std::vector<OpponentTable>& opponents, bool aimsAtLeader) {
+    CastChoice choice;
+    const SpellInfo* info = FindSpell(kind);
+    if (!info) return choice;
+    if (info->offensive) {
+        // Nobody left to hit: an offensive spell would only be lost.
+        int leader = Leader(opponents);
+        if (leader < 0) return choice;
+        choice.cast = true;
+        choice.target = aimsAtLeader ? leader + 1 : TARGET_AUTO;
+        choice.defensive = 0;
+        return choice;
+    }
+    if (!HelpsNow(kind, own)) return choice;
+    choice.cast = true;
+    choice.target = TARGET_AUTO;
+    choice.defensive = 1;
+    return choice;
+}

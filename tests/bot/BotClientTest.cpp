@@ -1,0 +1,64 @@
+// Computer players in a network game: they join a hosted game over ENet on loopback, sit
+// down, play, and know when the host closes the game.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "CBotClient.h"
+#include "CGameServer.h"
+#include "CTimerService.h"
+#include "CTransportServer.h"
+
+namespace {
+
+template <class Condition>
+bool WaitFor(Condition condition, int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+TEST(BotClientTest, BotsJoinAHostedGamePlayAndLeaveWhenItCloses) {
+    CRandom random(5);
+    CGameServer server(random);
+    uint16_t port = 0;
+    server.SetTransportFactory([&port](IServerHandler& handler, const std::string& name, int32_t) {
+        std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, ANY_FREE_PORT);
+        if (t) port = t->Port();
+        return std::unique_ptr<IServerTransport>(std::move(t));
+    });
+    server.SetCloseWait([](uint32_t) {});
+    ASSERT_EQ(server.HostGame("Bots", false, ANY_FREE_PORT, 4, nullptr), 0);
+    ASSERT_NE(port, 0);
+
+    CTimerService timers;
+    CBotClient ada({5, "Ada (bot 5)", 1}, timers), alan({5, "Alan (bot 5)", 2}, timers);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(ada.Join(address));
+    ASSERT_TRUE(alan.Join(address));
+    ASSERT_TRUE(WaitFor([&] { return server.SeatAt(0) != 0 && server.SeatAt(1) != 0; }, 5000));
+    EXPECT_EQ(ada.GetState(), CBotClient::State::Playing);
+
+    server.StartRound();
+    EXPECT_TRUE(WaitFor([&] {
+        return ada.Player().Stats().pieces >= 2 && alan.Player().Stats().pieces >= 2;
+    }, 10000));
+    EXPECT_EQ(ada.Player().Stats().rounds, 1);
+
+    server.CloseGame();
+    EXPECT_TRUE(WaitFor([&] {
+        return ada.GetState() == CBotClient::State::Over && alan.GetState() == CBotClient::State::Over;
+    }, 5000));
+}
+
+TEST(BotClientTest, NobodyThereIsAFailure) {
+    CTimerService timers;
+    CBotClient bot({3, "Ken (bot 3)", 1}, timers);
+    EXPECT_FALSE(bot.Join("no such host:not a port"));
+    EXPECT_EQ(bot.GetState(), CBotClient::State::Failed);
+}
+
+}  // namespace

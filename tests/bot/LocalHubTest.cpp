@@ -1,0 +1,83 @@
+// Several engines and a server in one process: nothing is delivered inside a send, the
+// order holds, and a player who left hears nothing more.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CLocalHub.h"
+
+namespace {
+
+struct RecordingServer : IServerHandler {
+    std::vector<std::string> heard;
+    void OnPlayerArrived(int32_t id, const std::string& name) override {
+        heard.push_back("arrived " + std::to_string(id) + " " + name);
+    }
+    void OnPlayerLeft(int32_t id) override { heard.push_back("left " + std::to_string(id)); }
+    void OnReceive(int32_t id, const uint8_t* data, size_t size) override {
+        GameMessage m;
+        if (ParseGame(data, size, m)) heard.push_back("game " + std::to_string(id) + " " + std::to_string(m.kind));
+    }
+};
+
+struct RecordingEngine : ISessionHandler {
+    std::vector<int32_t> kinds;
+    void OnSessionMessage(const uint8_t* data, size_t size) override {
+        GameMessage m;
+        if (ParseGame(data, size, m)) kinds.push_back(m.kind);
+    }
+};
+
+GameBytes Game(int32_t kind) { return BuildGame(GameMessage{0, kind, 0, 0, 0, 0, 0}); }
+
+TEST(LocalHubTest, DeliversInOrderAtThePumpOnly) {
+    RecordingServer server;
+    CLocalHub hub(server);
+    int wakes = 0;
+    hub.SetWake([&] { ++wakes; });
+    RecordingEngine a, b;
+    int32_t idA = 0, idB = 0;
+    ISessionLink* linkA = hub.Join(a, "Ada", &idA);
+    hub.Join(b, "Alan", &idB);
+    EXPECT_NE(idA, idB);
+    EXPECT_GT(idA, SOLO_PLAYER_ID);
+    GameBytes request = Game(GM_REQUEST_PIECE);
+    linkA->SendToServer(request.data(), request.size(), SendPriority::High);
+    GameBytes start = Game(GM_START), stop = Game(GM_STOP);
+    hub.SendToAll(start.data(), start.size(), SendPriority::High);
+    hub.SendTo(idB, stop.data(), stop.size(), SendPriority::High);
+    EXPECT_TRUE(server.heard.empty());
+    EXPECT_TRUE(a.kinds.empty());
+    EXPECT_EQ(wakes, 1);  // one pump asked for, however much waits
+
+    hub.Pump();
+    EXPECT_EQ(server.heard, (std::vector<std::string>{"arrived " + std::to_string(idA) + " Ada",
+                                                       "arrived " + std::to_string(idB) + " Alan",
+                                                       "game " + std::to_string(idA) + " 4"}));
+    EXPECT_EQ(a.kinds, std::vector<int32_t>{GM_START});
+    EXPECT_EQ(b.kinds, (std::vector<int32_t>{GM_START, GM_STOP}));
+
+    hub.SendToAll(start.data(), start.size(), SendPriority::High);
+    EXPECT_EQ(wakes, 2);
+}
+
+TEST(LocalHubTest, APlayerWhoLeftHearsNothingMore) {
+    RecordingServer server;
+    CLocalHub hub(server);
+    RecordingEngine a;
+    int32_t id = 0;
+    ISessionLink* link = hub.Join(a, "Ada", &id);
+    GameBytes start = Game(GM_START), out = Game(GM_OUT);
+    hub.SendTo(id, start.data(), start.size(), SendPriority::High);
+    link->SendToServer(out.data(), out.size(), SendPriority::High);
+    hub.Leave(id);
+    link->SendToServer(out.data(), out.size(), SendPriority::High);  // after leaving: nothing
+    hub.Pump();
+    EXPECT_TRUE(a.kinds.empty());
+    // What it said before leaving still arrives, before its departure.
+    ASSERT_EQ(server.heard.size(), 3u);
+    EXPECT_EQ(server.heard[1], "game " + std::to_string(id) + " 11");
+    EXPECT_EQ(server.heard[2], "left " + std::to_string(id));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Rounds among computer players with no network: they end with a winner, and every
+// message a bot sends is one a person's engine sends too.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "CLocalMatch.h"
+#include "SpellCatalogue.h"
+
+namespace {
+
+std::vector<BotConfig> Bots(const std::vector<int>& levels) {
+    std::vector<BotConfig> bots;
+    for (size_t i = 0; i < levels.size(); ++i)
+        bots.push_back({levels[i], BotName(BotBaseName(static_cast<int>(i)), levels[i]),
+                        static_cast<uint32_t>(i + 11)});
+    return bots;
+}
+
+TEST(MatchTest, ARoundAmongBotsEndsWithAWinnerAndOnlyAPersonsMessages) {
+    CLocalMatch match(Bots({1, 3, 5}), 3);
+    std::map<int32_t, std::multiset<int32_t>> kindsBy;
+    int snapshots = 0, casts = 0;
+    match.SetTap([&](int32_t player, const uint8_t* data, size_t size) {
+        int32_t type = ValidMessageType(data, size);
+        ASSERT_TRUE(type == MSG_GAME || type == MSG_SNAPSHOT) << "type " << type;
+        if (type == MSG_SNAPSHOT) {
+            ++snapshots;
+            return;
+        }
+        GameMessage m;
+        ASSERT_TRUE(ParseGame(data, size, m));
+        kindsBy[player].insert(m.kind);
+        if (m.kind == GM_CAST) {
+            ++casts;
+            EXPECT_TRUE(IsSpellKind(m.a));
+            EXPECT_TRUE(m.b == TARGET_AUTO || (m.b >= 1 && m.b <= 3)) << m.b;
+            EXPECT_TRUE(m.c == 0 || m.c == 1);
+        }
+    });
+    CLocalMatch::Round round = match.PlayRound();
+    EXPECT_FALSE(round.timedOut);
+    ASSERT_GE(round.winner, 0);
+    EXPECT_EQ(match.Bot(static_cast<size_t>(round.winner)).Stats().wins, 1);
+    EXPECT_GT(round.lengthMs, 10000u);
+    EXPECT_TRUE(match.Faults().empty()) << match.Faults().front();
+
+    // Table requests, pieces, casts and the loss: a joined player's messages, nothing else.
+    const std::set<int32_t> personKinds{GM_REQUEST_TABLE_COUNT, GM_REQUEST_TABLE,
+                                        GM_REQUEST_PIECE, GM_CAST, GM_OUT};
+    for (const auto& [player, kinds] : kindsBy)
+        for (int32_t kind : kinds) EXPECT_TRUE(personKinds.count(kind)) << kind;
+    EXPECT_EQ(kindsBy.size(), 3u);
+    EXPECT_GT(snapshots, 0);
+    EXPECT_GT(casts, 0);
+    // Two of three went out, each once.
+    int outs = 0;
+    for (const auto& entry : kindsBy) outs += static_cast<int>(entry.second.count(GM_OUT));
+    EXPECT_EQ(outs, 2);
+}
+
+TEST(MatchTest, TheSameSeedPlaysTheSameRounds) {
+    CLocalMatch first(Bots({2, 4}), 9), second(Bots({2, 4}), 9);
+    for (int r = 0; r < 2; ++r) {
+        CLocalMatch::Round a = first.PlayRound(), b = second.PlayRound();
+        EXPECT_EQ(a.winner, b.winner);
+        EXPECT_EQ(a.lengthMs, b.lengthMs);
+    }
+    EXPECT_EQ(first.Bot(0).Stats().pieces, second.Bot(0).Stats().pieces);
+}
+
+TEST(MatchTest, MessagesNoPersonSendsAreFaults) {
+    CLocalMatch match(Bots({3, 3}), 1);
+    ASSERT_TRUE(match.Faults().empty());
+    const int32_t first = CLocalHub::FIRST_PLAYER_ID;  // seated at table 0
+    struct Forged {
+        const char* what;
+        GameMessage game;
+    } forged[] = {
+        {"taking a table by number", {0, GM_TAKE_TABLE, 1, 0, 0, 0, 0}},
+        {"a cast of no spell", {0, GM_CAST, 5, 2, 0, 0, 0}},
+        {"a cast beyond the tables", {0, GM_CAST, 7, 17, 0, 0, 0}},
+        {"a server's message", {0, GM_START, 0, 0, 0, 0, 0}},
+    };
+    for (const Forged& f : forged) {
+        GameBytes bytes = BuildGame(f.game);
+        EXPECT_FALSE(match.CheckMessage(first, bytes.data(), bytes.size()).empty()) << f.what;
+    }
+    GameBytes cast = BuildGame({0, GM_CAST, 7, 2, 0, 0, 0});
+    EXPECT_EQ(match.CheckMessage(first, cast.data(), cast.size()), "");
+    SnapshotMessage other;
+    other.table = 1;  // the second bot's table
+    SnapshotBytes painted = BuildSnapshot(other);
+    EXPECT_FALSE(match.CheckMessage(first, painted.data(), painted.size()).empty());
+    other.table = 0;
+    SnapshotBytes own = BuildSnapshot(other);
+    EXPECT_EQ(match.CheckMessage(first, own.data(), own.size()), "");
+}
+
+}  // namespace
