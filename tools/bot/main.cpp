@@ -44,6 +44,7 @@ constexpr const char* USAGE =
     "  --levels L,...  one level per bot, repeated when there are more bots than levels\n"
     "  --name NAME     the bots' name (numbered when there are several); default a list\n"
     "  --seed S        the seed of a --local game (default 1): the same seed, the same rounds\n"
+    "  --version       the version of the game\n"
     "Exit status: 0 done, 1 a fault, 2 bad arguments.\n";
 
 struct Options {
@@ -185,6 +186,10 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("mivara-bot %s\n", MIVARA_VERSION);
             return 0;
         }
         bool hasValue = i + 1 < argc;
