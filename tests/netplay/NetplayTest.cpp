@@ -42,9 +42,13 @@ Players SeatThree(const CHostedGame& game) {
 // Starts a round and waits until every engine has its first piece falling.
 void StartRound(CHostedGame& game, const Players& players) {
     game.server.StartRound();
-    for (const auto& p : players)
+    // The tap records a message after the engine has handled it: wait for both.
+    for (const auto& p : players) {
         ASSERT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > 0; }))
             << p->name << " has no first piece";
+        ASSERT_TRUE(p->tap.WaitFor([](const TapState& s) { return !s.Games(GM_FIRST_PIECE).empty(); }))
+            << p->name << " has no first piece on the wire";
+    }
 }
 
 size_t EventCount(const CNetPlayer& p, int32_t type) { return p.sink.Copy().Count(type); }
