@@ -87,6 +87,19 @@ TEST(GeneratedEffects, EveryEffectIsAudibleUnclippedAndDistinct) {
     }
 }
 
+// A sound whose mean sits off zero pushes the whole mix to one side while it plays and thumps
+// where it starts and stops.
+TEST(GeneratedEffects, NoneCarriesADcOffset) {
+    for (int i = 0; i < 31; ++i) {
+        const Pcm pcm = LoadEffect(i);
+        ASSERT_FALSE(pcm.samples.empty()) << "fx" << i;
+        double sum = 0;
+        for (int16_t v : pcm.samples) sum += v;
+        EXPECT_LT(std::fabs(sum / static_cast<double>(pcm.samples.size()) / 32768.0), 0.01)
+            << "fx" << i;
+    }
+}
+
 TEST(GeneratedEffects, EachSoundsLikeItsEvent) {
     const Pcm chime = LoadEffect(0), thud = LoadEffect(1), bomb = LoadEffect(12);
     const Pcm click = LoadEffect(28), tick = LoadEffect(29), gameOver = LoadEffect(30);

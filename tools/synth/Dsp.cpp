@@ -57,8 +57,9 @@ double Oscillator(Shape shape, double phase, double step) {
         case Shape::SQUARE:
             return (phase < 0.5 ? 1.0 : -1.0) + Blep(phase, step) - Blep(Wrap(phase + 0.5), step);
         case Shape::PULSE25:
+            // high a quarter of the time: +0.5 brings its mean to zero
             return (phase < 0.25 ? 1.0 : -1.0) + Blep(phase, step) -
-                   Blep(Wrap(phase + 0.75), step) - 0.5;
+                   Blep(Wrap(phase + 0.75), step) + 0.5;
     }
     return 0;
 }
