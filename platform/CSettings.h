@@ -45,6 +45,10 @@ public:
     static constexpr const char* WINDOW_WIDTH = "WindowWidth";
     static constexpr const char* WINDOW_HEIGHT = "WindowHeight";
     static constexpr const char* WHOLE_SCALE = "WholeScale";
+    // 0..100, default 100: the player's music and effects levels; effects 1 = on (default)
+    static constexpr const char* MUSIC_VOLUME = "MusicVolume";
+    static constexpr const char* EFFECTS_VOLUME = "EffectsVolume";
+    static constexpr const char* EFFECTS = "Effects";
     static constexpr const char* HOST_NAME = "Name";
     static constexpr const char* DEFAULT_HOST_NAME = "Player";
     static constexpr const char* SESSION_NAME = "SessionName";

@@ -1,10 +1,10 @@
 #include "CModuleStream.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
+#include <vector>
 
 std::unique_ptr<CModuleStream> CModuleStream::Load(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -32,13 +32,15 @@ double CModuleStream::DurationSeconds() const {
     return module->get_duration_seconds();
 }
 
-void CModuleStream::Render(int16_t* out, size_t frames, int rate, float gain) {
-    scratch.resize(frames * 2);
+double CModuleStream::PositionSeconds() const {
+    return module->get_position_seconds();
+}
+
+void CModuleStream::Render(float* out, size_t frames, int rate, float gain) {
     size_t done = 0;
     try {
         while (done < frames) {
-            const size_t got =
-                module->read_interleaved_stereo(rate, frames - done, scratch.data() + done * 2);
+            const size_t got = module->read_interleaved_stereo(rate, frames - done, out + done * 2);
             if (got == 0)
                 break;
             done += got;
@@ -46,9 +48,7 @@ void CModuleStream::Render(int16_t* out, size_t frames, int rate, float gain) {
     } catch (...) {
         // never let a decoder fault escape into the audio thread
     }
-    std::fill(scratch.begin() + static_cast<std::ptrdiff_t>(done * 2), scratch.end(), 0.0f);
-    for (size_t i = 0; i < frames * 2; ++i) {
-        const float v = std::clamp(scratch[i] * gain, -1.0f, 1.0f);
-        out[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
-    }
+    std::fill(out + done * 2, out + frames * 2, 0.0f);
+    if (gain != 1.0f)
+        for (size_t i = 0; i < done * 2; ++i) out[i] *= gain;
 }

@@ -2,13 +2,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace openmpt {
 class module;
 }
 
-// One loaded piece of module music, rendered by libopenmpt as 16-bit interleaved stereo and
+// One loaded piece of module music, rendered by libopenmpt as interleaved float stereo and
 // repeated without end. Rendering happens on the audio thread; loading and freeing on the
 // caller's thread while the stream is not attached to the mixer.
 class CModuleStream {
@@ -21,11 +20,11 @@ public:
 
     // Fills `frames` stereo frames at `rate` Hz, scaled by `gain` (0..1). Always fills the
     // whole buffer: whatever the module does not give is silence.
-    void Render(int16_t* out, size_t frames, int rate, float gain);
+    void Render(float* out, size_t frames, int rate, float gain);
     double DurationSeconds() const;
+    double PositionSeconds() const;
 
 private:
     explicit CModuleStream(std::unique_ptr<openmpt::module> module);
     std::unique_ptr<openmpt::module> module;
-    std::vector<float> scratch;
 };

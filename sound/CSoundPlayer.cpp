@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CModuleStream.h"
@@ -12,8 +13,13 @@ namespace {
 constexpr int OUTPUT_CHANNELS = 2;
 constexpr int CHUNK_FRAMES = 1024;  // about 23 ms of latency at 44.1 kHz
 
-int ToMixerVolume(int scale100) {
-    return (scale100 * MIX_MAX_VOLUME + 50) / 100;
+int EffectMixerVolume(const SoundLevels& levels) {
+    const int scale = CSoundPlayer::SAMPLE_VOLUME * CSoundPlayer::EFFECT_VOLUME * levels.effects;
+    return (scale * MIX_MAX_VOLUME + 500000) / 1000000;  // three 0-100 scales
+}
+
+float MusicGain(const SoundLevels& levels) {
+    return static_cast<float>(CSoundPlayer::MUSIC_VOLUME * levels.music) / 10000.0f;
 }
 
 }  // namespace
@@ -25,8 +31,9 @@ int CSoundPlayer::PlaybackLimit(int sample) {
     return MAX_PLAYBACKS;
 }
 
-CSoundPlayer::CSoundPlayer(std::string folder, CRandom& random)
-    : mediaFolder(std::move(folder)), picker(random) {
+CSoundPlayer::CSoundPlayer(std::string folder, CRandom& random, SoundLevels startLevels)
+    : mediaFolder(std::move(folder)), levels(startLevels), picker(random) {
+    musicGain = MusicGain(levels);
     int channels = 0;
     for (int i = 0; i < SAMPLE_COUNT; ++i) {
         firstChannel[static_cast<size_t>(i)] = channels;
@@ -35,23 +42,22 @@ CSoundPlayer::CSoundPlayer(std::string folder, CRandom& random)
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return;
-    // No format changes allowed: the music renderer writes 16-bit stereo at 44.1 kHz and SDL
-    // converts for the device if it must.
-    if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_FRAMES, nullptr, 0) !=
+    // Float samples: a sum of effects above full scale stays intact until the limiter brings
+    // it down. No format changes allowed: SDL converts for the device if it must.
+    if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_F32SYS, OUTPUT_CHANNELS, CHUNK_FRAMES, nullptr, 0) !=
         0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     audioOpen = true;
     Mix_AllocateChannels(channels);
-
-    const int volume = ToMixerVolume(SAMPLE_VOLUME * EFFECT_VOLUME / 100);
-    Mix_Volume(-1, volume);
+    Mix_Volume(-1, EffectMixerVolume(levels));
     for (int i = 0; i < SAMPLE_COUNT; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "fx%d.wav", i);
         samples[static_cast<size_t>(i)] = Mix_LoadWAV((mediaFolder + "/" + name).c_str());
     }
+    Mix_SetPostMix(&CSoundPlayer::AfterMix, this);
 }
 
 CSoundPlayer::~CSoundPlayer() {
@@ -63,6 +69,7 @@ CSoundPlayer::~CSoundPlayer() {
         music.reset();
     }
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     for (Mix_Chunk*& chunk : samples) {
         if (chunk)
             Mix_FreeChunk(chunk);
@@ -88,6 +95,26 @@ void CSoundPlayer::Play(int kind, int number) {
     }
 }
 
+void CSoundPlayer::SetLevels(const SoundLevels& wanted) {
+    SoundLevels next = wanted;
+    next.music = std::clamp(next.music, 0, SoundLevels::FULL);
+    next.effects = std::clamp(next.effects, 0, SoundLevels::FULL);
+    std::scoped_lock lock(sampleMutex, musicMutex);
+    levels = next;
+    musicGain = MusicGain(levels);
+    if (!audioOpen)
+        return;
+    Mix_Volume(-1, EffectMixerVolume(levels));
+    if (!levels.effectsOn)
+        Mix_HaltChannel(-1);
+    AttachMusic();
+}
+
+SoundLevels CSoundPlayer::Levels() const {
+    std::scoped_lock lock(sampleMutex);
+    return levels;
+}
+
 bool CSoundPlayer::SampleLoaded(int sample) const {
     return sample >= 0 && sample < SAMPLE_COUNT && samples[static_cast<size_t>(sample)];
 }
@@ -108,10 +135,18 @@ void CSoundPlayer::PlaySample(int sample) {
         return;
     // One caller at a time looks for a free channel, so two threads never pick the same one.
     std::scoped_lock lock(sampleMutex);
-    const int first = firstChannel[static_cast<size_t>(sample)];
+    if (!levels.effectsOn || levels.effects == 0)
+        return;
+    const size_t s = static_cast<size_t>(sample);
+    const uint32_t now = SDL_GetTicks();
+    const int first = firstChannel[s];
+    if (started[s] && now - lastStart[s] < SAME_MOMENT_MS && PlayingCount(sample) > 0)
+        return;
     for (int ch = first; ch < first + PlaybackLimit(sample); ++ch) {
         if (!Mix_Playing(ch)) {
-            Mix_PlayChannel(ch, samples[static_cast<size_t>(sample)], 0);
+            Mix_PlayChannel(ch, samples[s], 0);
+            started[s] = true;
+            lastStart[s] = now;
             return;
         }
     }
@@ -120,30 +155,49 @@ void CSoundPlayer::PlaySample(int sample) {
 
 void CSoundPlayer::RenderMusic(void* self, unsigned char* stream, int length) {
     auto* player = static_cast<CSoundPlayer*>(self);
-    const size_t frames = static_cast<size_t>(length) / (sizeof(int16_t) * OUTPUT_CHANNELS);
+    const size_t frames = static_cast<size_t>(length) / (sizeof(float) * OUTPUT_CHANNELS);
     // The mixer holds its audio lock while calling this, and the music is only swapped
     // after unhooking, which takes the same lock: `music` cannot change under us.
-    player->music->Render(reinterpret_cast<int16_t*>(stream), frames, SAMPLE_RATE,
-                          MUSIC_VOLUME / 100.0f);
+    player->music->Render(reinterpret_cast<float*>(stream), frames, SAMPLE_RATE,
+                          player->musicGain.load());
+    player->musicPosition = player->music->PositionSeconds();
+}
+
+void CSoundPlayer::AfterMix(void* self, unsigned char* stream, int length) {
+    auto* player = static_cast<CSoundPlayer*>(self);
+    const size_t frames = static_cast<size_t>(length) / (sizeof(float) * OUTPUT_CHANNELS);
+    player->limiter.Process(reinterpret_cast<float*>(stream), frames);
+    player->deepestGain = std::min(player->deepestGain.load(), player->limiter.TakeDeepestGain());
+    player->mixedFrames += frames;
+}
+
+void CSoundPlayer::AttachMusic() {
+    const bool wanted = music && levels.music > 0;
+    if (wanted == musicHooked)
+        return;
+    Mix_HookMusic(wanted ? &CSoundPlayer::RenderMusic : nullptr, wanted ? this : nullptr);
+    musicHooked = wanted;
 }
 
 void CSoundPlayer::RestartMusic() {
     std::scoped_lock lock(musicMutex);
-    if (audioOpen)
+    if (musicHooked)
         Mix_HookMusic(nullptr, nullptr);
+    musicHooked = false;
     music.reset();
+    musicPosition = 0.0;
     musicName = picker.Pick(mediaFolder);
     if (!audioOpen || musicName == CMusicPicker::NO_MUSIC)
         return;
     music = CModuleStream::Load(mediaFolder + "/" + musicName);
-    if (music)
-        Mix_HookMusic(&CSoundPlayer::RenderMusic, this);
+    AttachMusic();
 }
 
 void CSoundPlayer::StopMusic() {
     std::scoped_lock lock(musicMutex);
-    if (audioOpen)
+    if (musicHooked)
         Mix_HookMusic(nullptr, nullptr);
+    musicHooked = false;
     music.reset();
 }
 
@@ -155,4 +209,9 @@ std::string CSoundPlayer::MusicName() const {
 bool CSoundPlayer::MusicPlaying() const {
     std::scoped_lock lock(musicMutex);
     return music != nullptr;
+}
+
+double CSoundPlayer::MusicPosition() const {
+    std::scoped_lock lock(musicMutex);
+    return music ? musicPosition.load() : 0.0;
 }

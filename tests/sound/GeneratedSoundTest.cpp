@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -105,7 +106,7 @@ TEST(GeneratedEffects, EachSoundsLikeItsEvent) {
     const Pcm click = LoadEffect(28), tick = LoadEffect(29), gameOver = LoadEffect(30);
     EXPECT_LT(SpectralCentroid(thud), 500);    // a landing is low and soft
     EXPECT_GT(SpectralCentroid(chime), 1500);  // a clear is bright
-    EXPECT_LT(SpectralCentroid(bomb), 1500);    // explosions are dark and heavy
+    EXPECT_LT(SpectralCentroid(bomb), 1500);   // explosions are dark and heavy
     EXPECT_LT(SpectralCentroid(LoadEffect(11)), 1500);
     EXPECT_LT(click.Seconds(), 0.1);  // the keys answer at once and briefly
     EXPECT_LT(tick.Seconds(), 0.1);
@@ -124,10 +125,14 @@ TEST(GeneratedMusic, EveryShippedPieceLoadsLoopsAndStaysInRange) {
         // Render past the end of the piece: it must come round again, never fall silent,
         // never clip.
         const size_t second = 44100;
-        std::vector<int16_t> block(second * 2 * 5);
+        std::vector<float> rendered(second * 2 * 5);
+        std::vector<int16_t> block(rendered.size());
         const int blocks = static_cast<int>(music->DurationSeconds() / 5) + 3;
         for (int b = 0; b < blocks; ++b) {
-            music->Render(block.data(), second * 5, 44100, 1.0f);
+            music->Render(rendered.data(), second * 5, 44100, 1.0f);
+            for (size_t i = 0; i < rendered.size(); ++i)
+                block[i] = static_cast<int16_t>(
+                    std::lround(std::clamp(rendered[i], -1.0f, 1.0f) * 32767.0f));
             SCOPED_TRACE("at " + std::to_string(b * 5) + " s");
             EXPECT_GT(Rms(block), 0.01);
             EXPECT_LT(Peak(block), 0.95);

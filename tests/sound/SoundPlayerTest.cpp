@@ -2,15 +2,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "CModuleStream.h"
 #include "CRandom.h"
 #include "CSoundPlayer.h"
+#include "DiskCapture.h"
 #include "SoundTestFiles.h"
 #include "XmModule.h"
 
@@ -38,13 +39,27 @@ protected:
 
 TEST_F(SoundPlayerTest, EachSampleKeepsToItsPlaybackLimit) {
     struct Case {
-        int sample, requests, sounding;
+        int sample, requests;
+        bool together;  // all in one moment, or each after the last one started
+        int sounding;
     };
-    const Case cases[] = {{28, 3, 1}, {30, 4, 1}, {1, 20, 15}, {0, 2, 2}};
+    const Case cases[] = {{28, 3, false, 1},
+                          {30, 4, false, 1},
+                          {1, 7, false, CSoundPlayer::MAX_PLAYBACKS},
+                          {0, 2, false, 2},
+                          {0, 15, true, 3}};  // a line's blocks start one chime together
     CSoundPlayer player(media.path, random);
     ASSERT_TRUE(player.AudioOpen());
     for (const Case& c : cases) {
-        for (int i = 0; i < c.requests; ++i) player.Play(ISoundSink::PLAY_SAMPLE, c.sample);
+        for (int i = 0; i < c.requests; ++i) {
+            player.Play(ISoundSink::PLAY_SAMPLE, c.sample);
+            if (!c.together)
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(CSoundPlayer::SAME_MOMENT_MS + 5));
+        }
+        if (c.together)
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(CSoundPlayer::SAME_MOMENT_MS + 5));
         EXPECT_EQ(player.PlayingCount(c.sample), c.sounding) << "sample " << c.sample;
     }
 }
@@ -142,39 +157,13 @@ TEST_F(SoundPlayerTest, RequestsFromSeveralThreadsAtOnce) {
         });
     }
     for (std::thread& t : threads) t.join();
-    EXPECT_EQ(player.PlayingCount(1), 15);
+    EXPECT_GE(player.PlayingCount(1), 1);
+    EXPECT_LE(player.PlayingCount(1), CSoundPlayer::MAX_PLAYBACKS);
     EXPECT_EQ(player.PlayingCount(28), 1);
 }
 
-// Listens to what the mixer sends to the device: the loudest sample over the next few
-// mixer periods, however slowly the machine runs them.
-class CMixListener {
-public:
-    CMixListener() { Mix_SetPostMix(&CMixListener::Hear, this); }
-    ~CMixListener() { Mix_SetPostMix(nullptr, nullptr); }
-    double PeakOver(int periods) {
-        peak = 0;
-        const int until = heard + periods;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (heard < until && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return peak / 32768.0;
-    }
-
-private:
-    static void Hear(void* self, Uint8* stream, int length) {
-        auto* listener = static_cast<CMixListener*>(self);
-        const auto* s = reinterpret_cast<const int16_t*>(stream);
-        for (int i = 0; i < length / 2; ++i)
-            listener->peak = std::max(listener->peak.load(), std::abs(static_cast<int>(s[i])));
-        ++listener->heard;
-    }
-    std::atomic<int> peak{0};
-    std::atomic<int> heard{0};
-};
-
-TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
-    // a music piece of one loud held square note
+// A music piece of one loud held square note.
+void WriteSquareModule(const CTempFolder& folder, const std::string& name) {
     xm::Module m;
     m.channels = 1;
     m.orders = {0};
@@ -186,27 +175,95 @@ TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
     for (size_t i = 0; i < 128; ++i) square.sample[i] = i < 64 ? 16000 : -16000;
     square.loopLength = 128;
     m.instruments = {square};
-    ASSERT_TRUE(xm::Write(media.File("square.xm"), m));
+    ASSERT_TRUE(xm::Write(folder.File(name), m));
+}
 
-    CSoundPlayer player(media.path, random);
-    CMixListener mix;
-    EXPECT_EQ(mix.PeakOver(6), 0.0);
+float ModulePeak(const std::string& path) {
+    std::vector<float> direct(44100);
+    CModuleStream::Load(path)->Render(direct.data(), direct.size() / 2, 44100, 1.0f);
+    float peak = 0;
+    for (float v : direct) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
 
-    player.Play(ISoundSink::PLAY_SAMPLE, 1);  // a 0.3 tone at a quarter of full volume
-    EXPECT_NEAR(mix.PeakOver(6), 0.3 * 0.25, 0.01);
-    Mix_HaltChannel(-1);
+// Through the real device path: what reaches the disk audio driver's file, step by step.
+TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
+    WriteSquareModule(media, "square.xm");
+    const float fullMusic = ModulePeak(media.File("square.xm"));
+    ASSERT_GT(fullMusic, 0.1f);
 
-    // music plays at 30 of 100 of what the module gives
-    std::vector<int16_t> direct(44100);
-    CModuleStream::Load(media.File("square.xm"))
-        ->Render(direct.data(), direct.size() / 2, 44100, 1.0f);
-    int fullPeak = 0;
-    for (int16_t v : direct) fullPeak = std::max(fullPeak, std::abs(static_cast<int>(v)));
-    ASSERT_GT(fullPeak, 1000);
+    struct Step {
+        const char* what;
+        std::function<void(CSoundPlayer&)> act;
+        float peak;
+    };
+    const float tone = 0.3f * 0.25f;  // the test tone at a quarter of full volume
+    const Step steps[] = {
+        {"silence", [](CSoundPlayer&) {}, 0.0f},
+        {"an effect", [](CSoundPlayer& p) { p.Play(ISoundSink::PLAY_SAMPLE, 1); }, tone},
+        {"effects at half",
+         [](CSoundPlayer& p) {
+             p.SetLevels({100, 50, true});
+         },
+         tone / 2},
+        {"effects off",
+         [](CSoundPlayer& p) {
+             p.SetLevels({100, 50, false});
+         },
+         0.0f},
+        {"a request while off", [](CSoundPlayer& p) { p.Play(ISoundSink::PLAY_SAMPLE, 0); }, 0.0f},
+        {"effects back, nothing left sounding", [](CSoundPlayer& p) { p.SetLevels({}); }, 0.0f},
+        {"music at 30", [](CSoundPlayer& p) { p.Play(ISoundSink::START_MUSIC, 0); },
+         0.3f * fullMusic},
+        {"music at half",
+         [](CSoundPlayer& p) {
+             p.SetLevels({50, 100, true});
+         },
+         0.15f * fullMusic},
+        {"music stopped", [](CSoundPlayer& p) { p.Play(ISoundSink::STOP_MUSIC, 0); }, 0.0f},
+    };
+    constexpr uint64_t SETTLE = 2 * 1024, LISTEN = 6 * 1024;  // mixer periods of 1024 frames
+    std::vector<uint64_t> marks;
+    CDiskCapture capture(media.File("mix.raw"));
+    {
+        CSoundPlayer player(media.path, random);
+        ASSERT_TRUE(player.AudioOpen());
+        for (const Step& step : steps) {
+            step.act(player);
+            marks.push_back(player.MixedFrames());
+            ASSERT_TRUE(CDiskCapture::WaitMixed(player, marks.back(), SETTLE + LISTEN));
+        }
+    }
+    const std::vector<float> mix = capture.Read();
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const float peak = CDiskCapture::Peak(mix, marks[i] + SETTLE, marks[i] + SETTLE + LISTEN);
+        EXPECT_NEAR(peak, steps[i].peak, 0.004f) << steps[i].what;
+    }
+}
+
+TEST_F(SoundPlayerTest, MusicAtLevelZeroIsNotDecodedAndGoesOnWhenRaised) {
+    WriteSquareModule(media, "square.xm");
+    CSoundPlayer player(media.path, random, {0, 100, true});
     player.Play(ISoundSink::START_MUSIC, 0);
-    EXPECT_NEAR(mix.PeakOver(12), 0.3 * fullPeak / 32768.0, 0.005);
-    player.Play(ISoundSink::STOP_MUSIC, 0);
-    EXPECT_EQ(mix.PeakOver(6), 0.0);
+    ASSERT_TRUE(player.MusicPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(player.MusicPosition(), 0.0);
+
+    player.SetLevels({40, 100, true});
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (player.MusicPosition() < 0.1 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(player.MusicPosition(), 0.1);
+
+    player.SetLevels({0, 100, true});
+    const double stoppedAt = player.MusicPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(player.MusicPosition(), stoppedAt);
+    // a restart while muted loads the next piece without decoding it either
+    player.Play(ISoundSink::START_MUSIC, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(player.MusicPlaying());
+    EXPECT_EQ(player.MusicPosition(), 0.0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ double MeasuredPitch(const xm::Instrument& instrument, const std::string& note, 
         return 0;
 
     const int rate = 44100;
-    std::vector<int16_t> stereo(static_cast<size_t>(rate) * 2);
+    std::vector<float> stereo(static_cast<size_t>(rate) * 2);
     music->Render(stereo.data(), static_cast<size_t>(rate), rate, 1.0f);
     std::vector<double> mono;
     for (size_t i = 2000; i < stereo.size() / 2; ++i) mono.push_back(stereo[i * 2]);
