@@ -129,6 +129,7 @@ public:
     CGameEngine& Engine() { return *engine; }
     CGameServer& Server() { return *server; }
     CSettings& Settings() { return *settings; }
+    CSoundPlayer& Sound() { return *sound; }
     CScreenLists& Lists() { return lists; }
     CDisplayDevice& Display() { return *device; }
     CDialogHost& Dialogs() { return *dialogs; }

@@ -59,6 +59,9 @@ void CGameApp::ModeCommand(int command) {
     case MODE_MUSIC_OFF:
         sound->Play(ISoundSink::STOP_MUSIC, 0);
         break;
+    case MODE_SOUND_LEVELS:
+        sound->SetLevels(SoundLevels::Read(*settings));
+        break;
     case MODE_HIGH_SCORES:
         if (OpenDialog(std::make_unique<CHighScoreDialog>(*settings))) openDialog = "high-scores";
         break;

@@ -101,7 +101,8 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
 
     timers = std::make_unique<CTimerService>();
     // The sound player comes before the engine, which keeps it as its sound sink.
-    sound = std::make_unique<CSoundPlayer>(programFolder + "/media", random);
+    sound = std::make_unique<CSoundPlayer>(programFolder + "/media", random,
+                                           SoundLevels::Read(*settings));
     engine = std::make_unique<CGameEngine>(*timers, random, eventQueue, *sound, settings.get());
     reporter = std::make_unique<CGameReporter>(*settings);
     server = std::make_unique<CGameServer>(random, reporter.get());

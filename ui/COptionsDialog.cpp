@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "CDataFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettings.h"
@@ -24,6 +26,7 @@ COptionsDialog::COptionsDialog(CSettings& settings, const std::string& programFo
         skins_, settings_.GetString(CSettings::SKIN_NAME, CSettings::DEFAULT_OPTIONS_SKIN));
     stretch_ = settings_.GetInt(CSettings::STRETCH, 0) == 1;
     music_ = settings_.GetInt(CSettings::MUSIC, 1) == 1;
+    levels_ = storedLevels_ = SoundLevels::Read(settings_);
 }
 
 void COptionsDialog::SelectSkin(int index) {
@@ -39,6 +42,16 @@ void COptionsDialog::ClickStretch() {
 
 void COptionsDialog::ClickMusic() { music_ = !music_; }
 
+void COptionsDialog::SetMusicVolume(int level) {
+    levels_.music = std::clamp(level, 0, SoundLevels::FULL);
+}
+
+void COptionsDialog::SetEffectsVolume(int level) {
+    levels_.effects = std::clamp(level, 0, SoundLevels::FULL);
+}
+
+void COptionsDialog::ClickEffects() { levels_.effectsOn = !levels_.effectsOn; }
+
 void COptionsDialog::Ok(IDialogContext& context) {
     if (closed_ || asking_) return;
     settings_.SetStretch(stretch_);
@@ -47,6 +60,7 @@ void COptionsDialog::Ok(IDialogContext& context) {
     settings_.SetMusic(music_);
     // The skin in use stays until the next start, which reads this value.
     settings_.SetString(CSettings::SKIN_NAME, selected_ >= 0 ? skins_[selected_] : std::string());
+    if (!(levels_ == storedLevels_)) levels_.Write(settings_);
     if (!restartNeeded_) {
         Finish(context);
         return;
@@ -73,6 +87,8 @@ void COptionsDialog::Ok(IDialogContext& context) {
 
 void COptionsDialog::Finish(IDialogContext& context) {
     closed_ = true;
+    // the levels first, so that restarted music starts at its new level
+    if (!(levels_ == storedLevels_)) context.GiveCommand(MODE_SOUND_LEVELS);
     context.GiveCommand(music_ ? MODE_MUSIC_ON : MODE_MUSIC_OFF);
     context.EndDialog();
     context.GiveCommand(MODE_MAIN_MENU);
@@ -89,6 +105,7 @@ void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHe
     if (BeginDialogWindow("Options###Options", screenWidth, screenHeight)) {
         bool music = music_;
         if (ImGui::Checkbox("Play music", &music)) ClickMusic();
+        DrawSoundLevels();
         bool stretch = stretch_;
         if (ImGui::Checkbox("Stretch skin to fit", &stretch)) ClickStretch();
         ImGui::Spacing();
@@ -110,4 +127,23 @@ void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHe
         if (DialogButton("Cancel", ImVec2(100.0f, 0.0f))) Cancel(context);
     }
     ImGui::End();
+}
+
+void COptionsDialog::DrawSoundLevels() {
+    const float width = LIST_WIDTH - ImGui::CalcTextSize("Effects volume").x -
+                        ImGui::GetStyle().ItemInnerSpacing.x;
+    ImGui::SetNextItemWidth(width);
+    int music = levels_.music;
+    if (ImGui::SliderInt("Music volume", &music, 0, SoundLevels::FULL, "%d%%",
+                         ImGuiSliderFlags_AlwaysClamp))
+        SetMusicVolume(music);
+    bool effects = levels_.effectsOn;
+    if (ImGui::Checkbox("Play sound effects", &effects)) ClickEffects();
+    ImGui::BeginDisabled(!levels_.effectsOn);
+    ImGui::SetNextItemWidth(width);
+    int effectsLevel = levels_.effects;
+    if (ImGui::SliderInt("Effects volume", &effectsLevel, 0, SoundLevels::FULL, "%d%%",
+                         ImGuiSliderFlags_AlwaysClamp))
+        SetEffectsVolume(effectsLevel);
+    ImGui::EndDisabled();
 }

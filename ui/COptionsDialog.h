@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "CDialog.h"
+#include "SoundLevels.h"
 
 class CProcessLauncher;
 class CSettings;
 
-// "Options": the skin, music on or off, and whether the skin is stretched to the window.
-// Music changes at once; a new skin or stretch needs a restart, which OK offers and does:
+// "Options": the skin, music on or off, the music and effects levels, effects on or off, and
+// whether the skin is stretched to the window. Music and sound levels change at once; a new skin or stretch needs a restart, which OK offers and does:
 // a new copy of the program is started and this one quits.
 class COptionsDialog final : public CDialog {
 public:
@@ -28,16 +29,21 @@ public:
     int SelectedSkin() const { return selected_; }  // -1: no line selected
     bool Music() const { return music_; }
     bool Stretch() const { return stretch_; }
+    const SoundLevels& Levels() const { return levels_; }
     bool RestartNeeded() const { return restartNeeded_; }
 
     // What the controls do.
     void SelectSkin(int index);
     void ClickStretch();
     void ClickMusic();
+    void SetMusicVolume(int level);
+    void SetEffectsVolume(int level);
+    void ClickEffects();
     void Ok(IDialogContext& context);
 
 private:
     void Finish(IDialogContext& context);
+    void DrawSoundLevels();
 
     CSettings& settings_;
     const CProcessLauncher& launcher_;
@@ -45,6 +51,8 @@ private:
     int selected_ = -1;
     bool music_ = true;
     bool stretch_ = false;
+    SoundLevels levels_;
+    SoundLevels storedLevels_;
     bool restartNeeded_ = false;
     bool asking_ = false;  // the restart question is up
     bool closed_ = false;

@@ -25,3 +25,5 @@ constexpr int MODE_HIGH_SCORES = 15;
 constexpr int MODE_NEW_HIGH_SCORE = 16;
 constexpr int MODE_ABOUT = 17;
 constexpr int MODE_RESUME = 18;
+// The music and effects levels were changed in the settings: the sound takes them up.
+constexpr int MODE_SOUND_LEVELS = 19;

@@ -176,6 +176,20 @@ TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
     }
 }
 
+TEST_F(GameAppTest, TheSoundTakesThePlayersLevelsAtStartAndWhenOptionsChangeThem) {
+    {
+        CSettings before(home + "/.config/mivara/settings.ini");
+        before.SetInt("EffectsVolume", 40);
+        before.SetInt("Effects", 0);
+    }
+    ASSERT_TRUE(app.Start("", options));
+    EXPECT_EQ(app.Sound().Levels(), (SoundLevels{100, 40, false}));
+    app.Settings().SetInt("MusicVolume", 10);
+    app.Settings().SetInt("Effects", 1);
+    app.ModeCommand(MODE_SOUND_LEVELS);
+    EXPECT_EQ(app.Sound().Levels(), (SoundLevels{10, 40, true}));
+}
+
 TEST_F(GameAppTest, NoChatLineOutsideANetworkGame) {
     StartSolo();
     app.ScreenCommand(CGameApp::SCREEN_CHAT_INPUT);

@@ -57,6 +57,13 @@ public:
         return peak;
     }
 
+    // The first frame that is not silent (the capture's length when all is).
+    static uint64_t FirstSound(const std::vector<float>& mix) {
+        size_t i = 0;
+        while (i < mix.size() && mix[i] == 0.0f) ++i;
+        return i / 2;
+    }
+
 private:
     std::string path;
 };

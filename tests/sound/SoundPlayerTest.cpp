@@ -222,22 +222,29 @@ TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
          0.15f * fullMusic},
         {"music stopped", [](CSoundPlayer& p) { p.Play(ISoundSink::STOP_MUSIC, 0); }, 0.0f},
     };
-    constexpr uint64_t SETTLE = 2 * 1024, LISTEN = 6 * 1024;  // mixer periods of 1024 frames
+    // Mixer periods of 1024 frames: a step is heard from the period after it at the latest.
+    constexpr uint64_t PERIOD = 1024, SETTLE = 2 * PERIOD, LISTEN = 4 * PERIOD, STEP = 8 * PERIOD;
     std::vector<uint64_t> marks;
     CDiskCapture capture(media.File("mix.raw"));
     {
         CSoundPlayer player(media.path, random);
         ASSERT_TRUE(player.AudioOpen());
         for (const Step& step : steps) {
-            step.act(player);
             marks.push_back(player.MixedFrames());
-            ASSERT_TRUE(CDiskCapture::WaitMixed(player, marks.back(), SETTLE + LISTEN));
+            step.act(player);
+            ASSERT_TRUE(CDiskCapture::WaitMixed(player, marks.back(), STEP));
         }
     }
     const std::vector<float> mix = capture.Read();
+    // The file also holds the silence SDL writes before the mixer starts: the first effect's
+    // first sound, which came at most a period after its mark, lines the two up.
+    const uint64_t firstSound = CDiskCapture::FirstSound(mix);
+    ASSERT_GE(firstSound, marks[1]);
+    const uint64_t offset = firstSound - marks[1];
     for (size_t i = 0; i < marks.size(); ++i) {
-        const float peak = CDiskCapture::Peak(mix, marks[i] + SETTLE, marks[i] + SETTLE + LISTEN);
-        EXPECT_NEAR(peak, steps[i].peak, 0.004f) << steps[i].what;
+        const uint64_t from = marks[i] + offset + SETTLE;
+        EXPECT_NEAR(CDiskCapture::Peak(mix, from, from + LISTEN), steps[i].peak, 0.004f)
+            << steps[i].what;
     }
 }
 

@@ -97,6 +97,41 @@ TEST_F(OptionsDialogTest, MusicOffNeedsNoRestartAndStopsTheMusic) {
     EXPECT_EQ(settings.GetInt("Music", -1), 0);
 }
 
+TEST_F(OptionsDialogTest, SoundLevelsAreKeptInTheSettingsAndTakenUpBeforeTheMusic) {
+    {
+        COptionsDialog dialog(settings, game.Path(), launcher);
+        EXPECT_EQ(dialog.Levels(), (SoundLevels{100, 100, true}));  // first run: all full, on
+        dialog.SetMusicVolume(35);
+        dialog.SetEffectsVolume(250);  // held to the scale
+        dialog.ClickEffects();
+        EXPECT_FALSE(dialog.RestartNeeded());
+        CRecordingContext context;
+        dialog.Ok(context);
+        EXPECT_EQ(context.log, (Log{"19", "10", "end", "3"}));
+    }
+    // what the next start reads
+    CSettings reread(game.File("settings.ini"));
+    EXPECT_EQ(SoundLevels::Read(reread), (SoundLevels{35, 100, false}));
+    COptionsDialog again(reread, game.Path(), launcher);
+    EXPECT_EQ(again.Levels(), (SoundLevels{35, 100, false}));
+    CRecordingContext unchanged;
+    again.Ok(unchanged);
+    EXPECT_EQ(unchanged.log, (Log{"10", "end", "3"}));  // nothing new for the sound
+}
+
+TEST_F(OptionsDialogTest, SoundLevelsReadFromAHandEditedFileStayInRange) {
+    const std::pair<const char*, SoundLevels> cases[] = {
+        {"MusicVolume=-5\nEffectsVolume=101\nEffects=1\n", {0, 100, true}},
+        {"musicvolume=50\neffectsvolume=abc\nEffects=2\n", {50, 100, false}},
+        {"Effects=0\n", {100, 100, false}},
+    };
+    for (const auto& [file, levels] : cases) {
+        SCOPED_TRACE(file);
+        WriteFile(game.File("levels.ini"), std::string("[mivara]\n") + file);
+        EXPECT_EQ(SoundLevels::Read(CSettings(game.File("levels.ini"))), levels);
+    }
+}
+
 TEST_F(OptionsDialogTest, NewSkinAskedToRestartYesStartsANewCopyAndQuits) {
     COptionsDialog dialog(settings, game.Path(), launcher);
     dialog.SelectSkin(0);
