@@ -138,3 +138,30 @@ TEST_F(TraceToolTest, AMalformedLineStopsTheRunNamingItsNumber) {
 }
 
 }  // namespace
+
+// Whole games kept as they were once traced: a change anywhere in the engine, the server
+// or the in-process wire that alters what a game does shows up here line by line.
+TEST_F(TraceToolTest, KeptScriptsTraceAsTheyDidWhenRecorded) {
+    const std::string scripts = MIVARA_TRACE_SCRIPTS;
+    const struct {
+        std::string script, expected;
+    } kept[] = {
+        {MIVARA_DEMO_TRACE, scripts + "/demo.expected"},
+        {scripts + "/spells.trace", scripts + "/spells.expected"},
+        {scripts + "/casts.trace", scripts + "/casts.expected"},
+        {scripts + "/session.trace", scripts + "/session.expected"},
+        {scripts + "/speedup.trace", scripts + "/speedup.expected"},
+    };
+    for (const auto& k : kept) {
+        const Result r = Run(ReadAll(k.script));
+        ASSERT_EQ(r.exit, 0) << k.script << ": " << r.err;
+        std::istringstream want(ReadAll(k.expected));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(want, line);) lines.push_back(line);
+        ASSERT_FALSE(lines.empty()) << k.expected;
+        const size_t n = std::min(lines.size(), r.lines.size());
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(r.lines[i], lines[i]) << k.script << " line " << i + 1;
+        EXPECT_EQ(r.lines.size(), lines.size()) << k.script;
+    }
+}
