@@ -11,12 +11,10 @@
 #include "CDisplayDevice.h"
 #include "CEventQueue.h"
 #include "CGameEngine.h"
-#include "CGameReporter.h"
 #include "CGameServer.h"
 #include "CHostDiscovery.h"
 #include "CSkinElements.h"
 #include "IGameScreenHost.h"
-#include "CInProcessDelivery.h"
 #include "CMessageBoxes.h"
 #include "CProcessLauncher.h"
 #include "CRandom.h"
@@ -27,17 +25,19 @@
 #include "CSoundPlayer.h"
 #include "CStateReport.h"
 #include "CTimerService.h"
-#include "CTransportClient.h"
-#include "CTransportServer.h"
 #include "FramePacer.h"
 #include "FrameSchedule.h"
 #include "IModeCommands.h"
+#include "ISession.h"
 #include "ScreenLists.h"
+#include "SessionServices.h"
 
 class CGameScreen;
 
 // The program: owns every process-wide object, runs the window thread's loop and turns
-// window input and mode commands into what the game does. One per process.
+// window input and mode commands into what the game does. One per process. The game being
+// played is one session object (ISession), the only owner of its engine, server and links;
+// the program holds no state about it besides that object.
 //
 // Everything here runs on the window thread. The engine's timers and the network reach the
 // screen only through the event queue, which the loop drains before each frame; the
@@ -59,10 +59,6 @@ public:
 
     // The game event that ends the program, and how long the window waits before quitting.
     static constexpr int32_t EVENT_QUIT = 30;
-    // Leaving a network game gives the last messages this long to go out.
-    static constexpr uint32_t LEAVE_DELAY_MS = 500;
-    // The in-process server's session in a solo game.
-    static constexpr const char* SOLO_SESSION_NAME = "prout";
     // Used when the stored skin is missing, has no size or does not fit the desktop.
     static constexpr const char* FALLBACK_SKIN = "Mivara 800-600";
 
@@ -110,8 +106,8 @@ public:
     void SendChatLine(const std::string& text);
 
     // IGameScreenHost: what the game screen reads of the program.
-    bool SoloGame() const override { return flags.soloGame; }
-    bool ServerRunning() const override { return flags.serverRunning; }
+    bool SoloGame() const override { return session && session->SoloGame(); }
+    bool ServerRunning() const override { return session && session->ServerRunning(); }
     bool MusicOn() const override;
     int32_t TableCount() const override;
     void SetTableCount(int32_t count) override;
@@ -121,13 +117,15 @@ public:
     void PostLocalEvent(int32_t type);
 
     // For tests and the state report.
-    const CShellFlags& Flags() const { return flags; }
+    CShellFlags Flags() const;
     bool Running() const { return running; }
     bool Windowed() const { return windowed; }
     bool ChatActive() const { return chatActive; }
     bool DialogOpen() const { return dialogs && dialogs->WantsInput(); }
-    CGameEngine& Engine() { return *engine; }
-    CGameServer& Server() { return *server; }
+    // The current session's engine and server; only while a game has them.
+    CGameEngine& Engine() { return *session->Engine(); }
+    CGameServer& Server() { return *session->Server(); }
+    ISession* Session() { return session.get(); }
     CSettings& Settings() { return *settings; }
     CSoundPlayer& Sound() { return *sound; }
     CScreenLists& Lists() { return lists; }
@@ -167,8 +165,12 @@ private:
     void StopSolo();
     void OpenJoinDialog();
     void HostNetworkGame();
-    void NewSessionObjects();
-    void DropSessionObjects();
+    SessionServices Services();
+    // The one place the current game changes hands: the screen follows its engine.
+    void SetSession(std::unique_ptr<ISession> next);
+    void EndSession();
+    bool InNetworkGame() const { return session && session->InNetworkGame(); }
+    CGameEngine* SessionEngine() const { return session ? session->Engine() : nullptr; }
     bool OpenDialog(std::unique_ptr<CDialog> dialog);
 
     // The game screen's side (block sprites, pieces, roster, chat line, launch button).
@@ -214,18 +216,11 @@ private:
     std::string openDialog;  // the name of the dialog opened last (the state report)
     std::unique_ptr<CTimerService> timers;
     std::unique_ptr<CSoundPlayer> sound;
-    std::unique_ptr<CGameEngine> engine;
-    std::unique_ptr<CGameReporter> reporter;
-    std::unique_ptr<CGameServer> server;
-    std::unique_ptr<CInProcessDelivery> delivery;
     CProcessLauncher launcher;
     CHostDiscovery discovery;
-    // A network session's client and the connector that drives it; new for every session.
-    std::unique_ptr<CTransportClient> client;
-    std::unique_ptr<CSessionConnector> connector;
-    CTransportServer* hostTransport = nullptr;  // owned by the server while it hosts
+    // The game being played: solo, hosted or joined; nullptr when idle.
+    std::unique_ptr<ISession> session;
 
-    CShellFlags flags;
     CFramePacer pacer;
     CStateReport stateReport;
     int32_t desktopWidth = 0, desktopHeight = 0;

@@ -1,11 +1,11 @@
 #pragma once
 
-// What the program is doing at menu level. The combinations that occur:
-//   idle       nothing set
+// What the program is doing at menu level, as read from the current session. The
+// combinations that occur:
+//   idle       nothing set (no session)
 //   solo game  soloGame + serverRunning
 //   hosting    serverRunning + inNetworkGame
 //   joined     inNetworkGame
-// Window thread only.
 struct CShellFlags {
     bool soloGame = false;       // a solo game was started (stays set after its game over)
     bool inNetworkGame = false;  // connected to a network game: chat, and the menu disconnects

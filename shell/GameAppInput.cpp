@@ -112,7 +112,8 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
         if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) ChatCharacter(13);
         if (sym == SDLK_BACKSPACE) ChatCharacter(8);
     }
-    if (!KeysActive()) return;
+    CGameEngine* engine = SessionEngine();
+    if (!KeysActive() || !engine) return;
     const KeyAction arrow = ArrowKeyDown(sym, InvertedControls());
     if (arrow.action) {
         engine->KeyAction(arrow.action, arrow.a, arrow.b);
@@ -130,7 +131,8 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void CGameApp::KeyUp(const SDL_KeyboardEvent& key) {
-    if (!KeysActive()) return;
+    CGameEngine* engine = SessionEngine();
+    if (!KeysActive() || !engine) return;
     const KeyAction arrow = ArrowKeyUp(key.keysym.sym, InvertedControls());
     if (arrow.action) engine->KeyAction(arrow.action, arrow.a, arrow.b);
 }
@@ -201,10 +203,10 @@ void CGameApp::ScreenCommand(int command) {
         ScrollZone(command);
         return;
     case SCREEN_LAUNCH:
-        if (flags.serverRunning) server->StartRound();
+        if (ServerRunning()) session->Server()->StartRound();
         return;
     case SCREEN_CHAT_INPUT:
-        if (!flags.soloGame && flags.inNetworkGame) {
+        if (!SoloGame() && InNetworkGame()) {
             chatActive = true;
             ChatFocus(true);
         }
@@ -224,5 +226,5 @@ void CGameApp::EnsureWindowed() {
 }
 
 void CGameApp::SendChatLine(const std::string& text) {
-    if (flags.inNetworkGame && engine) engine->SendChat(CGameEngine::ACTION_CHAT, text);
+    if (CGameEngine* engine = InNetworkGame() ? SessionEngine() : nullptr) engine->SendChat(CGameEngine::ACTION_CHAT, text);
 }

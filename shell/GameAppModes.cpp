@@ -3,9 +3,13 @@
 
 #include "CAboutBox.h"
 #include "CGameApp.h"
+#include "CGameScreen.h"
 #include "InputMapping.h"
 #include "CHighScoreDialog.h"
 #include "CHostDialog.h"
+#include "CHostedSession.h"
+#include "CJoinedSession.h"
+#include "CSoloSession.h"
 #include "CJoinDialog.h"
 #include "CMainMenu.h"
 #include "CMultiplayerMenu.h"
@@ -28,8 +32,8 @@ void CGameApp::ModeCommand(int command) {
         openDialog = "multiplayer";
         break;
     case MODE_MAIN_MENU:
-        if (flags.soloGame) engine->Pause();
-        if (OpenDialog(std::make_unique<CMainMenu>(programFolder, flags.inNetworkGame, launcher,
+        if (SoloGame()) SessionEngine()->Pause();
+        if (OpenDialog(std::make_unique<CMainMenu>(programFolder, InNetworkGame(), launcher,
                                                    [this] { SDL_MinimizeWindow(window); })))
             openDialog = "main-menu";
         break;
@@ -66,7 +70,7 @@ void CGameApp::ModeCommand(int command) {
         if (OpenDialog(std::make_unique<CHighScoreDialog>(*settings))) openDialog = "high-scores";
         break;
     case MODE_NEW_HIGH_SCORE: {
-        const int32_t score = engine->Score();
+        const int32_t score = SessionEngine() ? SessionEngine()->Score() : 0;
         if (OpenDialog(std::make_unique<CNewHighScoreDialog>(
                 *settings, static_cast<uint32_t>(score < 0 ? 0 : score))))
             openDialog = "new-high-score";
@@ -77,7 +81,7 @@ void CGameApp::ModeCommand(int command) {
             openDialog = "about";
         break;
     case MODE_RESUME:
-        if (flags.soloGame && engine) engine->Resume();
+        if (SoloGame()) SessionEngine()->Resume();
         break;
     default:
         break;
@@ -90,28 +94,44 @@ bool CGameApp::OpenDialog(std::unique_ptr<CDialog> dialog) {
     return dialogs->Open(std::move(dialog));
 }
 
+CShellFlags CGameApp::Flags() const {
+    CShellFlags flags;
+    flags.soloGame = SoloGame();
+    flags.serverRunning = ServerRunning();
+    flags.inNetworkGame = InNetworkGame();
+    return flags;
+}
+
+SessionServices CGameApp::Services() {
+    SessionServices services{*timers, random, eventQueue, *sound, settings.get(), {}};
+    services.wait = [](uint32_t ms) { SDL_Delay(ms); };
+    return services;
+}
+
+void CGameApp::SetSession(std::unique_ptr<ISession> next) {
+    EndSession();
+    session = std::move(next);
+    if (screen) screen->SetEngine(SessionEngine());
+}
+
+void CGameApp::EndSession() {
+    if (screen) screen->SetEngine(nullptr);
+    session.reset();
+}
+
 void CGameApp::StopSolo() {
-    if (!flags.soloGame) return;
-    engine->StopGame();
+    if (!SoloGame()) return;
     ClearBlockSprites();
-    flags.soloGame = false;
+    EndSession();
 }
 
 void CGameApp::StartSolo() {
+    const bool wasSolo = SoloGame();
     LeaveSession();
-    StopSolo();
+    if (wasSolo) ClearBlockSprites();
     settings->SetTableCount(1);
     LayoutGameScreen();
-    // The solo game's server runs in-process: no socket, its answers arrive inside the
-    // engine's own sends.
-    server->AttachTransport(delivery.get());
-    server->HostGame(SOLO_SESSION_NAME, true, 0, 1, settings.get());
-    flags.serverRunning = true;
-    engine->SetSessionLink(delivery.get());
-    engine->SetSolo();
-    engine->KeyAction(ACTION_TAKE_TABLE, 0);
-    engine->StartGame();
-    flags.soloGame = true;
+    SetSession(std::make_unique<CSoloSession>(Services()));
 }
 
 void CGameApp::LeaveSession() {
@@ -121,107 +141,74 @@ void CGameApp::LeaveSession() {
     SetLaunchButton(CButtonElement::DISABLED);
     ClearRoster();
     CloseChat();
-    flags.inNetworkGame = false;
-    engine->CloseSession();
-    DropSessionObjects();
-    SDL_Delay(LEAVE_DELAY_MS);
-    if (flags.serverRunning) server->CloseGame();
-    hostTransport = nullptr;
-    flags.serverRunning = false;
-}
-
-void CGameApp::NewSessionObjects() {
-    DropSessionObjects();
-    client = std::make_unique<CTransportClient>(*engine);
-    connector = std::make_unique<CSessionConnector>("Mivara", *timers, discovery, *client);
-    connector->SetPlayerName(
-        settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME));
-}
-
-void CGameApp::DropSessionObjects() {
-    connector.reset();
-    client.reset();
+    // The session says goodbye, waits for its last messages, and closes its server.
+    if (session) {
+        session->SetLeaveWait(ISession::LEAVE_WAIT_MS);
+        EndSession();
+    } else {
+        SDL_Delay(ISession::LEAVE_WAIT_MS);
+    }
 }
 
 void CGameApp::OpenJoinDialog() {
     SetLaunchButton(CButtonElement::DISABLED);
     StopSolo();
-    if (flags.serverRunning && server->SoloMode()) {
-        // The solo game's in-process server has nobody left to serve.
-        server->AttachTransport(nullptr);
-        flags.serverRunning = false;
-    }
-    if (flags.inNetworkGame || !dialogs || dialogs->WantsInput()) {
+    if (InNetworkGame() || !dialogs || dialogs->WantsInput()) {
         joinAddress.clear();
         return;
     }
-    engine->CloseSession();
-    NewSessionObjects();
-    connector->SetJoinAddress(joinAddress);
+    EndSession();
+    auto join = std::make_unique<CJoinedSession>(
+        Services(), discovery,
+        settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME), joinAddress);
     joinAddress.clear();
     // The engine answers the server from the first message on: the server greets a new
     // client (and the engine asks for its table) while the dialog is still closing.
-    CTransportClient* link = client.get();
-    engine->SetNetworkSession(link, connector->PlayerName(), [link] { link->Close(); });
-    CSessionConnector* joining = connector.get();
-    auto finished = [this, joining, link](int32_t result) {
-        if (connector.get() != joining) return;
+    CJoinedSession* joining = join.get();
+    SetSession(std::move(join));
+    auto finished = [this, joining](int32_t result) {
+        if (session.get() != joining) return;
         if (result != CSessionConnector::DIALOG_CONNECTED) {
-            engine->CloseSession();
-            DropSessionObjects();
+            EndSession();
             return;
         }
-        const std::string name = connector->PlayerName();
-        settings->SetString(CSettings::PLAYER_NAME, name);
-        engine->SetNetworkSession(link, name, [link] { link->Close(); });
-        flags.inNetworkGame = true;
+        settings->SetString(CSettings::PLAYER_NAME, joining->Connector()->PlayerName());
+        joining->Connected();
     };
     auto online = [this] { OpenOnlineGamesAndQuit(launcher, *settings); };
-    if (OpenDialog(std::make_unique<CJoinDialog>(*connector, ListServerName(*settings), online,
-                                                 finished)))
+    if (OpenDialog(std::make_unique<CJoinDialog>(*joining->Connector(), ListServerName(*settings),
+                                                 online, finished)))
         openDialog = "join";
-    else {
-        engine->CloseSession();
-        DropSessionObjects();
-    }
+    else
+        EndSession();
 }
 
 void CGameApp::HostNetworkGame() {
     SetLaunchButton(CButtonElement::DISABLED);
-    if (flags.soloGame) {
+    if (SoloGame()) {
         StopSolo();
         SetGameRunning(false);
         HidePieces();
     }
-    if (flags.inNetworkGame || (flags.serverRunning && !server->SoloMode())) LeaveSession();
-    engine->CloseSession();
-    DropSessionObjects();
-    server->AttachTransport(nullptr);
-    hostTransport = nullptr;
-    const std::string sessionName = settings->SessionName();
-    if (server->HostGame(sessionName, false, 0, settings->TableCount(), settings.get()) < 0 ||
-        !hostTransport) {
-        // The port is taken or the network is not there: say so and stay idle rather than
-        // pretend to host a game nobody can reach.
-        hostTransport = nullptr;
-        flags.serverRunning = false;
-        dialogs->ShowMessage({NETWORK_CAPTION, HOST_FAILED, BoxButtons::Ok, true, {}});
-        return;
-    }
-    flags.serverRunning = true;
-    // The host plays in its own game as an ordinary client, over loopback.
-    NewSessionObjects();
+    if (InNetworkGame() || ServerRunning()) LeaveSession();
+    EndSession();
     const std::string playerName = settings->PlayerName().empty()
                                        ? settings->GetString(CSettings::HOST_NAME, CSettings::DEFAULT_HOST_NAME)
                                        : settings->PlayerName();
-    connector->SetPlayerName(playerName);
-    CTransportClient* link = client.get();
-    engine->SetNetworkSession(link, playerName, [link] { link->Close(); });
-    if (connector->ConnectToHost(hostTransport->LocalAddress()) < 0) {
+    auto hosted = std::make_unique<CHostedSession>(Services(), settings->SessionName(),
+                                                   settings->TableCount(), playerName);
+    const CHostedSession::State state = hosted->Status();
+    if (state == CHostedSession::State::HostFailed) {
+        // The port is taken or the network is not there: say so and stay idle rather than
+        // pretend to host a game nobody can reach.
+        dialogs->ShowMessage({NETWORK_CAPTION, HOST_FAILED, BoxButtons::Ok, true, {}});
+        return;
+    }
+    SetSession(std::move(hosted));
+    if (state == CHostedSession::State::ConnectFailed) {
         dialogs->ShowMessage({NETWORK_CAPTION, CONNECT_FAILED, BoxButtons::Ok, true, {}});
         LeaveSession();
         return;
     }
-    flags.inNetworkGame = true;
     SetLaunchButton(CButtonElement::NORMAL);
 }

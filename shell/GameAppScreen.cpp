@@ -10,7 +10,7 @@ void CGameApp::ScreenDeleter::operator()(CGameScreen* s) const { delete s; }
 void CGameApp::MakeScreen() {
     skin->LoadSkin(settings->SkinName());
     screen.reset(new CGameScreen(*skin, lists, random, eventQueue, *this, *this));
-    screen->SetEngine(engine.get());
+    screen->SetEngine(SessionEngine());
     screen->SetSound(sound.get());
     screen->BuildGameScreen();
     if (CInputLine* line = screen->ChatLine())

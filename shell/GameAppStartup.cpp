@@ -100,21 +100,9 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     MakeOverlay();
 
     timers = std::make_unique<CTimerService>();
-    // The sound player comes before the engine, which keeps it as its sound sink.
+    // The sound player comes before any session: their engines keep it as their sound sink.
     sound = std::make_unique<CSoundPlayer>(programFolder + "/media", random,
                                            SoundLevels::Read(*settings));
-    engine = std::make_unique<CGameEngine>(*timers, random, eventQueue, *sound, settings.get());
-    reporter = std::make_unique<CGameReporter>(*settings);
-    server = std::make_unique<CGameServer>(random, reporter.get());
-    server->SetTransportFactory(
-        [this](IServerHandler& handler, const std::string& name, int32_t port) {
-            std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, port);
-            hostTransport = t.get();
-            return std::unique_ptr<IServerTransport>(std::move(t));
-        });
-    // The players' last messages get their moment before a hosted game is released.
-    server->SetCloseWait([](uint32_t ms) { SDL_Delay(ms); });
-    delivery = std::make_unique<CInProcessDelivery>(*engine, *server);
 
     MakeScreen();
     eventQueue.SetEnabled(true);
@@ -313,14 +301,10 @@ void CGameApp::QuitGame() {
     eventQueue.SetEnabled(false);
     SetGameRunning(false);
     frameEnabled = false;
-    flags.inNetworkGame = false;
-    if (engine) engine->CloseSession();
-    DropSessionObjects();
-    if (flags.serverRunning) {
-        server->CloseGame();
-        ClearRoster();
-        flags.serverRunning = false;
-    }
+    // The game ends without the leave wait: the quit has had its second already.
+    const bool serverRan = ServerRunning();
+    EndSession();
+    if (serverRan) ClearRoster();
     ClearBlockSprites();
     ReleaseScreen();
     running = false;
@@ -329,16 +313,9 @@ void CGameApp::QuitGame() {
 
 void CGameApp::Shutdown() {
     if (started && !quitting) QuitGame();
-    // The engine goes first: its timers and its sends reach the sound player and, through
-    // the in-process delivery, the server.
-    if (engine) engine->SetSessionLink(nullptr);
-    DropSessionObjects();
-    engine.reset();
+    // The session goes first: its engine's timers and sends reach the sound player.
+    EndSession();
     sound.reset();
-    if (server) server->AttachTransport(nullptr);
-    delivery.reset();
-    server.reset();
-    reporter.reset();
     DropScreen();
     timers.reset();
     ReleaseScreen();
@@ -355,6 +332,7 @@ void CGameApp::QueueTestSpellPiece() {
     // MIVARA_TEST_SPELL_PIECE=<spell kind>, for the end-to-end tests only: the piece after
     // each game's first is that spell's block under two blocks of its colour, which clear
     // as it lands and put the spell in the pile, as a bought spell piece's block would.
+    CGameEngine* engine = SessionEngine();
     const bool playing = engine && engine->Playing();
     if (playing && !testGamePlaying && FindSpell(testSpellPiece)) {
         const int32_t colour = testSpellPiece % 7;
@@ -378,13 +356,13 @@ void CGameApp::WriteState() {
         text += std::string(name) + "=" + value + "\n";
     };
     add("running", running);
-    add("solo", flags.soloGame);
-    add("server", flags.serverRunning);
-    add("network", flags.inNetworkGame);
+    add("solo", SoloGame());
+    add("server", ServerRunning());
+    add("network", InNetworkGame());
     add("windowed", windowed);
     add("dialog", DialogOpen());
     text += "dialogName=" + (DialogOpen() ? openDialog : std::string()) + "\n";
-    if (engine) {
+    if (CGameEngine* engine = SessionEngine()) {
         add("playing", engine->Playing());
         add("score", engine->Score());
         add("pieceColumn", engine->PieceColumn());
@@ -414,6 +392,7 @@ void CGameApp::WriteState() {
             }
         }
     }
+    CSessionConnector* connector = session ? session->Connector() : nullptr;
     if (connector && OpenDialogName() == "join") {
         add("searching", connector->Searching());
         addText("searchAddress", connector->AddressText());

@@ -1,0 +1,25 @@
+#include "CNetworkHost.h"
+
+CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& sessionName,
+                           int32_t port, int32_t tableCount) {
+    if (services.settings) reporter = std::make_unique<CGameReporter>(*services.settings);
+    server = std::make_unique<CGameServer>(services.random, reporter.get());
+    server->SetTransportFactory([this](IServerHandler& handler, const std::string& name, int32_t p) {
+        std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, p);
+        transport = t.get();
+        return std::unique_ptr<IServerTransport>(std::move(t));
+    });
+    // The players' last messages get their moment before the game is released.
+    server->SetCloseWait([services](uint32_t ms) { services.Wait(ms); });
+    if (server->HostGame(sessionName, false, port, tableCount, services.settings) < 0)
+        transport = nullptr;
+}
+
+CNetworkHost::~CNetworkHost() {
+    server->CloseGame();
+    transport = nullptr;
+}
+
+std::string CNetworkHost::LocalAddress() const { return transport ? transport->LocalAddress() : ""; }
+
+uint16_t CNetworkHost::Port() const { return transport ? transport->Port() : 0; }

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CGameReporter.h"
+#include "CGameServer.h"
+#include "CTransportServer.h"
+#include "SessionServices.h"
+
+// A hosted game's server side: the game server on an ENet server, reported to the online
+// games list when the settings ask for it. Made by the hosted and the server-only sessions.
+// Construction hosts at once; destruction closes the game (GM_STOP to every player, the
+// grace wait, then the transport). Owner's thread only; the server handles its players on
+// the transport's thread.
+class CNetworkHost {
+public:
+    // `port` 0 = the game's default port, ANY_FREE_PORT = one the system picks.
+    CNetworkHost(const SessionServices& services, const std::string& sessionName, int32_t port,
+                 int32_t tableCount);
+    ~CNetworkHost();
+    CNetworkHost(const CNetworkHost&) = delete;
+    CNetworkHost& operator=(const CNetworkHost&) = delete;
+
+    // False when the port could not be had: nobody can reach this game.
+    bool Hosting() const { return transport != nullptr; }
+    // Where a client on this machine connects ("127.0.0.1:<port>"); "" when not hosting.
+    std::string LocalAddress() const;
+    uint16_t Port() const;
+    CGameServer& Server() { return *server; }
+
+private:
+    std::unique_ptr<CGameReporter> reporter;  // only with settings to read the list server from
+    std::unique_ptr<CGameServer> server;
+    CTransportServer* transport = nullptr;  // owned by the server while it hosts
+};

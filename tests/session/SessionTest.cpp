@@ -1,0 +1,103 @@
+// The kinds of game without a window: a server alone, headless players, and a hosted game
+// whose own player joins over loopback. What a session starts, its destructor ends, in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "CHeadlessClientSession.h"
+#include "CHostedSession.h"
+#include "CServerSession.h"
+#include "GameEvents.h"
+#include "NetplayFixture.h"
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionServices ServicesFor(CRecordingSink& sink) {
+        return SessionServices{timers, random, sink, sound, nullptr, {}};
+    }
+    static bool Seated(const CRecordingSink& sink) {
+        return sink.WaitFor([](const SinkState& s) { return s.Count(GameEventType::OWN_TABLE) > 0; });
+    }
+    static bool HeardTheEnd(const CRecordingSink& sink) {
+        return sink.WaitFor(
+            [](const SinkState& s) { return s.Count(GameEventType::CONNECTION_OVER) > 0; });
+    }
+    static long IndexOf(const SinkState& s, int32_t type) {
+        const auto at = std::find(s.order.begin(), s.order.end(), type);
+        return at == s.order.end() ? -1 : static_cast<long>(at - s.order.begin());
+    }
+
+    CTimerService timers;
+    CRandom random{5};
+    CSilentSound sound;
+    CRecordingSink unused, ann, bob;
+};
+
+TEST_F(SessionTest, AServerAloneSeatsHeadlessPlayersAndTellsThemOnceWhenItCloses) {
+    auto server = std::make_unique<CServerSession>(ServicesFor(unused), "Room", 4, ANY_FREE_PORT);
+    ASSERT_TRUE(server->ServerRunning());
+    EXPECT_EQ(server->Engine(), nullptr);
+    const std::string address = server->Host().LocalAddress();
+
+    CHeadlessClientSession a(ServicesFor(ann), address, "ann");
+    ASSERT_TRUE(a.Started());
+    ASSERT_TRUE(Seated(ann));
+    CHeadlessClientSession b(ServicesFor(bob), address, "bob");
+    ASSERT_TRUE(Seated(bob));
+    EXPECT_TRUE(a.InNetworkGame() && b.InNetworkGame());
+    EXPECT_EQ(a.Engine()->OwnTable(), 0);
+    EXPECT_EQ(b.Engine()->OwnTable(), 1);
+    EXPECT_EQ(server->Server()->PlayerCount(), 2);
+
+    server->Server()->StartRound();
+    for (CRecordingSink* sink : {&ann, &bob})
+        EXPECT_TRUE(sink->WaitFor(
+            [](const SinkState& s) { return s.Count(GameEventType::GAME_START) > 0; }));
+
+    server.reset();  // GM_STOP, the grace second, the transport closed
+    for (CRecordingSink* sink : {&ann, &bob}) {
+        ASSERT_TRUE(HeardTheEnd(*sink));
+        EXPECT_EQ(sink->Copy().Count(GameEventType::CONNECTION_OVER), 1u) << "one notice";
+    }
+    EXPECT_FALSE(a.Engine()->Playing());
+}
+
+TEST_F(SessionTest, AHostPlaysInItsOwnGameAndLeavesBeforeItsServerCloses) {
+    auto hosted = std::make_unique<CHostedSession>(ServicesFor(ann), "Mine", 2, "host", ANY_FREE_PORT);
+    ASSERT_EQ(hosted->Status(), CHostedSession::State::Running);
+    EXPECT_TRUE(hosted->ServerRunning() && hosted->InNetworkGame() && !hosted->SoloGame());
+    ASSERT_TRUE(Seated(ann));
+    EXPECT_EQ(hosted->Engine()->OwnTable(), 0);
+    const uint16_t port = hosted->Host().Port();
+
+    CHeadlessClientSession guest(ServicesFor(bob), hosted->Host().LocalAddress(), "guest");
+    ASSERT_TRUE(Seated(bob));
+    EXPECT_EQ(guest.Engine()->OwnTable(), 1);
+
+    // Leaving from the menu: the host's own player says goodbye, and the leave wait lets the
+    // server tell the others before it stops the game.
+    hosted->SetLeaveWait(ISession::LEAVE_WAIT_MS);
+    hosted.reset();
+    ASSERT_TRUE(HeardTheEnd(bob));
+    const SinkState seen = bob.Copy();
+    const long left = IndexOf(seen, GameEventType::PLAYER_LEFT);
+    ASSERT_GE(left, 0);
+    EXPECT_LT(left, IndexOf(seen, GameEventType::CONNECTION_OVER));
+    // And the port is free again for the next game.
+    CServerSession next(ServicesFor(unused), "Again", 2, port);
+    EXPECT_TRUE(next.ServerRunning());
+}
+
+TEST_F(SessionTest, APortAlreadyTakenHostsNothing) {
+    CServerSession first(ServicesFor(unused), "First", 2, ANY_FREE_PORT);
+    ASSERT_TRUE(first.ServerRunning());
+    CHostedSession second(ServicesFor(ann), "Second", 2, "host", first.Host().Port());
+    EXPECT_EQ(second.Status(), CHostedSession::State::HostFailed);
+    EXPECT_FALSE(second.ServerRunning() || second.InNetworkGame());
+    EXPECT_EQ(second.Engine(), nullptr);
+}
+
+}  // namespace
