@@ -84,11 +84,12 @@ void CReplayPlayer::SeekBy(int64_t deltaMs) {
 }
 
 bool CReplayPlayer::SeekToNextHighlight() {
-    const auto next = std::upper_bound(highlights_.begin(), highlights_.end(), position_);
+    // The next one is shown from HIGHLIGHT_LEAD_MS before it, so that it is seen happening;
+    // one we already stand before is behind us.
+    const auto next =
+        std::upper_bound(highlights_.begin(), highlights_.end(), position_ + HIGHLIGHT_LEAD_MS);
     if (next == highlights_.end()) return false;
-    // Just before it, so that it is seen happening.
-    const uint32_t target = *next > 500 ? *next - 500 : 0;
-    PlayUpTo(std::max(target, position_), false);
+    PlayUpTo(*next - HIGHLIGHT_LEAD_MS, false);
     return true;
 }
 

@@ -25,6 +25,7 @@ public:
     static constexpr double MIN_SPEED = 0.5;
     static constexpr double MAX_SPEED = 8.0;
     static constexpr int64_t SEEK_STEP_MS = 5000;
+    static constexpr uint32_t HIGHLIGHT_LEAD_MS = 500;
 
     CReplayPlayer(ReplayFile file, IEventSink& screen, ISoundSink& sound,
                   std::function<void()> resetScreen);

@@ -27,7 +27,7 @@ public:
     using Clock = std::function<uint64_t()>;  // milliseconds, never going back
     using RoundSink = std::function<void(ReplayFile&&)>;
 
-    static constexpr size_t MAX_RECORDS = 200000;  // about an hour of a busy round
+    static constexpr size_t MAX_RECORDS = MAX_REPLAY_RECORDS;  // about an hour of a busy round
     static constexpr size_t MAX_SETUP_RECORDS = 256;
     static constexpr uint64_t TAIL_MS = 3000;  // kept after the round is over
 

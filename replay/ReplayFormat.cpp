@@ -132,6 +132,28 @@ bool DecodeRecord(BodyReader& in, ReplayRecord& r, uint32_t& clockMs, bool& know
     return true;
 }
 
+// Inflates a zlib stream that must come to exactly `expected` bytes, growing the output only
+// as the data really inflates.
+bool Inflate(const char* data, size_t size, uint64_t expected, std::string& out) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = static_cast<uInt>(size);
+    char chunk[16384];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END) break;
+        out.append(chunk, sizeof chunk - stream.avail_out);
+        if (out.size() > expected) break;
+        if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) break;  // cut short
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && out.size() == expected;
+}
+
 }  // namespace
 
 std::string EncodeReplay(const ReplayFile& replay) {
@@ -174,12 +196,10 @@ bool DecodeReplay(const std::string& bytes, ReplayFile& replay, std::string& err
     if (bodySize > MAX_BODY_BYTES) return false;
     replay.startedAt = GetLittle(bytes, 16, 8);
 
-    std::string body(bodySize, '\0');
-    uLongf inflated = bodySize;
-    const int result = uncompress(reinterpret_cast<Bytef*>(body.data()), &inflated,
-                                  reinterpret_cast<const Bytef*>(bytes.data() + REPLAY_HEADER_BYTES),
-                                  bytes.size() - REPLAY_HEADER_BYTES);
-    if (result != Z_OK || inflated != bodySize) return false;
+    std::string body;
+    if (!Inflate(bytes.data() + REPLAY_HEADER_BYTES, bytes.size() - REPLAY_HEADER_BYTES, bodySize,
+                 body))
+        return false;
 
     BodyReader in(body);
     uint32_t clock = 0;
@@ -188,6 +208,7 @@ bool DecodeReplay(const std::string& bytes, ReplayFile& replay, std::string& err
         bool known = true;
         if (!DecodeRecord(in, record, clock, known)) return false;
         if (!known) break;
+        if (replay.records.size() >= MAX_REPLAY_RECORDS) return false;
         replay.records.push_back(std::move(record));
     }
     error.clear();

@@ -28,9 +28,11 @@
 constexpr char REPLAY_MAGIC[8] = {'M', 'I', 'V', 'A', 'R', 'P', 'L', 'Y'};
 constexpr uint16_t REPLAY_FORMAT_VERSION = 1;
 constexpr size_t REPLAY_HEADER_BYTES = 24;
-// A 3-minute round of 16 tables inflates to a few hundred KB; this is a generous bound that
-// keeps a hostile file from making the reader allocate without end.
-constexpr uint32_t MAX_BODY_BYTES = 64u << 20;
+// A 3-minute round of 16 tables inflates to a few hundred KB and holds some ten thousand
+// records; these generous bounds keep a hostile file from making the reader allocate
+// without end (the body is inflated as it comes, never by the size the header claims).
+constexpr uint32_t MAX_BODY_BYTES = 16u << 20;
+constexpr size_t MAX_REPLAY_RECORDS = 200000;
 // Texts in a replay are the game's own lines and names, never longer than this.
 constexpr size_t MAX_REPLAY_TEXT = 1024;
 

@@ -73,11 +73,9 @@ TEST_F(PlayerTest, SeeksBackFromAnEmptyScreenSilentlyAndForwardToTheNextHighligh
     EXPECT_EQ(screen.lines.back(), "snapshot 0 29=6");
     ASSERT_TRUE(player.SeekToNextHighlight());  // the combo, seen from half a second before
     EXPECT_EQ(player.Position(), 6500u);
-    player.Update(600);
-    EXPECT_EQ(screen.lines.back(), "event 46 2 0 0 0 0");
-    ASSERT_TRUE(player.SeekToNextHighlight());  // the spell cast
+    ASSERT_TRUE(player.SeekToNextHighlight());  // pressed again at once: the spell cast
     EXPECT_EQ(player.Position(), 11500u);
-    EXPECT_FALSE((player.Update(1000), player.SeekToNextHighlight()));
+    EXPECT_FALSE(player.SeekToNextHighlight());
     player.SeekBy(100000);
     EXPECT_TRUE(player.AtEnd());
 }
