@@ -4,6 +4,7 @@
 class CGameEngine;
 class CGameServer;
 class CSessionConnector;
+class IReplayControls;
 
 // A game in progress, of one kind:
 //   CSoloSession          engine + game server in solo mode + the in-process wire
@@ -12,6 +13,7 @@ class CSessionConnector;
 //   CJoinedSession        CNetworkSeat + the session connector behind the join dialog
 //   CServerSession        CNetworkHost alone: no engine, no window
 //   CHeadlessClientSession CNetworkSeat driven by code (bots, tests)
+//   CReplaySession        a recorded round played back into the screen: no engine at all
 //
 // Ownership: a session owns everything it lists; its constructor starts the game and its
 // destructor leaves it, in the order the game's rules require (the client says goodbye,
@@ -43,6 +45,12 @@ public:
     virtual CGameEngine* Engine() { return nullptr; }
     virtual CGameServer* Server() { return nullptr; }
     virtual CSessionConnector* Connector() { return nullptr; }
+    // The controls of a replay being watched; nullptr for a game.
+    virtual IReplayControls* Replay() { return nullptr; }
+
+    // The program's loop calls this at each pass with its clock (milliseconds): a session
+    // that moves by itself on the window thread (a replay) does so here.
+    virtual void Advance(uint64_t /*nowMs*/) {}
 
     // The destructor waits this long between the client's goodbye and the server's close
     // (the player leaving from the menu); 0, the default, when a game is replaced or the
