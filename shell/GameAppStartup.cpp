@@ -214,6 +214,8 @@ void CGameApp::RunFrame() {
         device->RestoreSurfaces();
         return;
     }
+    // Keys that wait for the dialogs need frames of their own.
+    if (dialogs && dialogs->InputPending()) frames.Touch();
     const bool dialogUp = dialogs && (dialogs->WantsInput() || boxes.Count() > 0);
     // A dialog or box that comes or goes, or a box waiting to be pulled in, changes the picture.
     if (dialogUp != dialogsWanted || boxes.Count() > 0) frames.Touch();

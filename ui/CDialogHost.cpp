@@ -53,6 +53,7 @@ CDialogHost::CDialogHost(SDL_Window* window, SDL_Renderer* renderer, IModeComman
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing written into the program's folder
     io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ApplyDialogStyle(ImGui::GetStyle());
     LoadDialogFonts(FindDialogFonts());
     ImGui_ImplSDL2_InitForSDLRenderer(window_);
@@ -72,7 +73,7 @@ bool CDialogHost::Open(std::unique_ptr<CDialog> dialog) {
     if (dialog_ || !dialog) return false;
     dialog_ = std::move(dialog);
     endRequested_ = false;
-    escapePending_ = enterPending_ = false;
+    navigation_.Opened();
     return true;
 }
 
@@ -102,20 +103,17 @@ bool CDialogHost::ProcessEvent(const SDL_Event& event) {
     const bool input = IsInputEvent(event.type);
     if (input && !WantsInput()) return false;
 
+    // Keys and text reach ImGui frame by frame, the rest at once.
+    if (navigation_.Queue(event)) return true;
     CContextScope scope(imgui_);
     ImGui_ImplSDL2_ProcessEvent(&event);
-    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
-        SDL_Keycode key = event.key.keysym.sym;
-        if (key == SDLK_ESCAPE) escapePending_ = true;
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) enterPending_ = true;
-    }
     return input;
 }
 
 void CDialogHost::Frame(SDL_Texture* backBuffer) {
     PullMessages();
     if (!WantsInput() || !backBuffer) {
-        escapePending_ = enterPending_ = false;
+        navigation_.Clear();
         return;
     }
     int width = 0, height = 0;
@@ -136,10 +134,11 @@ void CDialogHost::Frame(SDL_Texture* backBuffer) {
     } else {
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
+    const CDialogNavigation::Keys keys = navigation_.Feed();
+    const bool escape = keys.escape, enter = keys.enter;
     ImGui::NewFrame();
+    navigation_.BeforeDraw();
 
-    const bool escape = escapePending_, enter = enterPending_;
-    escapePending_ = enterPending_ = false;
     const bool boxBefore = !messages_.empty();
 
     if (dialog_ && !endRequested_) {
@@ -153,6 +152,7 @@ void CDialogHost::Frame(SDL_Texture* backBuffer) {
         }
     }
     DrawMessageBox(width, height, boxBefore && escape, boxBefore && enter);
+    navigation_.AfterDraw();
 
     ImGui::Render();
     SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CDialog.h"
+#include "CDialogNavigation.h"
 #include "IModeCommands.h"
 
 class CMessageBoxes;
@@ -37,6 +38,10 @@ public:
 
     // Feeds one SDL event; true when a dialog or message box took it.
     bool ProcessEvent(const SDL_Event& event);
+    // Keys wait to reach the dialogs at the next frames: draw them.
+    bool InputPending() const { return WantsInput() && navigation_.Pending(); }
+    // Where other input devices add their presses to the dialogs' keyboard navigation.
+    CDialogNavigation& Navigation() { return navigation_; }
     void SetMouseMapper(MouseMapper mapper) { mapper_ = std::move(mapper); }
 
     // Draws the open dialog and message box into the back buffer (call before present),
@@ -77,8 +82,7 @@ private:
     unsigned messageSerial_ = 0;  // each box is a new popup, even with the same caption
     bool messageShown_ = false;
 
-    bool escapePending_ = false;
-    bool enterPending_ = false;
+    CDialogNavigation navigation_;
     bool mouseSeen_ = false;
     SDL_Point mouse_{0, 0};  // window coordinates of the last mouse event
 };

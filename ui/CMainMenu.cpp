@@ -46,10 +46,15 @@ const char* CMainMenu::Label(int button) {
 void CMainMenu::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
     if (BeginDialogWindow("###MainMenu", screenWidth, screenHeight)) {
         SDL_Renderer* renderer = context.Renderer();
+        // On a small screen (a 640 x 480 skin) the pictures shrink so that Exit stays in view.
+        const float spacing = ImGui::GetStyle().ItemSpacing.y;
+        float height = title_.Get(renderer) ? title_.Height() + spacing : 0.0f;
+        for (const auto& picture : pictures_)
+            height += (picture->Get(renderer) ? picture->Height() : ImGui::GetFrameHeight()) + spacing;
+        const float scale = FitScale(height, screenHeight);
         if (SDL_Texture* title = title_.Get(renderer)) {
             ImGui::Image(static_cast<ImTextureID>(title),
-                         ImVec2(static_cast<float>(title_.Width()),
-                                static_cast<float>(title_.Height())));
+                         ImVec2(title_.Width() * scale, title_.Height() * scale));
         } else {
             CentredText("Mivara");
             ImGui::Separator();
@@ -57,7 +62,7 @@ void CMainMenu::Draw(IDialogContext& context, int screenWidth, int screenHeight)
         for (int i = 0; i < BUTTONS && !closed_; ++i) {
             const char* label = BUTTON_TABLE[i].label;
             if (i == MULTIPLAYER && connected_) label = "Disconnect";
-            if (PictureButton(label, *pictures_[i], renderer, TEXT_BUTTON_WIDTH))
+            if (PictureButton(label, *pictures_[i], renderer, TEXT_BUTTON_WIDTH, scale))
                 Choose(context, i);
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "CDialogNavigation.h"
 #include "CMenuPicture.h"
 #include "DialogStyle.h"
 
@@ -33,6 +34,7 @@ bool DialogButton(const char* label, const ImVec2& size) {
     ImFont* bold = DialogBoldFont();
     if (bold) ImGui::PushFont(bold);
     const bool clicked = ImGui::Button(label, size);
+    CDialogNavigation::NoteButton();
     if (bold) ImGui::PopFont();
     // The sheen over the upper half; the label is light enough not to show it. Faded with
     // the button when it is disabled (the colour carries the style's alpha).
@@ -67,7 +69,7 @@ bool BeginDialogWindow(const char* caption, int screenWidth, int screenHeight,
 }
 
 bool PictureButton(const char* label, CMenuPicture& picture, SDL_Renderer* renderer,
-                   float textWidth) {
+                   float textWidth, float scale) {
     ImGui::PushID(label);
     bool clicked;
     if (SDL_Texture* texture = picture.Get(renderer)) {
@@ -75,15 +77,14 @@ bool PictureButton(const char* label, CMenuPicture& picture, SDL_Renderer* rende
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 0.0f));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
         clicked = ImGui::ImageButton(static_cast<ImTextureID>(texture),
-                                     ImVec2(static_cast<float>(picture.Width()),
-                                            static_cast<float>(picture.Height())),
+                                     ImVec2(picture.Width() * scale, picture.Height() * scale),
                                      ImVec2(0, 0), ImVec2(1, 1), 0);
+        CDialogNavigation::NoteButton();
         ImGui::PopStyleVar(2);
         if (ImGui::IsItemHovered()) {
             ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                                                 ImGui::GetColorU32(DialogGold()),
                                                 PICTURE_ROUNDING, 0, 2.0f);
-            ImGui::SetTooltip("%s", label);
         }
     } else {
         clicked = DialogButton(label, ImVec2(textWidth, 0.0f));
@@ -96,9 +97,17 @@ bool TextField(const char* id, std::string& text, size_t maxLength, ImGuiInputTe
     // A buffer of maxLength + 1 bytes: ImGui stops typing at the bound.
     std::vector<char> buffer(maxLength + 1, '\0');
     text.copy(buffer.data(), std::min(text.size(), maxLength));
+    if (CDialogNavigation::TakeFirstFieldFocus()) ImGui::SetKeyboardFocusHere();
     const bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), flags);
     if (changed) text.assign(buffer.data());
     return changed;
+}
+
+float FitScale(float height, int screenHeight) {
+    const float margin = ImGui::GetStyle().WindowPadding.y * 2.0f + 8.0f;
+    const float room = static_cast<float>(screenHeight) - margin;
+    if (height <= 0.0f || height <= room || room <= 0.0f) return 1.0f;
+    return room / height;
 }
 
 float LabelColumn(std::initializer_list<const char*> labels) {

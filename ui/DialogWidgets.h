@@ -32,10 +32,14 @@ private:
 // skin's buttons. True when clicked.
 bool DialogButton(const char* label, const ImVec2& size = ImVec2(0.0f, 0.0f));
 
-// A flat menu button showing its picture, or its label as a text button of the given width
-// when the picture is missing. True when clicked.
+// A flat menu button showing its picture (at `scale` of its size), or its label as a text
+// button of the given width when the picture is missing. True when clicked.
 bool PictureButton(const char* label, CMenuPicture& picture, SDL_Renderer* renderer,
-                   float textWidth);
+                   float textWidth, float scale = 1.0f);
+
+// The scale (at most 1) at which a dialog `height` pixels high, framed by the window's
+// padding, fits a screen `screenHeight` high with a margin.
+float FitScale(float height, int screenHeight);
 
 // A single-line text field bound to a std::string, holding at most maxLength bytes.
 bool TextField(const char* id, std::string& text, size_t maxLength,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window and the screen on a wide 1920 x 1080 desktop: full screen shows the frame
 # letterboxed (black bars left and right, the frame's own shape), and a click on the Full
-# screen button where the player sees it brings the window back.
+# screen button where the player sees it brings the window back; the menus by keys alone.
 # Skips (77) when xvfb-run, xdotool or ImageMagick is missing. Screenshots stay in
 # $MIVARA_E2E_SHOTS (default: a temporary folder, printed at the end).
 set -u
@@ -57,9 +57,26 @@ sleep 0.5
 shot 2-window-again
 [ "$(pixel 2-window-again 300 540)" = "0,0,0" ] || fail "the window does not show the frame at its own size"
 
+# ---- the menus without a mouse ----
+# The pointer away from the menu, so that only the keys choose.
+xdotool mousemove 5 5
 xdotool key Escape
 wait_for dialogName main-menu 5 || fail "Esc does not bring the menu back"
-kill "$pid"
-wait "$pid" 2>/dev/null
+sleep 0.5
+# Into the multiplayer menu and back, then Tab down to Options and up again to Single Player.
+xdotool key Down Return
+wait_for dialogName multiplayer 5 || fail "Down and Enter do not open the multiplayer menu"
+sleep 0.3
+xdotool key Escape
+wait_for dialogName main-menu 5 || fail "Esc does not go back to the main menu"
+sleep 0.3
+xdotool key Tab Tab Up Up space
+wait_for solo 1 5 || fail "Tab, Up and Space do not start a solo game"
+wait_for playing 1 5 || fail "the game started by keys does not play"
+shot 3-solo-by-keys
+xdotool key Escape
+wait_for dialogName main-menu 5 || fail "Esc does not pause the game under the menu"
+xdotool key End Return
+ends "Exit chosen by keys"
 echo "screenshots: $shots"
 exit 0

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CMessageBoxes.h"
+#include "DialogWidgets.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(DialogHostTest, KeysGoToTheOpenDialogAndBackToTheGameWhenItCloses) {
     Frames(1);
     EXPECT_TRUE(host->ProcessEvent(Key(SDLK_LEFT, SDL_SCANCODE_LEFT)));
     EXPECT_TRUE(host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN)));
-    Frames(1);
+    Frames(2);
     EXPECT_EQ(seen->accepts, 1);
     EXPECT_TRUE(host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)));
     Frames(1);
@@ -165,6 +166,111 @@ TEST_F(DialogHostTest, MessageBoxesTakeTheKeysBeforeTheDialogAndAnswerInOrder) {
     Frames(1);
     EXPECT_FALSE(host->WantsInput());
     EXPECT_EQ(posted.Count(), 0u);
+}
+
+// Three buttons in a column, under a text field if asked; what was pressed goes to `pressed`.
+class CKeyboardDialog : public CDialog {
+public:
+    CKeyboardDialog(bool withField, std::vector<std::string>& pressed, std::string& text)
+        : withField_(withField), pressed_(pressed), text_(text) {}
+    void Draw(IDialogContext&, int w, int h) override {
+        if (BeginDialogWindow("###keys", w, h)) {
+            if (withField_) TextField("##field", text_, 40);
+            for (const char* label : {"One", "Two", "Three"})
+                if (DialogButton(label, ImVec2(100, 30))) pressed_.push_back(label);
+            // Enter on a box is the default action; Space ticks it.
+            if (ImGui::Checkbox("Tick", &tick_)) pressed_.push_back("tick");
+        }
+        ImGui::End();
+    }
+    void Cancel(IDialogContext& context) override {
+        pressed_.push_back("cancel");
+        context.EndDialog();
+    }
+    void Accept(IDialogContext&) override { pressed_.push_back("accept"); }
+
+private:
+    bool withField_;
+    bool tick_ = false;
+    std::vector<std::string>& pressed_;
+    std::string& text_;
+};
+
+class DialogKeyboardTest : public DialogHostTest {
+protected:
+    void OpenKeys(bool withField) {
+        pressed.clear();
+        EXPECT_TRUE(host->Open(std::make_unique<CKeyboardDialog>(withField, pressed, text)));
+        Drain();
+    }
+    // A key pressed and released before the next frame, as a quick tap or xdotool gives it.
+    void Tap(SDL_Keycode key, SDL_Scancode code, Uint16 mod = 0) {
+        SDL_Event down = Key(key, code), up = Key(key, code, false);
+        down.key.keysym.mod = up.key.keysym.mod = mod;
+        host->ProcessEvent(down);
+        host->ProcessEvent(up);
+    }
+    void Type(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        host->ProcessEvent(e);
+    }
+    void Drain() {
+        Frames(1);
+        for (int i = 0; i < 50 && host->InputPending(); ++i) Frames(1);
+        Frames(1);
+    }
+    std::vector<std::string> pressed;
+    std::string text;
+};
+
+TEST_F(DialogKeyboardTest, ArrowsTabAndEnterOrSpacePressTheFocusedButton) {
+    using V = std::vector<std::string>;
+    struct Case {
+        std::vector<SDL_Keycode> keys;
+        V pressed;
+    } cases[] = {
+        {{SDLK_RETURN}, V{"One"}},  // the first item has the focus from the start
+        {{SDLK_DOWN, SDLK_SPACE}, V{"Two"}},
+        {{SDLK_TAB, SDLK_TAB, SDLK_KP_ENTER}, V{"Three"}},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_UP, SDLK_RETURN}, V{"Two"}},
+        {{SDLK_ESCAPE}, V{"cancel"}},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_SPACE}, V{"accept", "tick"}},
+    };
+    for (const Case& c : cases) {
+        OpenKeys(false);
+        for (SDL_Keycode k : c.keys) {
+            Tap(k, SDL_GetScancodeFromKey(k));
+            Drain();
+        }
+        EXPECT_EQ(pressed, c.pressed) << c.keys.size() << " keys, first " << c.keys[0];
+        if (host->DialogOpen()) {
+            Tap(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+            Drain();
+        }
+        ASSERT_FALSE(host->DialogOpen());
+    }
+}
+
+TEST_F(DialogKeyboardTest, TheFirstFieldTakesTheTypingAndCtrlASelectsIt) {
+    OpenKeys(true);
+    Type("abc");
+    Drain();
+    EXPECT_EQ(text, "abc");
+    // Ctrl held over the A, released right after: the press is seen with Ctrl.
+    SDL_Event ctrl = Key(SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+    ctrl.key.keysym.mod = KMOD_LCTRL;
+    host->ProcessEvent(ctrl);
+    Tap(SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL);
+    host->ProcessEvent(Key(SDLK_LCTRL, SDL_SCANCODE_LCTRL, false));
+    Type("Z");
+    Drain();
+    EXPECT_EQ(text, "Z");
+    // Enter in the field is the dialog's default action, not a press of a button.
+    Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    Drain();
+    EXPECT_EQ(pressed, std::vector<std::string>{"accept"});
 }
 
 TEST_F(DialogHostTest, DrawsOverTheGameScreenIntoTheBackBuffer) {
