@@ -140,6 +140,11 @@ bool CGameApp::CreateMainWindow() {
     }
     if (!window) return false;
     if (desktopWidth <= 0) desktopWidth = w, desktopHeight = h;
+    // The game's own icon for the task bar and the window's title; none when it is missing.
+    if (SDL_Surface* icon = SDL_LoadBMP((programFolder + "/media/icon.bmp").c_str())) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
     return true;
 }
 

@@ -1,10 +1,13 @@
 // mivara-icongen FOLDER: writes the game's icon into FOLDER as the desktop's icon theme
 // wants it: hicolor/SIZExSIZE/apps/NAME.png for each size and hicolor/scalable/apps/NAME.svg.
 // mivara-icongen --png BMP PNG: turns a picture of the render tool into PNG (screenshots).
+// mivara-icongen --bmp SIZE BMP: the icon as a 32-bit BMP with its transparency, which the
+// game shows as its window's icon.
 #include <SDL.h>
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,16 +46,32 @@ bool BmpToPng(const char* bmp, const char* png) {
     return written;
 }
 
+bool WriteBmp(const char* path, int size) {
+    std::vector<uint8_t> pixels = RenderIcon(size);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4,
+                                                              SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) return false;
+    const bool written = SDL_SaveBMP(surface, path) == 0;
+    SDL_FreeSurface(surface);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--bmp") {
+        const int size = std::atoi(argv[2]);
+        if (size > 0 && size <= 1024 && WriteBmp(argv[3], size)) return 0;
+        std::fprintf(stderr, "mivara-icongen: cannot write %s\n", argv[3]);
+        return 1;
+    }
     if (argc == 4 && std::string(argv[1]) == "--png") {
         if (BmpToPng(argv[2], argv[3])) return 0;
         std::fprintf(stderr, "mivara-icongen: cannot turn %s into %s\n", argv[2], argv[3]);
         return 1;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: mivara-icongen FOLDER | --png BMP PNG\n");
+        std::fprintf(stderr, "usage: mivara-icongen FOLDER | --png BMP PNG | --bmp SIZE BMP\n");
         return 2;
     }
     namespace fs = std::filesystem;
