@@ -31,12 +31,14 @@ void CGameApp::ModeCommand(int command) {
         OpenDialog(std::make_unique<CMultiplayerMenu>(programFolder));
         openDialog = "multiplayer";
         break;
-    case MODE_MAIN_MENU:
+    case MODE_MAIN_MENU: {
         if (SoloGame()) SessionEngine()->Pause();
-        if (OpenDialog(std::make_unique<CMainMenu>(programFolder, InNetworkGame(), launcher,
-                                                   [this] { SDL_MinimizeWindow(window); })))
-            openDialog = "main-menu";
+        auto menu = std::make_unique<CMainMenu>(programFolder, InNetworkGame(), launcher,
+                                                [this] { SDL_MinimizeWindow(window); });
+        menu->SetGameInProgress(SoloGame() && SessionEngine()->Playing());
+        if (OpenDialog(std::move(menu))) openDialog = "main-menu";
         break;
+    }
     case MODE_JOIN:
         OpenJoinDialog();
         break;

@@ -70,7 +70,22 @@ void CMainMenu::Draw(IDialogContext& context, int screenWidth, int screenHeight)
 }
 
 void CMainMenu::Choose(IDialogContext& context, int button) {
-    if (closed_) return;
+    if (closed_ || asking_) return;
+    if (button == SINGLE_PLAYER && gameInProgress_) {
+        asking_ = true;
+        DialogMessage question;
+        question.caption = NEW_GAME_CAPTION;
+        question.text = NEW_GAME_QUESTION;
+        question.buttons = BoxButtons::YesNo;
+        question.answered = [this, &context](BoxAnswer answer) {
+            asking_ = false;
+            if (answer != BoxAnswer::Yes) return;
+            gameInProgress_ = false;
+            Choose(context, SINGLE_PLAYER);
+        };
+        context.ShowMessage(std::move(question));
+        return;
+    }
     switch (button) {
         case SINGLE_PLAYER: context.GiveCommand(MODE_SOLO_GAME); break;
         case MULTIPLAYER:
@@ -103,7 +118,9 @@ void CMainMenu::OpenHelp(IDialogContext& context) {
     if (minimise_) minimise_();
 }
 
-void CMainMenu::Cancel(IDialogContext& context) { Close(context); }
+void CMainMenu::Cancel(IDialogContext& context) {
+    if (!asking_) Close(context);
+}
 
 void CMainMenu::Close(IDialogContext& context) {
     if (closed_) return;

@@ -20,6 +20,12 @@ public:
     CMainMenu(const std::string& programFolder, bool connected, const CProcessLauncher& launcher,
               std::function<void()> minimise);
 
+    // A solo game is paused under the menu: Single Player asks before throwing it away.
+    void SetGameInProgress(bool on) { gameInProgress_ = on; }
+    static constexpr const char* NEW_GAME_CAPTION = "Single Player";
+    static constexpr const char* NEW_GAME_QUESTION =
+        "A game is in progress. Abandon it and start a new one?";
+
     void Draw(IDialogContext& context, int screenWidth, int screenHeight) override;
     void Cancel(IDialogContext& context) override;
     void ReleasePictures() override;
@@ -46,4 +52,6 @@ private:
     std::unique_ptr<CMenuPicture> pictures_[BUTTONS];
     CMenuPicture title_;
     bool closed_ = false;
+    bool gameInProgress_ = false;
+    bool asking_ = false;  // the question over the menu waits for its answer
 };

@@ -121,7 +121,7 @@ TEST_F(GameAppTest, TheMenuPausesASoloGameAndHoldsItsKeys) {
     EXPECT_EQ(app.OpenDialogName(), "main-menu");
     const int32_t row = app.Engine().PieceRow();
     Key(SDLK_RIGHT);
-    Key(SDLK_SPACE);
+    Key(SDLK_3);  // a cast at table 3 (the arrows and Space drive the menu itself)
     Pump(900);  // more than two fall periods
     EXPECT_EQ(app.Engine().PieceColumn(), column - 1);
     EXPECT_EQ(app.Engine().PieceRow(), row);

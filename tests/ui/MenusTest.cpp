@@ -45,6 +45,25 @@ TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
     }
 }
 
+TEST(MainMenu, SinglePlayerOverAGameInProgressAsksFirst) {
+    for (BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        CMainMenu menu("/game", false, NO_LAUNCHER, nullptr);
+        menu.SetGameInProgress(true);
+        CRecordingContext context;
+        menu.Choose(context, CMainMenu::SINGLE_PLAYER);
+        menu.Cancel(context);  // Esc answers the question, not the menu
+        ASSERT_EQ(context.log, Log{std::string("box:") + CMainMenu::NEW_GAME_QUESTION});
+        context.boxes[0].answered(answer);
+        if (answer == BoxAnswer::No) {
+            EXPECT_EQ(context.log.size(), 1u);  // the menu stays, the game with it
+            menu.Cancel(context);
+            EXPECT_EQ(context.log.back(), "end");
+        } else {
+            EXPECT_EQ(context.log, (Log{context.log[0], "1", "18", "end"}));
+        }
+    }
+}
+
 TEST(MainMenu, MultiplayerPictureFollowsTheConnection) {
     EXPECT_EQ(CMainMenu("/game", false, NO_LAUNCHER, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
               "/game/media/m_multi.bmp");
