@@ -1,8 +1,9 @@
 #include "CGameReporter.h"
 
-#include <curl/curl.h>
-
+#include <chrono>
 #include <mutex>
+
+#include "CurlSupport.h"
 
 namespace {
 
@@ -17,11 +18,82 @@ size_t DiscardBody(char*, size_t, size_t, void*) { return 0; }
 
 }  // namespace
 
-CGameReporter::CGameReporter(const ISettings& settingsStore, long connectMs, long totalMs)
-    : settings(settingsStore), connectTimeoutMs(connectMs), totalTimeoutMs(totalMs) {
-    // libcurl's global set-up is not thread-safe: do it once, before any report.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+CGameReporter::CGameReporter(const ISettings& settingsStore, Timing t)
+    : settings(settingsStore), timing(t) {
+    CurlSupport::InitOnce();
+    worker = std::thread([this] { Run(); });
+}
+
+CGameReporter::~CGameReporter() {
+    {
+        std::scoped_lock lock(mutex);
+        stopping = true;
+    }
+    abandon = true;
+    wake.notify_all();
+    worker.join();
+}
+
+int64_t CGameReporter::NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void CGameReporter::ReportGame(const GameReport& report) {
+    {
+        std::scoped_lock lock(mutex);
+        games[report.port] = Listed{report, NowMs()};
+    }
+    wake.notify_all();
+}
+
+void CGameReporter::UpdatePlayers(int32_t port, int32_t players) {
+    std::scoped_lock lock(mutex);
+    auto it = games.find(port);
+    if (it != games.end()) it->second.report.players = players;
+}
+
+void CGameReporter::Withdraw(int32_t port) {
+    std::scoped_lock lock(mutex);
+    games.erase(port);
+}
+
+void CGameReporter::Flush() {
+    std::unique_lock lock(mutex);
+    wake.wait(lock, [this] {
+        if (stopping) return true;
+        if (sending) return false;
+        const int64_t now = NowMs();
+        for (const auto& [port, game] : games)
+            if (game.dueMs <= now) return false;
+        return true;
+    });
+}
+
+void CGameReporter::Run() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+        const int64_t now = NowMs();
+        auto due = games.end();
+        for (auto it = games.begin(); it != games.end(); ++it)
+            if (due == games.end() || it->second.dueMs < due->second.dueMs) due = it;
+        if (due == games.end()) {
+            wake.wait(lock);
+            continue;
+        }
+        if (due->second.dueMs > now) {
+            wake.wait_for(lock, std::chrono::milliseconds(due->second.dueMs - now));
+            continue;
+        }
+        const GameReport report = due->second.report;
+        due->second.dueMs = now + timing.heartbeatMs;
+        sending = true;
+        lock.unlock();
+        Send(report);
+        lock.lock();
+        sending = false;
+        wake.notify_all();  // Flush
+    }
 }
 
 std::string CGameReporter::ServerBase(const std::string& setting) {
@@ -84,20 +156,24 @@ std::string CGameReporter::PercentEncode(const std::string& text) {
     return out;
 }
 
-std::string CGameReporter::ReportUrl(const std::string& base, const std::string& sessionName,
-                                     int32_t tableCount, int32_t port) {
-    return base + "/mivara/submitip.php?n=" + PercentEncode(sessionName) +
-           "&mp=" + std::to_string(tableCount) + "&pp=" + std::to_string(port) + "&version=1.0";
+std::string CGameReporter::ReportUrl(const std::string& base, const GameReport& report) {
+    return base + "/mivara/submitip.php?n=" + PercentEncode(report.name) +
+           "&mp=" + std::to_string(report.tables) + "&pp=" + std::to_string(report.port) +
+           "&version=1.0&pl=" + std::to_string(report.players);
 }
 
 std::string CGameReporter::OnlineGamesPageUrl(const ISettings& settings) {
     return ServerBase(settings) + "/index2.php?url=mivara/showgames&c=1";
 }
 
-void CGameReporter::ReportGame(const std::string& sessionName, int32_t tableCount, int32_t port) {
+std::string CGameReporter::GamesJsonUrl(const ISettings& settings) {
+    return ServerBase(settings) + GAMES_JSON_PATH;
+}
+
+void CGameReporter::Send(const GameReport& report) {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return;
-    std::string url = ReportUrl(ServerBase(settings), sessionName, tableCount, port);
+    std::string url = ReportUrl(ServerBase(settings), report);
     curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -106,8 +182,10 @@ void CGameReporter::ReportGame(const std::string& sessionName, int32_t tableCoun
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timing.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timing.totalTimeoutMs);
+    // The reporter going away ends a request under way at once.
+    CurlSupport::AbandonWhen(curl, &abandon);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // timeouts without SIGALRM: any thread
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
     // libcurl keeps no cache of answers, so nothing is written to one.

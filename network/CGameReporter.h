@@ -1,44 +1,88 @@
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "IGameReporter.h"
 #include "ISettings.h"
 
-// Reports a hosted game to the online games list with one HTTP GET:
-//   http://SERVER/mivara/submitip.php?n=NAME&mp=TABLES&pp=PORT&version=1.0
-// The list server is the setting "ListServer": a host name with an optional ":port" and an
-// optional "http://" or "https://" in front; anything else (a path, a query, blanks) is not a
-// server name and the default is used. The call waits for the answer's headers at most
-// TOTAL_TIMEOUT_MS (a dead server must not freeze hosting for long), reads no body and ignores
-// the outcome. Any thread may call it; it blocks the caller meanwhile.
+// Reports hosted games to the online games list with one HTTP GET each:
+//   http://SERVER/mivara/submitip.php?n=NAME&mp=TABLES&pp=PORT&version=1.0&pl=PLAYERS
+// (pl is ours; lists that do not know it ignore it). The list server is the setting
+// "ListServer": a host name with an optional ":port" and an optional "http://" or
+// "https://" in front; anything else (a path, a query, blanks) is not a server name and the
+// default is used.
+//
+// Requests leave from the reporter's own worker thread, so that a slow or dead list server
+// never holds up the caller (the window thread at hosting and at round start). A report that
+// is waiting when a newer one of the same game comes is replaced by it. Every listed game is
+// reported again each heartbeat with its latest values, so that the list keeps it. A request
+// waits for the answer's headers at most the total timeout, reads no body and ignores the
+// outcome. Any thread may call; destruction abandons a request under way.
 class CGameReporter : public IGameReporter {
 public:
     static constexpr const char* LIST_SERVER = "ListServer";
     // mivara-list's own default port on this machine: a list run beside the game just works.
     static constexpr const char* DEFAULT_LIST_SERVER = "localhost:8080";
     static constexpr const char* USER_AGENT = "Microsoft Internet Explorer";
+    static constexpr const char* GAMES_JSON_PATH = "/mivara/games.json";
     static constexpr long CONNECT_TIMEOUT_MS = 3000;
     static constexpr long TOTAL_TIMEOUT_MS = 6000;
+    // The list drops a game after three minutes of silence: one report a minute keeps it.
+    static constexpr int64_t HEARTBEAT_MS = 60000;
 
-    explicit CGameReporter(const ISettings& settings, long connectTimeoutMs = CONNECT_TIMEOUT_MS,
-                           long totalTimeoutMs = TOTAL_TIMEOUT_MS);
+    struct Timing {
+        long connectTimeoutMs = CONNECT_TIMEOUT_MS;
+        long totalTimeoutMs = TOTAL_TIMEOUT_MS;
+        int64_t heartbeatMs = HEARTBEAT_MS;
+    };
 
-    void ReportGame(const std::string& sessionName, int32_t tableCount, int32_t port) override;
+    explicit CGameReporter(const ISettings& settings) : CGameReporter(settings, Timing{}) {}
+    CGameReporter(const ISettings& settings, Timing timing);
+    ~CGameReporter() override;
+    CGameReporter(const CGameReporter&) = delete;
+    CGameReporter& operator=(const CGameReporter&) = delete;
+
+    void ReportGame(const GameReport& report) override;
+    void UpdatePlayers(int32_t port, int32_t players) override;
+    void Withdraw(int32_t port) override;
+
+    // Waits until no report is waiting or under way (tests, and a server about to exit).
+    void Flush();
 
     // "http://host[:port]" from a setting's text, or "" when it names no server.
     static std::string ServerBase(const std::string& setting);
     // The configured server's base, the default when the setting is missing or invalid.
     static std::string ServerBase(const ISettings& settings);
-    static std::string ReportUrl(const std::string& base, const std::string& sessionName,
-                                 int32_t tableCount, int32_t port);
+    static std::string ReportUrl(const std::string& base, const GameReport& report);
     // The page of hosted games, for the join dialog's button (opened in the browser).
     static std::string OnlineGamesPageUrl(const ISettings& settings);
+    // The same list as JSON, for the join dialog's own list.
+    static std::string GamesJsonUrl(const ISettings& settings);
     // Every byte but letters, digits and "-._~" as %XX.
     static std::string PercentEncode(const std::string& text);
 
 private:
+    struct Listed {
+        GameReport report;
+        int64_t dueMs = 0;
+    };
+
+    void Run();
+    void Send(const GameReport& report);
+    static int64_t NowMs();
+
     const ISettings& settings;
-    long connectTimeoutMs;
-    long totalTimeoutMs;
+    const Timing timing;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::map<int32_t, Listed> games;  // by port
+    bool sending = false;
+    bool stopping = false;
+    std::atomic<bool> abandon{false};  // read by libcurl's progress callback
+    std::thread worker;
 };

@@ -89,12 +89,19 @@ int32_t CGameServer::HostGame(const std::string& name, bool solo, int32_t portWa
 void CGameServer::ReportIfAsked(ISettings* store, const std::string& name, int32_t tables,
                                 int32_t portUsed) {
     IGameReporter* r = nullptr;
+    GameReport report{name, tables, portUsed, 0};
     {
         std::scoped_lock guard(lock);
         r = reporter;
+        report.players = static_cast<int32_t>(players.size());
     }
-    // Outside the lock: the report waits for a web server.
-    if (r && store && store->GetInt("submit", 0) == 1) r->ReportGame(name, tables, portUsed);
+    if (r && store && store->GetInt("submit", 0) == 1) r->ReportGame(report);
+}
+
+// The heartbeat of a listed game carries the latest count; caller holds the lock.
+void CGameServer::UpdateReportedPlayers() {
+    if (reporter && hosting && !soloMode)
+        reporter->UpdatePlayers(port, static_cast<int32_t>(players.size()));
 }
 
 void CGameServer::StartRound() {
@@ -121,6 +128,7 @@ void CGameServer::CloseGame() {
         if (soloMode || !hosting) return;
         BroadcastGame(GM_STOP, 0);
         wait = closeWait;
+        if (reporter) reporter->Withdraw(port);
     }
     if (wait) wait(CLOSE_GRACE_MS);
     ReleaseTransport().reset();
@@ -187,6 +195,7 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
     me.newcomer = 1;
     const PlayerInfoBytes bytes = BuildPlayerInfo(me);
     t->SendToAll(bytes.data(), bytes.size(), SendPriority::Normal);
+    UpdateReportedPlayers();
 }
 
 void CGameServer::OnPlayerLeft(int32_t playerId) {
@@ -197,6 +206,7 @@ void CGameServer::OnPlayerLeft(int32_t playerId) {
     players.erase(std::remove_if(players.begin(), players.end(),
                                  [&](const PlayerEntry& p) { return p.id == playerId; }),
                   players.end());
+    UpdateReportedPlayers();
     // A departure never ends the round, even when it leaves one player in it.
     if (IServerTransport* t = Transport()) {
         const PlayerIdBytes bytes = BuildPlayerLeft(playerId);

@@ -84,6 +84,7 @@ private:
     bool KnownSender(int32_t playerId) const;
     IServerTransport* Transport() const;
     void ReportIfAsked(ISettings* settings, const std::string& name, int32_t tables, int32_t port);
+    void UpdateReportedPlayers();
     std::unique_ptr<IServerTransport> ReleaseTransport();
 
     void SendGame(int32_t to, int32_t kind, int32_t sender, int32_t a = 0, int32_t b = 0,

@@ -282,6 +282,16 @@ void CSessionConnector::Join() {
         messages.push_back({JoinDialogText::NO_GAMES, JoinDialogText::SAMPLE_CAPTION, false});
         return;
     }
+    JoinLocked(entry->address);
+}
+
+void CSessionConnector::JoinAt(const std::string& address) {
+    std::scoped_lock guard(lock);
+    if (connecting || finished) return;
+    JoinLocked(address);
+}
+
+void CSessionConnector::JoinLocked(const std::string& address) {
     connecting = true;
     playerName = Cut(nameText);
     {
@@ -289,7 +299,7 @@ void CSessionConnector::Join() {
         signal->set = false;
     }
     std::shared_ptr<ConnectSignal> s = signal;
-    const bool started = client.Connect(entry->address, playerName, [s](ConnectResult r) {
+    const bool started = client.Connect(address, playerName, [s](ConnectResult r) {
         std::scoped_lock g(s->mutex);
         s->set = true;
         s->result = r;

@@ -89,6 +89,8 @@ public:
     ListView List() const;
     void Select(int line);
     void Join();    // the Join button or a double click on a line
+    // Joins a game found elsewhere (the online games list) at "host:port", as Join does.
+    void JoinAt(const std::string& address);
     void Cancel();  // Cancel, Esc or closing the window
     void Close();   // the dialog goes away: the search and its timer stop
     bool Finished() const;
@@ -129,6 +131,7 @@ private:
     void ResetListLocked();
     const Entry* SelectedEntryLocked() const;
     void RedrawLocked();
+    void JoinLocked(const std::string& address);
     void StopSearchLocked();  // state only; the caller stops the search after unlocking
     void OnListTimer(TimerId id);
     void OnConnectTimer(TimerId id);

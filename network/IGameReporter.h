@@ -2,11 +2,24 @@
 #include <cstdint>
 #include <string>
 
-// Tells the online games list that a game is hosted (at hosting time and at every round
-// start, only when the host ticked "submit"). May block the caller until the web server
-// answers; failures are silent.
+// What a hosted game tells the online games list.
+struct GameReport {
+    std::string name;
+    int32_t tables = 0;
+    int32_t port = 0;  // 0 = the game's default port
+    int32_t players = 0;
+};
+
+// Keeps a hosted game on the online games list: reported at hosting, again at every round
+// start, and by a heartbeat in between, until it is withdrawn. Games are told apart by their
+// port. Never blocks the caller on the network; failures are silent.
 class IGameReporter {
 public:
     virtual ~IGameReporter() = default;
-    virtual void ReportGame(const std::string& sessionName, int32_t tableCount, int32_t port) = 0;
+    // Sends the report now and keeps sending its latest values with the heartbeat.
+    virtual void ReportGame(const GameReport& report) = 0;
+    // The next heartbeat carries this player count; nothing is sent for it alone.
+    virtual void UpdatePlayers(int32_t port, int32_t players) = 0;
+    // No more heartbeats for the game on `port` (the list lets it expire).
+    virtual void Withdraw(int32_t port) = 0;
 };

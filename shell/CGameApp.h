@@ -11,6 +11,7 @@
 #include "CDisplayDevice.h"
 #include "CEventQueue.h"
 #include "CGameEngine.h"
+#include "COnlineGames.h"
 #include "CGameServer.h"
 #include "CHostDiscovery.h"
 #include "CSkinElements.h"
@@ -220,6 +221,7 @@ private:
     CHostDiscovery discovery;
     // The game being played: solo, hosted or joined; nullptr when idle.
     std::unique_ptr<ISession> session;
+    std::unique_ptr<COnlineGames> onlineGames;  // while the join dialog is open
 
     CFramePacer pacer;
     CStateReport stateReport;

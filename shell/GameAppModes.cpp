@@ -10,6 +10,7 @@
 #include "CHostedSession.h"
 #include "CJoinedSession.h"
 #include "CSoloSession.h"
+#include "CGameReporter.h"
 #include "CJoinDialog.h"
 #include "CMainMenu.h"
 #include "CMultiplayerMenu.h"
@@ -168,7 +169,10 @@ void CGameApp::OpenJoinDialog() {
     // client (and the engine asks for its table) while the dialog is still closing.
     CJoinedSession* joining = join.get();
     SetSession(std::move(join));
+    // The online games are fetched while the dialog is open, never by the window thread.
+    onlineGames = std::make_unique<COnlineGames>(CGameReporter::GamesJsonUrl(*settings));
     auto finished = [this, joining](int32_t result) {
+        onlineGames.reset();
         if (session.get() != joining) return;
         if (result != CSessionConnector::DIALOG_CONNECTED) {
             EndSession();
@@ -179,7 +183,7 @@ void CGameApp::OpenJoinDialog() {
     };
     auto online = [this] { OpenOnlineGamesAndQuit(launcher, *settings); };
     if (OpenDialog(std::make_unique<CJoinDialog>(*joining->Connector(), ListServerName(*settings),
-                                                 online, finished)))
+                                                 online, finished, onlineGames.get())))
         openDialog = "join";
     else
         EndSession();

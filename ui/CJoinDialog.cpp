@@ -17,11 +17,76 @@ constexpr int LIST_LINES = 8;
 }  // namespace
 
 CJoinDialog::CJoinDialog(CSessionConnector& connector, const std::string& onlineSiteName,
-                         std::function<void()> openOnlineGames, FinishedCallback finished)
+                         std::function<void()> openOnlineGames, FinishedCallback finished,
+                         const IOnlineGames* online)
     : connector_(connector),
       onlineButton_(std::string(JoinDialogText::ONLINE_GAMES_PREFIX) + onlineSiteName),
       openOnlineGames_(std::move(openOnlineGames)),
-      finished_(std::move(finished)) {}
+      finished_(std::move(finished)),
+      online_(online) {}
+
+std::string CJoinDialog::OnlineLine(const OnlineGame& game) {
+    const std::string players = game.players < 0 ? "?" : std::to_string(game.players);
+    return game.name + " (" + players + "/" + std::to_string(game.tables) + ") " + game.address;
+}
+
+void CJoinDialog::SelectOnline(int line) {
+    if (line < 0 || line >= static_cast<int>(onlineView_.games.size())) return;
+    onlineSelected_ = line;
+    onlineAddress_ = onlineView_.games[static_cast<size_t>(line)].address;
+}
+
+void CJoinDialog::JoinSelected() {
+    if (onlineSelected_ >= 0) {
+        connector_.JoinAt(onlineAddress_);
+    } else {
+        connector_.Join();
+    }
+}
+
+// With the online list, the two lists share the height of the one: the dialog keeps its size
+// and every field its place.
+float CJoinDialog::ListHeight() const {
+    const float whole = ImGui::GetTextLineHeightWithSpacing() * LIST_LINES;
+    if (!online_) return whole;
+    // Below the first list come a spacing, the second list's label and its own spacing.
+    const float between = 2.0f * ImGui::GetStyle().ItemSpacing.y + ImGui::GetTextLineHeight();
+    return (whole - between) / 2.0f;
+}
+
+void CJoinDialog::DrawOnlineList(bool& join) {
+    onlineView_ = online_->View();
+    onlineLines_.clear();
+    // The selection follows its game's address when a refresh reorders the list.
+    int follow = -1;
+    for (size_t i = 0; i < onlineView_.games.size(); ++i) {
+        onlineLines_.push_back(OnlineLine(onlineView_.games[i]));
+        if (onlineSelected_ >= 0 && follow < 0 && onlineView_.games[i].address == onlineAddress_)
+            follow = static_cast<int>(i);
+    }
+    onlineSelected_ = follow;
+
+    ImGui::Spacing();
+    ImGui::TextUnformatted(OnlineGamesText::LABEL);
+    if (!ImGui::BeginListBox("##online", ImVec2(LIST_WIDTH, ListHeight()))) return;
+    if (onlineLines_.empty()) {
+        using State = OnlineGamesView::State;
+        const char* note = onlineView_.state == State::Loading  ? OnlineGamesText::LOADING
+                           : onlineView_.state == State::Failed ? OnlineGamesText::FAILED
+                                                                : OnlineGamesText::NONE;
+        ImGui::TextDisabled("%s", note);
+    }
+    for (int i = 0; i < static_cast<int>(onlineLines_.size()); ++i) {
+        ImGui::PushID(i);
+        if (ImGui::Selectable(onlineLines_[static_cast<size_t>(i)].c_str(), i == onlineSelected_,
+                              ImGuiSelectableFlags_AllowDoubleClick)) {
+            SelectOnline(i);
+            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) join = true;
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndListBox();
+}
 
 void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
     if (ended_) return;
@@ -72,19 +137,21 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         ImGui::Spacing();
         ImGui::TextUnformatted(JoinDialogText::LIST_LABEL);
         bool join = false;
-        const float height = ImGui::GetTextLineHeightWithSpacing() * LIST_LINES;
-        if (ImGui::BeginListBox("##sessions", ImVec2(LIST_WIDTH, height))) {
+        if (ImGui::BeginListBox("##sessions", ImVec2(LIST_WIDTH, ListHeight()))) {
             for (int i = 0; i < static_cast<int>(shown_.lines.size()); ++i) {
                 ImGui::PushID(i);
-                if (ImGui::Selectable(shown_.lines[i].c_str(), i == shown_.selected,
+                if (ImGui::Selectable(shown_.lines[i].c_str(),
+                                      onlineSelected_ < 0 && i == shown_.selected,
                                       ImGuiSelectableFlags_AllowDoubleClick)) {
                     connector_.Select(i);
+                    onlineSelected_ = -1;
                     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) join = true;
                 }
                 ImGui::PopID();
             }
             ImGui::EndListBox();
         }
+        if (online_) DrawOnlineList(join);
 
         ImGui::Spacing();
         CentreRow(2, BUTTON_WIDTH);
@@ -92,12 +159,13 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
             connector_.Cancel();
         }
         ImGui::SameLine();
-        if (!shown_.joinEnabled) ImGui::BeginDisabled();
+        const bool joinEnabled = shown_.joinEnabled || onlineSelected_ >= 0;
+        if (!joinEnabled) ImGui::BeginDisabled();
         if (DialogButton(JoinDialogText::JOIN, ImVec2(BUTTON_WIDTH, 0.0f))) join = true;
-        if (!shown_.joinEnabled) ImGui::EndDisabled();
+        if (!joinEnabled) ImGui::EndDisabled();
         // A double click works on any line, the message line too: the connector answers
         // that there is no game to join.
-        if (join) connector_.Join();
+        if (join) JoinSelected();
     }
     ImGui::End();
     ShowMessages(context);

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,12 +34,56 @@ struct Seen {
     std::string method, target, agent, accept;
 };
 
-// Runs the report on a thread of its own so that a report that never ends fails the test
-// instead of hanging it.
-bool ReportEnds(CGameReporter& reporter, std::chrono::seconds limit) {
-    auto done = std::async(std::launch::async, [&reporter] { reporter.ReportGame("g", 2, 0); });
+// Runs `work` on a thread of its own so that a call that never ends fails the test instead
+// of hanging it.
+template <typename F>
+bool Ends(F work, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    auto done = std::async(std::launch::async, work);
     return done.wait_for(limit) == std::future_status::ready;
 }
+
+// A report of a two-table game on the default port, sent and waited for.
+bool ReportEnds(CGameReporter& reporter) {
+    return Ends([&reporter] {
+        reporter.ReportGame({"g", 2, 0, 1});
+        reporter.Flush();
+    });
+}
+
+// Counts the reports a list server receives and remembers the last one.
+struct CountingList {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> targets;
+    HttpTestServer http;
+
+    CountingList() {
+        http.server.Get("/mivara/submitip.php",
+                        [this](const httplib::Request& req, httplib::Response& res) {
+                            {
+                                std::scoped_lock lock(mutex);
+                                targets.push_back(req.target);
+                            }
+                            changed.notify_all();
+                            res.set_content("ok", "text/plain");
+                        });
+    }
+    // Waits for a report whose query ends with `tail`.
+    bool WaitFor(const std::string& tail) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            for (const std::string& t : targets)
+                if (t.size() >= tail.size() &&
+                    t.compare(t.size() - tail.size(), tail.size(), tail) == 0)
+                    return true;
+            return false;
+        });
+    }
+    size_t Count() {
+        std::scoped_lock lock(mutex);
+        return targets.size();
+    }
+};
 }  // namespace
 
 TEST(GameReporter, SendsTheReportWithKeysInOrderAndTheNameEncoded) {
@@ -59,17 +105,19 @@ TEST(GameReporter, SendsTheReportWithKeysInOrderAndTheNameEncoded) {
         std::string query;
     } cases[] = {
         {"127.0.0.1:" + std::to_string(http.port), "My game", 4, 0,
-         "n=My%20game&mp=4&pp=0&version=1.0"},
+         "n=My%20game&mp=4&pp=0&version=1.0&pl=3"},
         {http.Base() + "/", "Tom & Jerry", 16, 24680,
-         "n=Tom%20%26%20Jerry&mp=16&pp=24680&version=1.0"},
+         "n=Tom%20%26%20Jerry&mp=16&pp=24680&version=1.0&pl=3"},
         {http.Base(), "100%+a=b?#/\xe9", 1, 0,
-         "n=100%25%2Ba%3Db%3F%23%2F%E9&mp=1&pp=0&version=1.0"},
-        {http.Base(), "", 2, 0, "n=&mp=2&pp=0&version=1.0"},
+         "n=100%25%2Ba%3Db%3F%23%2F%E9&mp=1&pp=0&version=1.0&pl=3"},
+        {http.Base(), "", 2, 0, "n=&mp=2&pp=0&version=1.0&pl=3"},
     };
     for (const Case& c : cases) {
         MapSettings settings;
         settings.values[CGameReporter::LIST_SERVER] = c.setting;
-        CGameReporter(settings).ReportGame(c.name, c.tables, c.port);
+        CGameReporter reporter(settings);
+        reporter.ReportGame({c.name, c.tables, c.port, 3});
+        reporter.Flush();
     }
     std::scoped_lock lock(mutex);
     ASSERT_EQ(seen.size(), std::size(cases));
@@ -110,6 +158,7 @@ TEST(GameReporter, ServerSettingNamesOnlyAServer) {
     settings.values["ListServer"] = "list.example.net";
     EXPECT_EQ(CGameReporter::OnlineGamesPageUrl(settings),
               "http://list.example.net/index2.php?url=mivara/showgames&c=1");
+    EXPECT_EQ(CGameReporter::GamesJsonUrl(settings), "http://list.example.net/mivara/games.json");
 }
 
 TEST(GameReporter, ASilentServerCostsNoMoreThanTheTimeout) {
@@ -126,9 +175,62 @@ TEST(GameReporter, ASilentServerCostsNoMoreThanTheTimeout) {
 
     MapSettings settings;
     settings.values["ListServer"] = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-    CGameReporter reporter(settings, 200, 500);
-    EXPECT_TRUE(ReportEnds(reporter, std::chrono::seconds(20)));
+    CGameReporter reporter(settings, {200, 500, CGameReporter::HEARTBEAT_MS});
+    EXPECT_TRUE(ReportEnds(reporter));
     close(fd);
+}
+
+TEST(GameReporter, TheCallerNeverWaitsForTheListServer) {
+    // A list server that holds every request until the test lets it go.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> arrived{0};
+    HttpTestServer http;
+    http.server.Get("/mivara/submitip.php", [&](const httplib::Request&, httplib::Response& res) {
+        ++arrived;
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(http.Start());
+    MapSettings settings;
+    settings.values["ListServer"] = http.Base();
+    auto reporter = std::make_unique<CGameReporter>(
+        settings, CGameReporter::Timing{3000, 60000, CGameReporter::HEARTBEAT_MS});
+    EXPECT_TRUE(Ends([&] {
+        for (int32_t players = 0; players < 5; ++players) {
+            reporter->ReportGame({"g", 2, 0, players});
+            reporter->UpdatePlayers(0, players);
+        }
+    }));
+    while (arrived == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Going away abandons the request that is stuck.
+    EXPECT_TRUE(Ends([&] { reporter.reset(); }));
+    {
+        std::scoped_lock lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+}
+
+TEST(GameReporter, HeartbeatsCarryTheLatestPlayersUntilWithdrawn) {
+    CountingList list;
+    ASSERT_TRUE(list.http.Start());
+    MapSettings settings;
+    settings.values["ListServer"] = list.http.Base();
+    CGameReporter reporter(settings, {3000, 6000, 20});
+    reporter.ReportGame({"Room", 8, 24681, 0});
+    reporter.ReportGame({"Other", 4, 24682, 1});
+    reporter.UpdatePlayers(24681, 5);
+    EXPECT_TRUE(list.WaitFor("n=Room&mp=8&pp=24681&version=1.0&pl=5"));
+    EXPECT_TRUE(list.WaitFor("n=Other&mp=4&pp=24682&version=1.0&pl=1"));
+    reporter.Withdraw(24681);
+    reporter.Withdraw(24682);
+    reporter.Flush();
+    const size_t sent = list.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // ten heartbeats
+    EXPECT_EQ(list.Count(), sent);
 }
 
 TEST(GameReporter, DoesNotWaitForTheBody) {
@@ -143,7 +245,7 @@ TEST(GameReporter, DoesNotWaitForTheBody) {
     ASSERT_TRUE(http.Start());
     MapSettings settings;
     settings.values["ListServer"] = http.Base();
-    CGameReporter reporter(settings, 3000, 60000);
-    EXPECT_TRUE(ReportEnds(reporter, std::chrono::seconds(20)));
+    CGameReporter reporter(settings, {3000, 60000, CGameReporter::HEARTBEAT_MS});
+    EXPECT_TRUE(ReportEnds(reporter));
     stop = true;
 }

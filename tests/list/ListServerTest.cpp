@@ -1,9 +1,21 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CGameList.h"
+#include "CGuardedHttpServer.h"
 #include "CListServer.h"
 #include "HttpTestServer.h"
 
@@ -14,17 +26,21 @@ constexpr int64_t EXPIRY_MS = 60000;
 struct ListFixture : ::testing::Test {
     std::atomic<int64_t> now{1000};
     CGameList list{EXPIRY_MS};
-    httplib::Server http;
+    CGuardedHttpServer http;
     CListServer server{http, list, [this] { return now.load(); }};
     HttpTestServer running{http};
 
+    ListFixture() = default;
+    explicit ListFixture(CGuardedHttpServer::Limits limits) : http(limits) {}
     void SetUp() override { ASSERT_TRUE(running.Start()); }
 
     int Get(const std::string& target, std::string* body = nullptr) {
         httplib::Client client("127.0.0.1", running.port);
         auto res = client.Get(target.c_str());
-        if (!res) return -1;
-        if (body != nullptr) *body = res->body;
+        if (!res)
+            return -1;
+        if (body != nullptr)
+            *body = res->body;
         return res->status;
     }
     std::string Page() {
@@ -37,12 +53,12 @@ struct ListFixture : ::testing::Test {
 
 TEST_F(ListFixture, ReportedGameIsListedWithALinkToTheReportingHost) {
     EXPECT_EQ(Get("/mivara/submitip.php?n=My%20game&mp=4&pp=0&version=1.0"), 200);
-    EXPECT_EQ(Get("/mivara/submitip.php?n=Other&mp=2&pp=24681&version=1.0"), 200);
+    EXPECT_EQ(Get("/mivara/submitip.php?n=Other&mp=2&pp=24681&version=1.0&pl=1"), 200);
     std::string page = Page();
-    EXPECT_NE(page.find("<a href=\"mivara://127.0.0.1/\">My game</a></td><td>4</td>"),
+    EXPECT_NE(page.find("<a href=\"mivara://127.0.0.1/\">My game</a></td><td>? / 4</td>"),
               std::string::npos)
         << page;
-    EXPECT_NE(page.find("<a href=\"mivara://127.0.0.1:24681/\">Other</a></td><td>2</td>"),
+    EXPECT_NE(page.find("<a href=\"mivara://127.0.0.1:24681/\">Other</a></td><td>1 / 2</td>"),
               std::string::npos)
         << page;
     std::string same;
@@ -50,10 +66,29 @@ TEST_F(ListFixture, ReportedGameIsListedWithALinkToTheReportingHost) {
     EXPECT_EQ(same, page);
 
     // A round start reports the same game again: still one entry, with the new values.
-    EXPECT_EQ(Get("/mivara/submitip.php?n=Renamed&mp=3&pp=0&version=1.0"), 200);
+    EXPECT_EQ(Get("/mivara/submitip.php?n=Renamed&mp=3&pp=0&version=1.0&pl=2"), 200);
     page = Page();
     EXPECT_EQ(page.find("My game"), std::string::npos) << page;
-    EXPECT_NE(page.find("mivara://127.0.0.1/\">Renamed</a></td><td>3</td>"), std::string::npos);
+    EXPECT_NE(page.find("mivara://127.0.0.1/\">Renamed</a></td><td>2 / 3</td>"), std::string::npos);
+    // Most players first.
+    EXPECT_LT(page.find("Renamed"), page.find("Other"));
+}
+
+TEST_F(ListFixture, TheListIsServedAsJsonToo) {
+    EXPECT_EQ(Get("/mivara/submitip.php?n=Old%20host&mp=4&pp=0&version=1.0"), 200);
+    // Bytes that are not UTF-8 must not make the answer unreadable.
+    EXPECT_EQ(Get("/mivara/submitip.php?n=Caf%E9%20%22q%22&mp=16&pp=24690&version=1.0&pl=9"), 200);
+    std::string body;
+    ASSERT_EQ(Get(CListServer::JSON_PATH, &body), 200);
+    nlohmann::json games = nlohmann::json::parse(body).at("games");
+    ASSERT_EQ(games.size(), 2u) << body;
+    EXPECT_EQ(games[0], nlohmann::json::parse(R"({"name":"Caf\ufffd \"q\"","players":9,"tables":16,
+        "address":"127.0.0.1","port":24690,"link":"mivara://127.0.0.1:24690/"})"));
+    EXPECT_EQ(games[1], nlohmann::json::parse(R"({"name":"Old host","players":null,"tables":4,
+        "address":"127.0.0.1","port":24680,"link":"mivara://127.0.0.1/"})"));
+    now += EXPIRY_MS;
+    ASSERT_EQ(Get(CListServer::JSON_PATH, &body), 200);
+    EXPECT_EQ(body, "{\"games\":[]}\n");
 }
 
 TEST_F(ListFixture, GamesExpireWithoutAFreshReport) {
@@ -103,6 +138,10 @@ TEST_F(ListFixture, BadReportsAreRefusedAndChangeNothing) {
         {"n=a%0Ab&mp=2&pp=0", 400},
         {"n=" + longName + "&mp=2&pp=0", 400},
         {"n=a&mp=2&pp=0&version=" + std::string(17, 'v'), 400},
+        {"n=a&mp=2&pp=0&pl=-1", 400},
+        {"n=a&mp=2&pp=0&pl=1001", 400},
+        {"n=a&mp=2&pp=0&pl=x", 400},
+        {"n=a&mp=2&pp=0&pl=1&pl=2", 400},
         {"n=a&mp=2&pp=0&x=" + std::string(3000, 'x'), 414},
         {"n=a&mp=2&pp=0&x=" + std::string(20000, 'x'), 414},  // past httplib's own limit
     };
@@ -117,20 +156,152 @@ TEST_F(ListFixture, BadReportsAreRefusedAndChangeNothing) {
               200);
 }
 
-TEST(GameList, StaysBoundedPerAddressAndInAll) {
+TEST(GameList, StaysBoundedPerAddress) {
     CGameList list(EXPIRY_MS);
     int64_t t = 0;
-    for (int32_t port = 1; port <= 6; ++port) list.Report({"10.0.0.1", port, "g", 2, 0}, ++t);
+    const int32_t reported = CGameList::MAX_GAMES_PER_ADDRESS + 2;
+    for (int32_t port = 1; port <= reported; ++port) list.Report({"10.0.0.1", port, "g", 2}, ++t);
     std::vector<ListedGame> games = list.Games(t);
     ASSERT_EQ(games.size(), CGameList::MAX_GAMES_PER_ADDRESS);
-    EXPECT_EQ(games.front().port, 6);  // the newest first; ports 1 and 2 made room
+    EXPECT_EQ(games.front().port, reported);  // the newest first; ports 1 and 2 made room
     EXPECT_EQ(games.back().port, 3);
+}
 
-    for (size_t i = 0; i < CGameList::MAX_GAMES + 10; ++i) {
-        list.Report(
-            {"10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256), 0, "g", 2, 0}, ++t);
+TEST(GameList, AFloodFromManyAddressesPushesOutOnlyItself) {
+    // 10,000 reports from 100 addresses, while two real hosts keep sending heartbeats.
+    CGameList list(EXPIRY_MS);
+    int64_t t = 0;
+    list.Report({"192.0.2.1", 0, "Real game", 4, 3}, ++t);
+    list.Report({"192.0.2.2", 24681, "Room", 8, 5}, ++t);
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 1000 == 999) {
+            list.Report({"192.0.2.1", 0, "Real game", 4, 3}, ++t);
+            list.Report({"192.0.2.2", 24681, "Room", 8, 5}, ++t);
+        }
+        list.Report({"10.9.0." + std::to_string(i % 100), 1000 + i, "spam", 2, 0}, ++t);
     }
-    games = list.Games(t);
-    EXPECT_EQ(games.size(), CGameList::MAX_GAMES);
-    for (const ListedGame& g : games) EXPECT_NE(g.address, "10.0.0.1");  // the oldest went
+    std::vector<ListedGame> games = list.Games(t);
+    ASSERT_EQ(games.size(), CGameList::MAX_GAMES);
+    EXPECT_EQ(games[0].name, "Room");  // most players first
+    EXPECT_EQ(games[1].name, "Real game");
+    std::map<std::string, size_t> perAddress;
+    for (const ListedGame& g : games) ++perAddress[g.address];
+    for (const auto& [address, count] : perAddress) EXPECT_LE(count, 3u) << address;
+
+    // Before the list is full nobody is pushed out, whatever the share.
+    CGameList roomy(EXPIRY_MS);
+    for (int32_t port = 1; port <= 40; ++port) roomy.Report({"10.0.0.1", port, "g", 2}, ++t);
+    roomy.Report({"10.0.0.2", 0, "g", 2}, ++t);
+    EXPECT_EQ(roomy.Games(t).size(), 41u);
+}
+
+namespace {
+
+// A raw TCP connection to the list from a loopback address of the test's choosing, so that
+// attackers and victims come from different addresses.
+struct RawConnection {
+    int fd = -1;
+    RawConnection(const char* from, int port) {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~RawConnection() {
+        if (fd >= 0)
+            close(fd);
+    }
+    bool Send(const std::string& text) {
+        return send(fd, text.data(), text.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(text.size());
+    }
+    // Everything until the server closes, or "" after `limitMs` without an end.
+    std::string ReadToEnd(int limitMs = 10000) {
+        std::string text;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, limitMs) <= 0)
+                return "";
+            char buffer[4096];
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return text.empty() ? "(closed)" : text;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    // True when the server has closed the connection (nothing more to read).
+    bool ClosedByServer(int limitMs) { return ReadToEnd(limitMs) == "(closed)"; }
+};
+
+const char* const SLOW_START = "GET /mivara/showgames HTTP/1.1\r\nHost: list\r\n";
+
+// A long deadline: only the cap per address protects the others.
+CGuardedHttpServer::Limits Deadline(int64_t ms) {
+    CGuardedHttpServer::Limits l;
+    l.requestDeadlineMs = ms;
+    l.ioTimeoutMs = ms;
+    return l;
+}
+
+struct PatientListFixture : ListFixture {
+    PatientListFixture() : ListFixture(Deadline(60000)) {}
+};
+
+// A short deadline: a request that trickles in is cut off.
+struct HastyListFixture : ListFixture {
+    HastyListFixture() : ListFixture(Deadline(300)) {}
+};
+
+}  // namespace
+
+TEST_F(PatientListFixture, SlowConnectionsFromOneAddressLeaveTheOthersServed) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(std::make_unique<RawConnection>("127.0.0.3", running.port));
+        ASSERT_GE(slow.back()->fd, 0);
+        ASSERT_TRUE(slow.back()->Send(SLOW_START));
+    }
+    // The connections beyond the cap were closed without an answer ...
+    size_t closed = 0;
+    for (auto& c : slow) closed += c->ClosedByServer(200);
+    EXPECT_EQ(closed, 20 - CGuardedHttpServer::Limits{}.connectionsPerAddress);
+    EXPECT_EQ(http.RefusedConnections(), closed);
+    // ... while the slow ones keep sending a header line now and then, reports and pages
+    // from everybody else are answered.
+    for (int round = 0; round < 3; ++round) {
+        for (auto& c : slow) c->Send("X-Slow: still here\r\n");
+        for (const char* victim : {"127.0.0.2", "127.0.0.4"}) {
+            RawConnection report(victim, running.port);
+            ASSERT_TRUE(report.Send("GET /mivara/submitip.php?n=Victim&mp=2&pp=" +
+                                    std::to_string(round + 1) + " HTTP/1.1\r\nHost: l\r\n\r\n"));
+            EXPECT_NE(report.ReadToEnd().find("200 OK"), std::string::npos);
+        }
+    }
+    EXPECT_NE(Page().find(">Victim<"), std::string::npos);
+}
+
+TEST_F(HastyListFixture, ARequestThatTricklesInIsCutOffAtTheDeadline) {
+    RawConnection slow("127.0.0.3", running.port);
+    ASSERT_TRUE(slow.Send(SLOW_START));
+    bool cut = false;
+    // Fifty lines, one every 50 ms: well past the 300 ms the request may take.
+    for (int line = 0; line < 50 && !cut; ++line) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Cut: an error answer, or the connection simply closed.
+        cut = !slow.Send("X-Slow: " + std::to_string(line) + "\r\n") || !slow.ReadToEnd(0).empty();
+    }
+    EXPECT_TRUE(cut);
+    // A request sent whole is answered as ever.
+    RawConnection quick("127.0.0.3", running.port);
+    ASSERT_TRUE(quick.Send("GET /mivara/showgames HTTP/1.1\r\nHost: l\r\n\r\n"));
+    EXPECT_NE(quick.ReadToEnd().find("No game is hosted right now."), std::string::npos);
 }

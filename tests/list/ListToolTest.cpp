@@ -79,7 +79,8 @@ struct Child {
 };
 
 int StartList(Child& list) {
-    if (!list.Start({MIVARA_LIST, "--port", "0", "--expiry", "60"})) return -1;
+    if (!list.Start({MIVARA_LIST, "--listen", "127.0.0.1", "--port", "0", "--expiry", "60"}))
+        return -1;
     std::string line = list.Read("\n", std::chrono::seconds(10));
     const std::string prefix = "mivara-list: listening on port ";
     if (line.compare(0, prefix.size(), prefix) != 0) return -1;
@@ -100,12 +101,18 @@ TEST(ListTool, RefusesBadOptions) {
                                           {"--port", "70000"},
                                           {"--expiry", "0"},
                                           {"--expiry"},
+                                          {"--listen"},
+                                          {"--listen", "not-an-address"},
                                           {"--verbose"}}) {
         args.insert(args.begin(), MIVARA_LIST);
         Child list;
         ASSERT_TRUE(list.Start(args));
-        EXPECT_EQ(list.Wait(), 2) << args[1];
+        EXPECT_EQ(list.Wait(), args[1] == "--listen" && args.size() == 3 ? 1 : 2) << args[1];
     }
+    Child help;
+    ASSERT_TRUE(help.Start({MIVARA_LIST, "--help"}));
+    EXPECT_NE(help.Read("", std::chrono::seconds(10)).find("--listen ADDRESS"), std::string::npos);
+    EXPECT_EQ(help.Wait(), 0);
 }
 
 TEST(ListTool, BrowserShowsTheReportedGameWithAJoinLink) {

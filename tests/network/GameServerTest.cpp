@@ -55,16 +55,24 @@ public:
 
 struct Report {
     std::string name;
-    int32_t tables, port;
+    int32_t tables, port, players;
     bool operator==(const Report& o) const {
-        return name == o.name && tables == o.tables && port == o.port;
+        return name == o.name && tables == o.tables && port == o.port && players == o.players;
     }
 };
 
 class FakeReporter : public IGameReporter {
 public:
-    void ReportGame(const std::string& n, int32_t t, int32_t p) override { reports.push_back({n, t, p}); }
+    void ReportGame(const GameReport& r) override {
+        reports.push_back({r.name, r.tables, r.port, r.players});
+    }
+    void UpdatePlayers(int32_t port, int32_t players) override {
+        updates.push_back({port, players});
+    }
+    void Withdraw(int32_t port) override { withdrawn.push_back(port); }
     std::vector<Report> reports;
+    std::vector<std::pair<int32_t, int32_t>> updates;  // port, players
+    std::vector<int32_t> withdrawn;
 };
 
 // A game message as the server sent it, with its addressee.
@@ -429,7 +437,15 @@ TEST_F(GameServerTest, RoundsAreAnnouncedAndReportedOnlyWhenSubmitIsOn) {
     for (const std::string& l : Lines())
         if (l.find("kind 1 ") != std::string::npos) starts.push_back(l);
     EXPECT_EQ(starts, std::vector<std::string>(2, "to -1 kind 1 sender 0 a 0 b 0 c 0 d 0"));
-    EXPECT_EQ(reporter.reports, std::vector<Report>(3, Report{"Friday & co", 4, 0}));
+    EXPECT_EQ(reporter.reports, (std::vector<Report>{{"Friday & co", 4, 0, 0},
+                                                     {"Friday & co", 4, 0, 2},
+                                                     {"Friday & co", 4, 0, 2}}));
+    // Arrivals and departures change what the heartbeat says; closing ends the heartbeat.
+    server.OnPlayerLeft(BOB);
+    using Update = std::pair<int32_t, int32_t>;
+    EXPECT_EQ(reporter.updates, (std::vector<Update>{{0, 1}, {0, 2}, {0, 1}}));
+    server.CloseGame();
+    EXPECT_EQ(reporter.withdrawn, std::vector<int32_t>{0});
 
     settings.SetInt("submit", 0);
     reporter.reports.clear();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <chrono>
+#include <thread>
+
 #include "CJoinDialog.h"
 #include "CManualClock.h"
 #include "CSessionConnector.h"
 #include "CTransportClient.h"
+#include "CTransportServer.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -26,6 +30,19 @@ public:
 class CNoSession : public ISessionHandler {
 public:
     void OnSessionMessage(const uint8_t*, size_t) override {}
+};
+
+class CFakeOnline : public IOnlineGames {
+public:
+    OnlineGamesView View() const override { return view; }
+    OnlineGamesView view;
+};
+
+class CNoServer : public IServerHandler {
+public:
+    void OnPlayerArrived(int32_t, const std::string&) override {}
+    void OnPlayerLeft(int32_t) override {}
+    void OnReceive(int32_t, const uint8_t*, size_t) override {}
 };
 
 // One ImGui frame of our own around a dialog's Draw, without a window.
@@ -56,7 +73,7 @@ protected:
     JoinDialogTest()
         : client(session), connector("Mivara", clock, search, client),
           dialog(connector, "games.example.org", [this] { ++onlineOpened; },
-                 [this](int32_t result) { results.push_back(result); }) {}
+                 [this](int32_t result) { results.push_back(result); }, &online) {}
 
     HostAnswer Answer(const std::string& name, uint8_t id, int32_t players, uint32_t ping) {
         HostAnswer a;
@@ -73,6 +90,7 @@ protected:
     CNoSession session;
     CTransportClient client;
     CSessionConnector connector;
+    CFakeOnline online;
     int onlineOpened = 0;
     std::vector<int32_t> results;
     CJoinDialog dialog;
@@ -127,6 +145,48 @@ TEST_F(JoinDialogTest, EscapeLeavesWithoutJoiningStopsTheSearchAndReportsAfterCl
     dialog.Cancel(context);
     frames.Frame(dialog, context);
     EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(JoinDialogTest, OnlineGamesAreListedBesideTheSearchAndASelectionJoins) {
+    frames.Frame(dialog, context);
+    EXPECT_TRUE(dialog.ShownOnline().empty());  // "Asking the online games list..."
+    EXPECT_EQ(dialog.OnlineSelected(), -1);
+
+    // A real server to join, as a dedicated server's room would be.
+    CNoServer handler;
+    std::unique_ptr<CTransportServer> room = CTransportServer::Open(handler, "Room", ANY_FREE_PORT);
+    ASSERT_TRUE(room);
+    const std::string address = "127.0.0.1:" + std::to_string(room->Port());
+    online.view.state = OnlineGamesView::State::Ready;
+    online.view.games = {{"Busy room", 7, 8, "10.0.0.9:24681"},
+                         {"Room", 2, 4, address},
+                         {"Old host", -1, 6, "10.0.0.8:24680"}};
+    frames.Frame(dialog, context);
+    EXPECT_EQ(dialog.ShownOnline(), (Log{"Busy room (7/8) 10.0.0.9:24681", "Room (2/4) " + address,
+                                         "Old host (?/6) 10.0.0.8:24680"}));
+
+    dialog.SelectOnline(1);
+    // A refresh that moves the game keeps it selected.
+    std::swap(online.view.games[0], online.view.games[1]);
+    frames.Frame(dialog, context);
+    EXPECT_EQ(dialog.OnlineSelected(), 0);
+
+    connector.SetNameText("Ada");
+    dialog.JoinSelected();  // the Join button
+    for (int i = 0; i < 200 && results.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        clock.Advance(CSessionConnector::CONNECT_TIMER_MS);
+        frames.Frame(dialog, context);
+    }
+    EXPECT_EQ(results, (std::vector<int32_t>{CSessionConnector::DIALOG_CONNECTED}));
+    EXPECT_TRUE(client.Connected());
+    client.Close();
+}
+
+TEST(OnlineGameLines, SayNamePlayersTablesAndAddress) {
+    EXPECT_EQ(CJoinDialog::OnlineLine({"Friday", 3, 4, "10.0.0.1:24680"}),
+              "Friday (3/4) 10.0.0.1:24680");
+    EXPECT_EQ(CJoinDialog::OnlineLine({"", -1, 2, "h:1"}), " (?/2) h:1");
 }
 
 }  // namespace

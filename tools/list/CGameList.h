@@ -6,33 +6,39 @@
 #include <vector>
 
 // One hosted game as the list knows it: where its host reported from, the port it reported
-// (0 = the game's default port), its session name and table count.
+// (0 = the game's default port), its session name, table count and players.
 struct ListedGame {
     std::string address;
     int32_t port = 0;
     std::string name;
     int32_t tables = 0;
-    int64_t seenMs = 0;  // time of the latest report
+    int32_t players = UNKNOWN_PLAYERS;  // hosts of older versions do not say
+    int64_t seenMs = 0;                 // time of the latest report
+
+    static constexpr int32_t UNKNOWN_PLAYERS = -1;
 };
 
 // The hosted games reported recently. A game stays listed `expiryMs` after its latest report
-// (hosts report at hosting and at every round start). The list is bounded so that nobody can
-// make the server grow without end: a few games per address, a few hundred in all, the oldest
-// making room. Thread-safe.
+// (hosts report at hosting, at every round start and at every heartbeat). The list is bounded
+// so that nobody can make the server grow without end. When it is full, the address with the
+// most games gives up its oldest: a flood from a hundred addresses only pushes itself out,
+// never a host with one game that keeps reporting. Thread-safe.
 class CGameList {
 public:
     static constexpr size_t MAX_GAMES = 256;
-    static constexpr size_t MAX_GAMES_PER_ADDRESS = 4;
+    // A dedicated server runs a few dozen rooms behind one address.
+    static constexpr size_t MAX_GAMES_PER_ADDRESS = 64;
 
     explicit CGameList(int64_t expiryMs) : expiryMs(expiryMs) {}
 
     void Report(const ListedGame& game, int64_t nowMs);
-    // The games still listed at `nowMs`, latest report first.
+    // The games still listed at `nowMs`: most players first, then the latest report first.
     std::vector<ListedGame> Games(int64_t nowMs);
 
 private:
-    void DropExpired(int64_t nowMs);  // caller holds `mutex`
-    void DropOldest(const std::string* address);
+    void DropExpired(int64_t nowMs);  // the caller holds `mutex`, as for the two below
+    void DropOldestOf(const std::string& address);
+    void DropOldestOfLargest();
 
     const int64_t expiryMs;
     std::mutex mutex;

@@ -1,6 +1,9 @@
 #include "CListServer.h"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "CGuardedHttpServer.h"
 
 namespace {
 
@@ -54,6 +57,10 @@ CListServer::CListServer(httplib::Server& http, CGameList& games, Clock now)
     for (const char* page : {"/mivara/showgames", "/"}) {
         http.Get(page, [this](const httplib::Request&, httplib::Response& res) { ShowGames(res); });
     }
+    http.Get(JSON_PATH, [this](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(RenderJson(list.Games(clock())), "application/json");
+    });
     http.set_payload_max_length(4096);  // nothing of ours has a body
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
@@ -76,13 +83,14 @@ void CListServer::Submit(const httplib::Request& req, httplib::Response& res) {
     if (n.size() > MAX_NAME_BYTES || HasControl(n)) return Refuse(res, 400, "bad session name");
     if (!ParseBounded(mp, 1, MAX_TABLES, game.tables)) return Refuse(res, 400, "bad table count");
     if (!ParseBounded(pp, 0, 65535, game.port)) return Refuse(res, 400, "bad port");
-
-    game.address = req.remote_addr;
-    const std::string mapped = "::ffff:";  // an IPv4 peer on a dual-stack socket
-    if (game.address.compare(0, mapped.size(), mapped) == 0 &&
-        game.address.find('.') != std::string::npos) {
-        game.address = game.address.substr(mapped.size());
+    if (req.has_param("pl")) {
+        std::string pl;
+        if (!Single(req, "pl", pl) || !ParseBounded(pl, 0, MAX_PLAYERS, game.players)) {
+            return Refuse(res, 400, "bad player count");
+        }
     }
+
+    game.address = CGuardedHttpServer::PlainAddress(req.remote_addr);
     if (game.address.empty()) return Refuse(res, 400, "unknown address");
     game.name = n;
     list.Report(game, clock());
@@ -119,6 +127,32 @@ std::string CListServer::GameLink(const ListedGame& game) {
     return "mivara://" + host + "/";
 }
 
+std::string CListServer::PlayersText(const ListedGame& game) {
+    const std::string players =
+        game.players == ListedGame::UNKNOWN_PLAYERS ? "?" : std::to_string(game.players);
+    return players + " / " + std::to_string(game.tables);
+}
+
+std::string CListServer::RenderJson(const std::vector<ListedGame>& games) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ListedGame& g : games) {
+        nlohmann::json entry = {
+            {"name", g.name},
+            {"tables", g.tables},
+            {"address", g.address},
+            {"port", g.port == 0 ? DEFAULT_GAME_PORT : g.port},
+            {"link", GameLink(g)},
+        };
+        entry["players"] = g.players == ListedGame::UNKNOWN_PLAYERS ? nlohmann::json(nullptr)
+                                                                    : nlohmann::json(g.players);
+        list.push_back(std::move(entry));
+    }
+    // Names are the hosts' bytes: whatever is not UTF-8 becomes U+FFFD, so the answer always is.
+    return nlohmann::json{{"games", list}}.dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace) +
+           "\n";
+}
+
 std::string CListServer::RenderPage(const std::vector<ListedGame>& games) {
     std::string page =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
@@ -126,11 +160,11 @@ std::string CListServer::RenderPage(const std::vector<ListedGame>& games) {
     if (games.empty()) {
         return page + "<p>No game is hosted right now.</p>\n</body></html>\n";
     }
-    page += "<table>\n<tr><th>Game</th><th>Tables</th><th>Host</th></tr>\n";
+    page += "<table>\n<tr><th>Game</th><th>Players</th><th>Host</th></tr>\n";
     for (const ListedGame& g : games) {
         page += "<tr><td><a href=\"" + EscapeHtml(GameLink(g)) + "\">" +
                 (g.name.empty() ? "(unnamed game)" : EscapeHtml(g.name)) + "</a></td><td>" +
-                std::to_string(g.tables) + "</td><td>" + EscapeHtml(g.address) + "</td></tr>\n";
+                PlayersText(g) + "</td><td>" + EscapeHtml(g.address) + "</td></tr>\n";
     }
     return page + "</table>\n<p>Click a game to start Mivara and join it.</p>\n</body></html>\n";
 }

@@ -9,16 +9,21 @@
 #include "CGameList.h"
 
 // The online games list on HTTP, for mivara-list:
-//   GET /mivara/submitip.php?n=NAME&mp=TABLES&pp=PORT&version=V   a host reports its game; the
-//       address is the one the connection comes from, never one the report claims
+//   GET /mivara/submitip.php?n=NAME&mp=TABLES&pp=PORT&version=V[&pl=PLAYERS]   a host reports
+//       its game (pl, the players connected, is sent by newer hosts); the address is the one
+//       the connection comes from, never one the report claims
 //   GET /index2.php?url=mivara/showgames[&c=1], /mivara/showgames, /   the page of games, each
 //       a link mivara://ADDRESS[:PORT]/ that starts the game and joins that host
+//   GET /mivara/games.json   the same list for programs (the game's join dialog):
+//       {"games":[{"name":..,"players":N|null,"tables":N,"address":..,"port":N,"link":..},..]}
 // A report that is malformed or out of range is refused with 400 and changes nothing.
 class CListServer {
 public:
     static constexpr size_t MAX_NAME_BYTES = 259;  // the game's own limit for a session name
     static constexpr size_t MAX_QUERY_BYTES = 2048;
     static constexpr int32_t MAX_TABLES = 16;
+    static constexpr int32_t MAX_PLAYERS = 1000;  // watchers count too; far above any real game
+    static constexpr const char* JSON_PATH = "/mivara/games.json";
     static constexpr int32_t DEFAULT_GAME_PORT = 24680;  // what a report of port 0 means
 
     using Clock = std::function<int64_t()>;  // milliseconds, never going back
@@ -30,6 +35,8 @@ public:
     static std::string EscapeHtml(const std::string& text);
     static std::string GameLink(const ListedGame& game);
     static std::string RenderPage(const std::vector<ListedGame>& games);
+    static std::string RenderJson(const std::vector<ListedGame>& games);
+    static std::string PlayersText(const ListedGame& game);  // "3 / 4", "? / 4"
 
 private:
     void Submit(const httplib::Request& req, httplib::Response& res);
