@@ -9,6 +9,7 @@ constexpr uint8_t PACKED_EMPTY = 31;  // an empty cell in a packed row
 constexpr int PACKED_BITS = 5;
 constexpr size_t ROSTER_NAME_CHARS = 15;
 constexpr const char* NO_TABLE_TEXT = "Maximum player reach";
+constexpr const char* CHAT_REFUSED_TEXT = "You are writing too fast: wait a few seconds.";
 }  // namespace
 
 void CGameEngine::SetSessionLink(ISessionLink* newLink) {
@@ -299,6 +300,9 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         break;
     case GM_SPELL_CAST:
         Raise(GameEventType::SPELL_CAST, m.a, m.b, m.c);
+        break;
+    case GM_CHAT_REFUSED:
+        RaiseText(TextEventKind::CHAT, CHAT_REFUSED_TEXT);
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -10,11 +11,17 @@ constexpr int COLOURS = 7;  // first pieces are drawn from the plain colours 0..
 
 bool ValidTable(int32_t t) { return t >= 0 && t < CGameServer::TABLE_COUNT; }
 
+uint64_t SteadyMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 }  // namespace
 
 CGameServer::CGameServer(CRandom& random, IGameReporter* reporter)
     : random(random), reporter(reporter),
-      closeWait([](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+      closeWait([](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      clock(SteadyMs) {}
 
 CGameServer::~CGameServer() {
     // Drop the transport first: its threads may still be calling into us until it is gone.
@@ -40,6 +47,16 @@ void CGameServer::SetReporter(IGameReporter* r) {
 void CGameServer::SetCloseWait(Wait wait) {
     std::scoped_lock guard(lock);
     closeWait = std::move(wait);
+}
+
+void CGameServer::SetLimits(const ServerLimits& l) {
+    std::scoped_lock guard(lock);
+    limits = l;
+}
+
+void CGameServer::SetClock(Clock c) {
+    std::scoped_lock guard(lock);
+    clock = c ? std::move(c) : Clock(SteadyMs);
 }
 
 IServerTransport* CGameServer::Transport() const { return owned ? owned.get() : attached; }
@@ -160,6 +177,10 @@ const CGameServer::PlayerEntry* CGameServer::FindEntry(int32_t playerId) const {
     return nullptr;
 }
 
+CGameServer::PlayerEntry* CGameServer::FindEntry(int32_t playerId) {
+    return const_cast<PlayerEntry*>(std::as_const(*this).FindEntry(playerId));
+}
+
 bool CGameServer::KnownSender(int32_t playerId) const {
     if (soloMode) return playerId == SOLO_PLAYER_ID;
     return playerId != 0 && FindEntry(playerId) != nullptr;
@@ -174,6 +195,10 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
     PlayerEntry entry;
     entry.id = playerId;
     entry.name = name.substr(0, PLAYER_NAME_FIELD - 1);
+    const uint64_t now = clock();
+    entry.casts = CTokenBucket(limits.castsPerSecond, limits.castBurst, now);
+    const uint32_t lines = std::max<uint32_t>(limits.chatLines, 1);
+    entry.chat = CTokenBucket(1000.0 * lines / std::max<uint32_t>(limits.chatWindowMs, 1), lines, now);
     players.push_back(entry);
 
     const PlayerIdBytes yourId = BuildYourId(playerId);
@@ -235,6 +260,15 @@ void CGameServer::HandleChat(int32_t sender, const uint8_t* data, size_t size) {
     if (soloMode) return;
     ChatMessage in;
     if (!ParseChat(data, size, in)) return;
+    PlayerEntry* entry = FindEntry(sender);
+    if (!entry) return;
+    if (!entry->chat.Take(clock())) {
+        // Once per burst: a flood of lines must not become a flood of notices.
+        if (!entry->toldChatLimit) SendGame(sender, GM_CHAT_REFUSED, 0);
+        entry->toldChatLimit = true;
+        return;
+    }
+    entry->toldChatLimit = false;
     ChatMessage out;
     out.sender = sender;
     out.text = in.text;  // BuildChat keeps it inside its field
@@ -319,6 +353,11 @@ void CGameServer::PlayerOut(int32_t sender) {
 }
 
 void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive) {
+    // Faster than any engine can cast: a hostile client; what it sends beyond is dropped.
+    if (!soloMode) {
+        PlayerEntry* entry = FindEntry(sender);
+        if (!entry || !entry->casts.Take(clock())) return;
+    }
     if (target != TARGET_AUTO) {
         // Every client looks at the target table number and only its owner applies it. The
         // owner's copy leaves first: with sixteen players the last copy of a broadcast goes

@@ -8,9 +8,24 @@
 #include <vector>
 
 #include "CRandom.h"
+#include "CTokenBucket.h"
 #include "IGameReporter.h"
 #include "ISettings.h"
 #include "SessionInterfaces.h"
+
+// What one player may send a network game's server; the excess is dropped. A dedicated
+// server passes its own values, the player-hosted game keeps these.
+struct ServerLimits {
+    // Spells cast per second, and at once. A real player gains at most one spell per landing
+    // (one spell piece per landing, its block cleared), and a piece lands one fast-drop tick
+    // (35 ms) after it starts at the earliest, so no engine keeps up more than 28 a second;
+    // Space held down casts about 25 a second.
+    double castsPerSecond = 28;
+    double castBurst = 28;
+    // Chat lines: chatLines at once, then one every chatWindowMs / chatLines.
+    uint32_t chatLines = 5;
+    uint32_t chatWindowMs = 5000;
+};
 
 // The referee of a game: seats players at tables, draws each player's first piece, decides
 // who is out and who wins, routes spells and relays chat and table snapshots. It knows
@@ -33,6 +48,7 @@ public:
     using TransportFactory = std::function<std::unique_ptr<IServerTransport>(
         IServerHandler& handler, const std::string& sessionName, int32_t port)>;
     using Wait = std::function<void(uint32_t ms)>;
+    using Clock = std::function<uint64_t()>;  // milliseconds of a steady clock
 
     // `random` is the game's shared generator (the engine draws from it too, so that a
     // seeded solo game always plays the same). `reporter` may be null.
@@ -58,6 +74,10 @@ public:
     void SetReporter(IGameReporter* reporter);
     // Replaces the grace wait of CloseGame (tests do not sleep).
     void SetCloseWait(Wait wait);
+    // For players who arrive from now on.
+    void SetLimits(const ServerLimits& limits);
+    // Replaces the steady clock the limits are measured on (tests).
+    void SetClock(Clock clock);
 
     void OnPlayerArrived(int32_t playerId, const std::string& name) override;
     void OnPlayerLeft(int32_t playerId) override;
@@ -77,10 +97,14 @@ private:
     struct PlayerEntry {
         int32_t id = 0;
         std::string name;  // at most 13 characters, as on the wire
+        CTokenBucket casts;
+        CTokenBucket chat;
+        bool toldChatLimit = false;  // the sender heard of the chat limit since its last line
     };
 
     int32_t TableOfLocked(int32_t playerId) const;
     const PlayerEntry* FindEntry(int32_t playerId) const;
+    PlayerEntry* FindEntry(int32_t playerId);
     bool KnownSender(int32_t playerId) const;
     IServerTransport* Transport() const;
     void ReportIfAsked(ISettings* settings, const std::string& name, int32_t tables, int32_t port);
@@ -106,6 +130,8 @@ private:
     IGameReporter* reporter = nullptr;
     TransportFactory factory;
     Wait closeWait;
+    Clock clock;
+    ServerLimits limits;
     IServerTransport* attached = nullptr;
     std::unique_ptr<IServerTransport> owned;
 

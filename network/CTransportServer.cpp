@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -58,7 +59,9 @@ bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId) {
 }
 
 CTransportServer::CTransportServer(IServerHandler& handler, TransportLimits limits)
-    : handler(handler), limits(limits) {}
+    : handler(handler), limits(limits),
+      searchAnswers(limits.searchAnswersPerSecond, limits.searchAnswerBurst,
+                    limits.searchAnswersPerSecondTotal) {}
 
 CTransportServer::~CTransportServer() { Close(); }
 
@@ -83,6 +86,7 @@ int32_t CTransportServer::Host(int32_t requestedPort, const std::string& name) {
     for (auto& byte : instance) byte = static_cast<uint8_t>(entropy());
     peers.clear();
     byId.clear();
+    handshakes.clear();
     closing = false;
     playerCount = 0;
 
@@ -106,6 +110,8 @@ ENetHost* CTransportServer::CreateHost(int32_t requestedPort) {
     if (!host) return nullptr;
     host->maximumPacketSize = limits.maxPacketSize;
     host->maximumWaitingData = MAX_WAITING_DATA;
+    // ENet ignores a connect from an address that already holds this many peers.
+    host->duplicatePeers = std::max<size_t>(limits.maxPeersPerAddress, 1);
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
     port = bound.port;
@@ -149,17 +155,43 @@ void CTransportServer::OnTick(ENetHost* host) {
         }
         peers.clear();
         byId.clear();
+        handshakes.clear();
         playerCount = 0;
         loop.Finish();
         return;
     }
-    for (auto& [peer, state] : peers) {
-        if (state.id == 0 && !state.leaving && now - state.connectedAt > limits.helloTimeoutMs) {
-            state.leaving = true;
-            enet_peer_disconnect(peer, DISCONNECT_SILENT);
+    std::vector<ENetPeer*> silent;
+    for (auto& [peer, state] : peers)
+        if (state.id == 0 && now - state.connectedAt > limits.helloTimeoutMs) silent.push_back(peer);
+    for (ENetPeer* peer : silent) LetGo(peer, DISCONNECT_SILENT);
+    DropStalledHandshakes(host, now);
+}
+
+// A peer that has not said hello is let go at once: waiting for it to acknowledge the
+// disconnect would hold its place for the whole peer timeout, and a flood of such peers
+// would keep real players out.
+void CTransportServer::LetGo(ENetPeer* peer, TransportDisconnectReason reason) {
+    peers.erase(peer);
+    handshakes.erase(peer);
+    enet_peer_disconnect_now(peer, reason);
+}
+
+// ENet keeps a place for every connect it hears, before the handshake ends and before we
+// hear of it; a forged or abandoned handshake would hold that place for ENet's own timeout
+// (up to 30 s). Places we know nothing of are given back after the hello deadline.
+void CTransportServer::DropStalledHandshakes(ENetHost* host, uint64_t now) {
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer* peer = &host->peers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || peers.count(peer) != 0) {
+            handshakes.erase(peer);
+            continue;
+        }
+        auto [it, fresh] = handshakes.emplace(peer, now);
+        if (!fresh && now - it->second > limits.helloTimeoutMs) {
+            handshakes.erase(it);
+            enet_peer_reset(peer);
         }
     }
-    (void)host;
 }
 
 void CTransportServer::OnEvent(ENetHost*, ENetEvent& event) {
@@ -178,6 +210,7 @@ void CTransportServer::OnConnect(ENetPeer* peer) {
         return;
     }
     enet_peer_timeout(peer, 0, limits.peerTimeoutMinMs, limits.peerTimeoutMaxMs);
+    handshakes.erase(peer);
     peers[peer] = Peer{0, NowMs(), false};
 }
 
@@ -193,8 +226,7 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
     }
     std::string name;
     if (!ParseHello(data, size, name)) {
-        state.leaving = true;
-        enet_peer_disconnect(peer, DISCONNECT_PROTOCOL);
+        LetGo(peer, DISCONNECT_PROTOCOL);
         return;
     }
     state.id = nextPlayerId++;
@@ -226,7 +258,7 @@ bool CTransportServer::AnswerSearch(ENetHost* host) {
     uint8_t answer[DISCOVERY_DATAGRAM_SIZE];
     const size_t n = AnswerDiscoveryRequest(host->receivedData, host->receivedDataLength, session,
                                             answer, sizeof answer);
-    if (n > 0 && !closing) {
+    if (n > 0 && !closing && searchAnswers.Take(host->receivedAddress.host, NowMs())) {
         ENetBuffer buffer{answer, n};
         enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
     }

@@ -10,6 +10,7 @@
 
 #include "CEnetHostThread.h"
 #include "CHostDiscovery.h"
+#include "CSourceBudgets.h"
 #include "SessionInterfaces.h"
 
 // Host() with this port lets the system choose a free one (tests, benchmarks).
@@ -28,8 +29,18 @@ struct TransportLimits {
     // that a crashed player's table comes free while the others are still waiting.
     uint32_t peerTimeoutMinMs = 5000;
     uint32_t peerTimeoutMaxMs = 10000;
-    // A peer must say hello (its name) this soon after connecting, or it is let go.
-    uint32_t helloTimeoutMs = 5000;
+    // A peer must say hello (its name) this soon after connecting, or it is let go; a
+    // handshake that does not complete in this time is dropped as well. A real client says
+    // hello the moment it is connected.
+    uint32_t helloTimeoutMs = 1000;
+    // Connections (and handshakes) from one address at once. Enough for a full game behind
+    // one router; a flood from one address leaves the other half of the peers free.
+    size_t maxPeersPerAddress = 16;
+    // Answers to host searches: per source address (a searcher asks every 1.5 s, once on
+    // each of its broadcast addresses), and from all sources together.
+    double searchAnswersPerSecond = 4;
+    double searchAnswerBurst = 8;
+    double searchAnswersPerSecondTotal = 64;
 };
 
 // Why the server ends a connection (the data of ENet's disconnect).
@@ -105,6 +116,8 @@ private:
     void OnReceive(ENetPeer* peer, const ENetEvent& event);
     void OnDisconnect(ENetPeer* peer);
     void OnTick(ENetHost* host);
+    void DropStalledHandshakes(ENetHost* host, uint64_t now);
+    void LetGo(ENetPeer* peer, TransportDisconnectReason reason);
     bool AnswerSearch(ENetHost* host);
     void BeginClose(ENetHost* host);
     void Send(ENetHost* host, int32_t playerId, const std::vector<uint8_t>& bytes, uint8_t channel);
@@ -123,6 +136,9 @@ private:
     // Under the host lock: the service thread, or a send run by its caller.
     std::unordered_map<ENetPeer*, Peer> peers;
     std::unordered_map<int32_t, ENetPeer*> byId;
+    // Peers ENet holds that have not connected (yet): when each was first seen.
+    std::unordered_map<ENetPeer*, uint64_t> handshakes;
+    CSourceBudgets searchAnswers;
     int32_t nextPlayerId = FIRST_PLAYER_ID;
     bool closing = false;
     uint64_t closeDeadline = 0;

@@ -39,6 +39,9 @@ constexpr int32_t GM_NO_TABLE = 16;
 constexpr int32_t GM_TABLE_COUNT = 18;
 constexpr int32_t GM_APPLY_SPELL = 19;
 constexpr int32_t GM_SPELL_CAST = 20;
+// Our own addition (older programs ignore it): the sender's chat line was dropped, it
+// writes faster than the server relays.
+constexpr int32_t GM_CHAT_REFUSED = 40;
 // Both ways.
 constexpr int32_t GM_OUT = 11;
 constexpr int32_t GM_CAST = 12;

@@ -473,9 +473,49 @@ TEST(Netplay, ALostServerEndsTheGameAtEveryClient) {
     }
 }
 
+TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    Players players = SeatThree(game);
+    ASSERT_NO_FATAL_FAILURE(StartRound(game, players));
+    CNetPlayer& ann = *players[0];
+    CNetPlayer& bob = *players[1];
+    CNetPlayer& cyd = *players[2];
+
+    // Ann's client is a hostile one: "Mirror" at Bob's table and chat, as fast as it goes.
+    // (A mirror never ends a round, so Bob's round shows whether the flood hurt him.)
+    const auto start = std::chrono::steady_clock::now();
+    const GameBytes mirror = BuildGame(GameMessage{0, GM_CAST, 10, bob.Table() + 1, 0, 0, 0});
+    const ChatBytes line = BuildChat(ChatMessage{0, "spam"});
+    for (int i = 0; i < 20000; ++i) {
+        ann.client.SendToServer(mirror.data(), mirror.size(), SendPriority::High);
+        if (i % 5 == 0) ann.client.SendToServer(line.data(), line.size(), SendPriority::High);
+    }
+    ASSERT_NO_FATAL_FAILURE(Settle(players, cyd, "still here"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // room for one more line
+    ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "last"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const ServerLimits limits;
+    const size_t casts = bob.tap.Copy().Games(GM_CAST).size();
+    EXPECT_GE(casts, static_cast<size_t>(limits.castBurst));
+    EXPECT_LE(casts, static_cast<size_t>(limits.castBurst + limits.castsPerSecond * seconds + 1));
+    EXPECT_TRUE(bob.engine.Playing());
+    EXPECT_EQ(bob.sink.Copy().CountText(TextEventKind::CHAT, "Ann> spam"), static_cast<size_t>(limits.chatLines));
+    EXPECT_EQ(ann.sink.Copy().CountText(TextEventKind::CHAT, "You are writing too fast: wait a few seconds."), 1u);
+    // Bob's game goes on: his own piece still moves.
+    const size_t moves = EventCount(bob, Ev::PIECE_MOVED);
+    bob.engine.KeyAction(CGameEngine::ACTION_LEFT);
+    bob.engine.KeyAction(CGameEngine::ACTION_RIGHT);
+    EXPECT_TRUE(bob.sink.WaitFor([&](const SinkState& s) { return s.Count(Ev::PIECE_MOVED) > moves; }));
+}
+
 TEST(Netplay, LeavingWhileMessagesPourInDoesNotHang) {
     CHostedGame game(3);
     ASSERT_TRUE(game.Hosting());
+    ServerLimits chatty;  // so that the lines really pour in
+    chatty.chatLines = 1000000;
+    game.server.SetLimits(chatty);
     for (int attempt = 0; attempt < 5; ++attempt) {
         Players players = SeatThree(game);
         // Ann's chat floods Bob's transport thread into his engine while Bob leaves.

@@ -1,6 +1,9 @@
 // Finding hosted games: the datagrams, a search at an address on loopback, and a search of
 // the local network between two network namespaces joined by a veth pair (root only).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -158,6 +161,64 @@ TEST(DiscoveryTest, SearchAtAnAddressFindsTheHostWithItsPlayers) {
     const size_t heard = log.Count();
     std::this_thread::sleep_for(250ms);
     EXPECT_EQ(log.Count(), heard);
+}
+
+// A UDP socket on one of this machine's loopback addresses, pointed at the host.
+class RawSearcher {
+public:
+    RawSearcher(const char* from, uint16_t port) {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in me{};
+        me.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &me.sin_addr);
+        bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me) == 0;
+        host.sin_family = AF_INET;
+        host.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.1", &host.sin_addr);
+    }
+    ~RawSearcher() { close(fd); }
+    void Ask(int times) {
+        const std::vector<uint8_t> request = BuildDiscoveryRequest(7, 1);
+        for (int i = 0; i < times; ++i)
+            (void)sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
+    }
+    // Answers that came within `window`.
+    int Answers(std::chrono::milliseconds window) {
+        int n = 0;
+        const auto end = std::chrono::steady_clock::now() + window;
+        while (std::chrono::steady_clock::now() < end) {
+            uint8_t buffer[DISCOVERY_DATAGRAM_SIZE];
+            if (recv(fd, buffer, sizeof buffer, 0) == static_cast<ssize_t>(sizeof buffer)) ++n;
+            else std::this_thread::sleep_for(1ms);
+        }
+        return n;
+    }
+    bool bound = false;
+
+private:
+    int fd = -1;
+    sockaddr_in host{};
+};
+
+TEST(DiscoveryTest, AFloodOfRequestsFromOneSourceDrawsOnlyAFewAnswers) {
+    NullServer handler;
+    TransportLimits limits;
+    CTransportServer server(handler, limits);
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Quiet"), 0);
+    RawSearcher flood("127.0.0.2", server.Port());
+    ASSERT_TRUE(flood.bound);
+    flood.Ask(20000);
+    const int answered = flood.Answers(300ms);
+    EXPECT_GE(answered, 1);
+    EXPECT_LE(answered, static_cast<int>(limits.searchAnswerBurst) + 4);
+
+    // Another searcher is answered all the same, and so is the flood's source a moment later.
+    RawSearcher other("127.0.0.3", server.Port());
+    other.Ask(1);
+    EXPECT_EQ(other.Answers(300ms), 1);
+    std::this_thread::sleep_for(500ms);
+    flood.Ask(1);
+    EXPECT_EQ(flood.Answers(300ms), 1);
 }
 
 TEST(DiscoveryTest, UnusableAddressesDoNotStartASearch) {

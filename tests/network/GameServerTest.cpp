@@ -93,6 +93,7 @@ protected:
     void SetUp() override {
         server.AttachTransport(&net);
         server.SetCloseWait([this](uint32_t ms) { waits.push_back(ms); });
+        server.SetClock([this] { return nowMs; });
     }
 
     void Host(int32_t tables) {
@@ -134,6 +135,7 @@ protected:
     FakeTransport net;
     FakeSettings settings;
     std::vector<uint32_t> waits;
+    uint64_t nowMs = 1000;
 };
 
 TEST_F(GameServerTest, NewcomerHearsItsIdThenThePresentPlayersInArrivalOrderThenItself) {
@@ -338,15 +340,16 @@ TEST_F(GameServerTest, APlayerSeatedDuringARoundIsNoTargetUntilTheNextRound) {
     Join(CYD, "Cyd");  // watches this round
     net.sent.clear();
     std::set<int32_t> hit;
-    for (int i = 0; i < 40; ++i) Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+    for (int i = 0; i < 20; ++i) Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
     for (const Out& o : Games())
         if (o.m.kind == GM_APPLY_SPELL) hit.insert(o.to);
     EXPECT_EQ(hit, std::set<int32_t>{BOB});
 
     server.StartRound();
+    nowMs += 10000;
     net.sent.clear();
     hit.clear();
-    for (int i = 0; i < 40; ++i) Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+    for (int i = 0; i < 20; ++i) Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
     for (const Out& o : Games())
         if (o.m.kind == GM_APPLY_SPELL) hit.insert(o.to);
     EXPECT_EQ(hit, (std::set<int32_t>{BOB, CYD}));
@@ -419,6 +422,75 @@ TEST_F(GameServerTest, ChatIsRelayedWithTheSendersIdAndStaysInItsField) {
     net.sent.clear();
     server.OnReceive(SOLO_PLAYER_ID, chat.data(), chat.size());
     EXPECT_TRUE(net.sent.empty());
+}
+
+// A hostile client sends as fast as its link allows; the others must not notice.
+TEST_F(GameServerTest, CastsBeyondWhatAnEngineCanReachAreDropped) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    server.StartRound();
+    // Each cast that goes through reaches Bob as GM_CAST (aimed at his table) or somebody
+    // as GM_APPLY_SPELL (aimed by the server).
+    const auto castsThrough = [&] {
+        size_t n = 0;
+        for (const Out& o : Games())
+            n += (o.to == BOB && o.m.kind == GM_CAST) || o.m.kind == GM_APPLY_SPELL;
+        return n;
+    };
+    // 20,000 casts at one moment: the burst goes through, the rest is dropped.
+    net.sent.clear();
+    for (int i = 0; i < 10000; ++i) Game(ANN, GM_CAST, 7, 2);
+    for (int i = 0; i < 10000; ++i) Game(ANN, GM_CAST, 22, TARGET_AUTO, 0);
+    EXPECT_EQ(castsThrough(), static_cast<size_t>(ServerLimits{}.castBurst));
+    // A player casting at the fastest an engine can keep up is never cut short, and the
+    // others' budgets are their own.
+    net.sent.clear();
+    for (int i = 0; i < 100; ++i) {
+        nowMs += 36;
+        Game(ANN, GM_CAST, 7, 2);
+        Game(BOB, GM_CAST, 8, 2);
+    }
+    size_t fromAnn = 0, fromBob = 0;
+    for (const Out& o : Games())
+        if (o.to == BOB && o.m.kind == GM_CAST) (o.m.sender == ANN ? fromAnn : fromBob) += 1;
+    EXPECT_EQ(fromAnn, 100u);
+    EXPECT_EQ(fromBob, 100u);
+}
+
+TEST_F(GameServerTest, ChatBeyondFiveLinesInFiveSecondsIsDroppedAndTheWriterToldOnce) {
+    ServerLimits limits;
+    limits.chatLines = 5;
+    limits.chatWindowMs = 5000;
+    server.SetLimits(limits);
+    Host(2);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    const ChatBytes line = BuildChat(ChatMessage{0, "hello"});
+    const auto relayed = [&] {
+        size_t n = 0;
+        for (const Sent& s : net.sent) n += s.to == ALL && ValidMessageType(s.bytes.data(), s.bytes.size()) == MSG_CHAT;
+        return n;
+    };
+    const auto refusals = [&](int32_t to) {
+        size_t n = 0;
+        for (const Out& o : Games()) n += o.to == to && o.m.kind == GM_CHAT_REFUSED;
+        return n;
+    };
+    net.sent.clear();
+    for (int i = 0; i < 4200; ++i) server.OnReceive(ANN, line.data(), line.size());
+    server.OnReceive(BOB, line.data(), line.size());  // Bob's own lines still go out
+    EXPECT_EQ(relayed(), 6u);
+    EXPECT_EQ(refusals(ANN), 1u);
+    EXPECT_EQ(refusals(BOB), 0u);
+
+    // A second later one more line may go; a new flood is told once more.
+    nowMs += 1000;
+    net.sent.clear();
+    for (int i = 0; i < 100; ++i) server.OnReceive(ANN, line.data(), line.size());
+    EXPECT_EQ(relayed(), 1u);
+    EXPECT_EQ(refusals(ANN), 1u);
 }
 
 TEST_F(GameServerTest, RoundsAreAnnouncedAndReportedOnlyWhenSubmitIsOn) {

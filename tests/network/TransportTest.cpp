@@ -584,3 +584,100 @@ TEST(EnetHostThreadTest, TheSleepEndsWhenEnetHasSomethingDue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flood of ENet connects from one address other than the players' (127.0.0.2: the whole
+// of 127/8 reaches this machine). Each of its peers connects and never says hello; every
+// peer that is let go connects again at once. With `handshake` false it never even
+// answers the server's half of the handshake.
+class ConnectFlood {
+public:
+    ConnectFlood(uint16_t port, size_t peers, bool handshake) {
+        ENetAddress from{};
+        enet_address_set_host(&from, "127.0.0.2");
+        host = enet_host_create(&from, peers, 2, 0, 0);
+        enet_address_set_host(&to, "127.0.0.1");
+        to.port = port;
+        if (!host) return;
+        for (size_t i = 0; i < peers; ++i) enet_host_connect(host, &to, 2, 0);
+        enet_host_flush(host);
+        if (handshake) thread = std::thread([this] { Run(); });
+    }
+    ~ConnectFlood() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+        if (host) enet_host_destroy(host);
+    }
+    bool Ready() const { return host != nullptr; }
+    std::atomic<int> connects{0}, silentDrops{0}, mostAtOnce{0};
+
+private:
+    void Run() {
+        int now = 0;
+        while (!stop) {
+            ENetEvent e;
+            while (enet_host_service(host, &e, 5) > 0) {
+                if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                    ++connects;
+                    mostAtOnce = std::max(mostAtOnce.load(), ++now);
+                } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                    if (e.data == DISCONNECT_SILENT) {
+                        ++silentDrops;
+                        --now;
+                    }
+                    enet_host_connect(host, &to, 2, 0);  // and again
+                } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                    enet_packet_destroy(e.packet);
+                }
+            }
+        }
+    }
+    ENetHost* host = nullptr;
+    ENetAddress to{};
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+}  // namespace
+
+TEST(TransportFloodTest, ConnectsFromOneAddressLeaveRoomForAPlayerAndGoWithoutAHello) {
+    RecordingServer handler;
+    TransportLimits limits;  // the game's own: 32 players, 16 per address, 1 s for the hello
+    CTransportServer server(handler, limits);
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Flooded"), 0);
+    ConnectFlood flood(server.Port(), 64, true);
+    ASSERT_TRUE(flood.Ready());
+    ASSERT_TRUE(handler.WaitFor([&] { return flood.connects >= 16; }));
+
+    RecordingClient ha;
+    CTransportClient ann(ha, limits);
+    EXPECT_EQ(ConnectAndWait(ann, server.LocalAddress(), "Ann"), ConnectResult::Connected);
+    // Within a second or so of connecting, every silent peer was let go, and came back.
+    ASSERT_TRUE(handler.WaitFor([&] { return flood.silentDrops >= 16; }, 10s));
+    EXPECT_LE(flood.mostAtOnce, 16);
+    RecordingClient hb;
+    CTransportClient bob(hb, limits);
+    EXPECT_EQ(ConnectAndWait(bob, server.LocalAddress(), "Bob"), ConnectResult::Connected);
+    EXPECT_EQ(handler.CountNow(ServerEvent::Arrived), 2u);  // the flood never arrives
+    EXPECT_TRUE(ann.Connected());
+}
+
+TEST(TransportFloodTest, HandshakesNeverCompletedGiveTheirPlacesBackWithinASecond) {
+    RecordingServer handler;
+    TransportLimits limits;
+    limits.maxPlayers = 4;  // 8 places in ENet, all of them taken by the flood
+    limits.maxPeersPerAddress = 64;
+    CTransportServer server(handler, limits);
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Half open"), 0);
+    ConnectFlood flood(server.Port(), 64, false);
+    ASSERT_TRUE(flood.Ready());
+    std::this_thread::sleep_for(100ms);  // the server has heard every connect
+
+    // ENet alone would hold the places for 5 to 30 s; the connect's own retries get in.
+    RecordingClient ha;
+    CTransportClient ann(ha, limits);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ConnectAndWait(ann, server.LocalAddress(), "Ann"), ConnectResult::Connected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
