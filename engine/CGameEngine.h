@@ -192,6 +192,9 @@ private:
 
     // Table and blocks (GameEngineTable.cpp).
     bool HasTable() const { return ownTable >= 0 && ownTable < TABLE_COUNT; }
+    // A table of the game's layout: below the table count the server gave, or any of the
+    // sixteen before it has. What a server says of other tables is not believed.
+    bool InLayout(int32_t table) const;
     static int CellIndex(int column, int row, int table) {
         return (column * TABLE_ROWS + row) * TABLE_COUNT + table;
     }
@@ -322,6 +325,10 @@ private:
     std::function<void()> closeLink;
     bool connected = false;
     bool connectionOver = false;  // event 40 raised since the last round start (GM_STOP, lost link)
+    int32_t layoutTables = 0;     // the server's table count, 0 until it has said
+    // What only we can cause: our own loss (we told the server) and our win (we were still in).
+    bool inRound = false;   // we play this round and have not heard who won
+    bool outOfRound = false;  // we told the server we are out
     bool needTransport = true;
     std::string sessionName = "Mivara";
     std::string playerName;

@@ -208,7 +208,10 @@ void CGameEngine::LocalGameOver() {
     pieceActive = false;
     playing = false;
     KillGameTimers();
-    if (wasPlaying) SendGameMessage(GM_OUT);
+    if (wasPlaying) {
+        outOfRound = true;
+        SendGameMessage(GM_OUT);
+    }
     blocked = true;
 }
 

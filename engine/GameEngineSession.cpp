@@ -3,6 +3,7 @@
 
 #include "CGameEngine.h"
 #include "GameEvents.h"
+#include "TextCleaning.h"
 
 namespace {
 constexpr uint8_t PACKED_EMPTY = 31;  // an empty cell in a packed row
@@ -27,12 +28,14 @@ void CGameEngine::SetNetworkSession(ISessionLink* newLink, const std::string& na
     connected = true;
     connectionOver = false;
     needTransport = false;
+    layoutTables = 0;
 }
 
 void CGameEngine::SetSolo() {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
     ownPlayerId = SOLO_PLAYER_ID;
     solo = true;
+    layoutTables = 0;
 }
 
 void CGameEngine::CloseSession() {
@@ -49,6 +52,7 @@ void CGameEngine::CloseSession() {
             connected = false;
         }
         needTransport = true;
+        layoutTables = 0;
         std::lock_guard<std::mutex> rosterGuard(rosterLock);
         roster.clear();
     }
@@ -129,7 +133,9 @@ void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
     switch (ValidMessageType(data, size)) {
     case MSG_PLAYER_INFO: {
         PlayerInfoMessage m;
-        if (ParsePlayerInfo(data, size, m)) HandlePlayerInfo(m);
+        if (!ParsePlayerInfo(data, size, m)) break;
+        m.name = CleanWireText(m.name, PLAYER_NAME_FIELD - 1);
+        HandlePlayerInfo(m);
         break;
     }
     case MSG_PLAYER_LEFT: {
@@ -144,7 +150,9 @@ void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
     }
     case MSG_CHAT: {
         ChatMessage m;
-        if (ParseChat(data, size, m)) HandleChat(m);
+        if (!ParseChat(data, size, m)) break;
+        m.text = CleanWireText(m.text, CHAT_TEXT_FIELD - 1);
+        HandleChat(m);
         break;
     }
     case MSG_GAME: {
@@ -162,6 +170,10 @@ void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
     }
 }
 
+bool CGameEngine::InLayout(int32_t table) const {
+    return table >= 0 && table < (layoutTables > 0 ? layoutTables : TABLE_COUNT);
+}
+
 void CGameEngine::HandlePlayerInfo(const PlayerInfoMessage& m) {
     {
         std::lock_guard<std::mutex> rosterGuard(rosterLock);
@@ -174,11 +186,15 @@ void CGameEngine::HandlePlayerInfo(const PlayerInfoMessage& m) {
             roster.push_back({1, m.playerId, m.name.substr(0, ROSTER_NAME_CHARS)});
         }
     }
-    bool validTable = m.table >= 0 && m.table < TABLE_COUNT;
+    bool validTable = InLayout(m.table);
     if (m.newcomer == 0) {
-        if (validTable) players[m.table] = m.playerId;
         // A player without a table comes with -1; anything else off the tables seats nobody.
-        if (m.playerId == ownPlayerId && (validTable || m.table == -1)) {
+        if (!validTable && m.table != -1) {
+            RaiseText(TextEventKind::PLAYER_PRESENT, m.name, m.playerId);
+            return;
+        }
+        if (validTable) players[m.table] = m.playerId;
+        if (m.playerId == ownPlayerId) {
             ownTable = m.table;
             Raise(GameEventType::OWN_TABLE, -1, m.table, 0);
         }
@@ -195,6 +211,7 @@ void CGameEngine::HandlePlayerInfo(const PlayerInfoMessage& m) {
 }
 
 void CGameEngine::HandlePlayerLeft(int32_t playerId) {
+    if (playerId == ownPlayerId) return;  // we leave by closing the session, never by hearsay
     {
         std::lock_guard<std::mutex> rosterGuard(rosterLock);
         auto it = std::find_if(roster.begin(), roster.end(),
@@ -235,7 +252,7 @@ void CGameEngine::HandleChat(const ChatMessage& m) {
 }
 
 void CGameEngine::HandleSnapshot(const SnapshotMessage& m) {
-    if (m.table >= TABLE_COUNT || static_cast<int32_t>(m.table) == ownTable) return;
+    if (!InLayout(m.table) || static_cast<int32_t>(m.table) == ownTable) return;
     uint8_t cells[SNAPSHOT_CELLS];
     for (int y = 0; y < TABLE_ROWS; ++y) {
         uint8_t row[TABLE_COLUMNS];
@@ -255,7 +272,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         SetFirstPiece(m.a, m.b, m.c, m.d);
         break;
     case GM_TABLE_TAKEN:
-        if (m.a < 0 || m.a >= TABLE_COUNT) break;
+        if (!InLayout(m.a)) break;
         players[m.a] = m.sender;
         if (m.sender == ownPlayerId) {
             ownTable = m.a;
@@ -265,11 +282,16 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         break;
     case GM_OUT:
         if (m.a == GameOverCase::WE_WON) {
+            // Only a player still in the round wins it, and once.
+            if (!inRound || outOfRound) break;
+            inRound = false;
             Raise(GameEventType::GAME_OVER, GameOverCase::WE_WON);
         } else if (m.a == GameOverCase::ALL_OVER) {
             StopGame();
             Raise(GameEventType::GAME_OVER, GameOverCase::ALL_OVER);
         } else {
+            // Our own loss is ours to tell: the server only passes on what we sent it.
+            if ((m.sender == ownPlayerId || m.b == ownPlayerId) && !outOfRound) break;
             Raise(GameEventType::GAME_OVER, GameOverCase::PLAYER_LOST, m.b);
             if (m.sender == ownPlayerId) {
                 StopGame();
@@ -292,6 +314,8 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         StartTimer(NO_TABLE_DELAY, TIMER_RESOLUTION, false, TimerKind::NoTable);
         break;
     case GM_TABLE_COUNT:
+        if (m.a < 1 || m.a > TABLE_COUNT) break;
+        layoutTables = m.a;
         Raise(GameEventType::TABLE_COUNT, m.a);
         SendGameMessage(GM_REQUEST_TABLE, ownTable);
         break;

@@ -110,6 +110,8 @@ void CGameEngine::StartGame() {
     baseFastPeriod = fastPeriod = FAST_PERIOD;
     KillGameTimers();
     playing = true;
+    inRound = true;
+    outOfRound = false;
     removedCount = comboLevel = announcedCombo = score = credit = 0;
     UpdateCounters();
     rainMode = false;

@@ -1,5 +1,7 @@
 #include "CGameServer.h"
 
+#include "TextCleaning.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -194,7 +196,7 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
     if (!t) return;
     PlayerEntry entry;
     entry.id = playerId;
-    entry.name = name.substr(0, PLAYER_NAME_FIELD - 1);
+    entry.name = CleanWireText(name, PLAYER_NAME_FIELD - 1);
     const uint64_t now = clock();
     entry.casts = CTokenBucket(limits.castsPerSecond, limits.castBurst, now);
     const uint32_t lines = std::max<uint32_t>(limits.chatLines, 1);
@@ -271,7 +273,7 @@ void CGameServer::HandleChat(int32_t sender, const uint8_t* data, size_t size) {
     entry->toldChatLimit = false;
     ChatMessage out;
     out.sender = sender;
-    out.text = in.text;  // BuildChat keeps it inside its field
+    out.text = CleanWireText(in.text, CHAT_TEXT_FIELD - 1);
     const ChatBytes bytes = BuildChat(out);
     if (IServerTransport* t = Transport()) t->SendToAll(bytes.data(), bytes.size(), SendPriority::High);
 }

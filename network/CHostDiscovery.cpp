@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 
+#include "TextCleaning.h"
 #include "WireMessages.h"
 
 namespace {
@@ -116,7 +117,7 @@ bool ParseDiscoveryAnswer(const uint8_t* data, size_t size, uint32_t& token, uin
     session.players = static_cast<int32_t>(GetUint(data + ANSWER_PLAYERS_AT, 4));
     const auto* name = reinterpret_cast<const char*>(data + ANSWER_NAME_AT);
     const auto* nul = static_cast<const char*>(std::memchr(name, 0, SESSION_NAME_FIELD));
-    session.name.assign(name, nul ? nul : name + SESSION_NAME_FIELD);
+    session.name = CleanWireText(std::string(name, nul ? nul : name + SESSION_NAME_FIELD), SESSION_NAME_FIELD - 1);
     return true;
 }
 

@@ -106,6 +106,7 @@ struct OutCase {
     int32_t a, b, sender;
     std::vector<std::array<int32_t, 2>> events;  // event 23: case, player
     bool stillPlaying;
+    bool wentOut = false;  // our table filled up (and we told the server) before the message
 };
 
 class GameOverMessageTest : public SessionTest, public ::testing::WithParamInterface<OutCase> {};
@@ -116,6 +117,12 @@ TEST_P(GameOverMessageTest, RaisesTheCasesInOrder) {
     Deliver(GM_TABLE_TAKEN, 55, 0, 2);
     Deliver(GM_START);
     ASSERT_TRUE(engine.Playing());
+    if (c.wentOut) {
+        FillColumn(3, 3, 0, 1);
+        DropAt(3, 2, 4, 5);
+        ASSERT_EQ(link.OfKind(GM_OUT).size(), 1u);
+        sink.Clear();
+    }
     Deliver(GM_OUT, c.sender, c.a, c.b);
     auto overs = sink.OfType(GameEventType::GAME_OVER);
     ASSERT_EQ(overs.size(), c.events.size());
@@ -131,8 +138,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OutCase{"Winner", 3, 0, 77, {{3, 0}}, true},
                       OutCase{"OverForAll", 1, 0, 77, {{1, 0}}, false},
                       OutCase{"OtherPlayerOut", 0, 77, 77, {{0, 77}}, true},
-                      OutCase{"WeAreOut", 0, 55, 55, {{0, 55}, {2, 0}}, false}),
+                      OutCase{"WeAreOut", 0, 55, 55, {{0, 55}, {2, 0}}, false, true},
+                      // A hostile host cannot tell us we lost or won when we did not.
+                      OutCase{"OurLossByHearsay", 0, 55, 55, {}, true},
+                      OutCase{"OurLossNamedByAnother", 0, 55, 77, {}, true},
+                      OutCase{"WinAfterOurLoss", 3, 0, 77, {}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a hostile host sends to draw over the screen or to put words in our mouth.
+TEST_F(SessionTest, AHostileHostCannotSeatUsOffTheLayoutOrSpeakForUs) {
+    Connect();
+    Info(55, "Ann", 0, 1);
+    Deliver(GM_TABLE_COUNT, 0, 100000);  // no such layout
+    EXPECT_TRUE(sink.OfType(GameEventType::TABLE_COUNT).empty());
+    EXPECT_TRUE(link.OfKind(GM_REQUEST_TABLE).empty());
+    Deliver(GM_TABLE_COUNT, 0, 4);
+    Deliver(GM_TABLE_TAKEN, 55, 2, 4);
+    ASSERT_EQ(engine.OwnTable(), 2);
+    Info(77, "Bob", 1, 0);
+    sink.Clear();
+
+    for (int32_t table : {1000, -7, 200, 4, 15}) {  // 4 and up: beyond the 4 tables of this game
+        Deliver(GM_TABLE_TAKEN, 55, table, 4);
+        Deliver(GM_TABLE_TAKEN, 77, table, 4);
+        Info(55, "Ann", table, 0);
+        SnapshotMessage shot;
+        shot.table = static_cast<uint8_t>(table);
+        SnapshotBytes b = BuildSnapshot(shot);
+        DeliverBytes(b.data(), b.size());
+    }
+    EXPECT_EQ(engine.OwnTable(), 2);
+    EXPECT_EQ(engine.SeatAt(1), 77);
+    EXPECT_TRUE(sink.OfType(GameEventType::OWN_TABLE).empty());
+    EXPECT_TRUE(sink.OfType(GameEventType::SEAT_TAKEN).empty());
+    EXPECT_TRUE(sink.snapshots.empty());
+
+    Left(55);  // "Ann has left the game", about ourselves
+    EXPECT_TRUE(sink.OfType(GameEventType::PLAYER_LEFT).empty());
+    EXPECT_EQ(engine.RosterName(55), "Ann");
+}
+
+TEST_F(SessionTest, NamesAndChatAreCleanedOnArrival) {
+    Connect();
+    Info(77, "B\x1b[2Jo\nb", 1, 0);
+    EXPECT_EQ(engine.RosterName(77), "B[2Jo b");
+    sink.texts.clear();
+    ChatBytes line{};
+    line[0] = MSG_CHAT;
+    line[4] = 77;
+    std::fill(line.begin() + 8, line.end(), 'w');  // 150 bytes and no NUL
+    DeliverBytes(line.data(), line.size());
+    ASSERT_EQ(sink.texts.size(), 1u);
+    EXPECT_EQ(sink.texts[0].text, "B[2Jo b> " + std::string(CHAT_TEXT_FIELD - 1, 'w'));
+}
 
 TEST_F(SessionTest, StopLostConnectionAndNoTableLeaveTheGame) {
     Connect();

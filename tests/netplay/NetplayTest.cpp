@@ -491,6 +491,11 @@ TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
         ann.client.SendToServer(mirror.data(), mirror.size(), SendPriority::High);
         if (i % 5 == 0) ann.client.SendToServer(line.data(), line.size(), SendPriority::High);
     }
+    // The server answers a question after it has handled everything Ann sent before it.
+    const size_t counts = ann.tap.Copy().Games(GM_TABLE_COUNT).size();
+    const GameBytes ask = BuildGame(GameMessage{0, GM_REQUEST_TABLE_COUNT, 0, 0, 0, 0, 0});
+    ann.client.SendToServer(ask.data(), ask.size(), SendPriority::High);
+    ASSERT_TRUE(ann.tap.WaitFor([&](const TapState& s) { return s.Games(GM_TABLE_COUNT).size() > counts; }));
     ASSERT_NO_FATAL_FAILURE(Settle(players, cyd, "still here"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // room for one more line
     ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "last"));

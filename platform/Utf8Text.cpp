@@ -5,28 +5,8 @@ namespace {
 
 // Length of the valid sequence starting at s[i], or 0 when none starts there.
 size_t SequenceAt(const std::string& s, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    size_t n;
-    unsigned min;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) {
-        n = 2, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        n = 3, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        n = 4, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    unsigned cp = c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
+    size_t n = 0;
+    return DecodeAt(s, i, n) < 0 ? 0 : n;
 }
 
 size_t StepAt(const std::string& s, size_t i) {
@@ -35,6 +15,30 @@ size_t StepAt(const std::string& s, size_t i) {
 }
 
 }  // namespace
+
+int DecodeAt(const std::string& s, size_t i, size_t& length) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    unsigned min;
+    if (c < 0x80) return length = 1, c;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4, min = 0x10000;
+    } else {
+        return -1;
+    }
+    if (i + length > s.size()) return -1;
+    unsigned cp = c & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    return static_cast<int>(cp);
+}
 
 bool IsValid(const std::string& s) {
     for (size_t i = 0; i < s.size();) {

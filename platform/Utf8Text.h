@@ -6,6 +6,9 @@
 // sequence counts as one character on its own, so no text can make these fail.
 namespace utf8 {
 
+// The code point of the valid sequence that starts at s[i], and its length in bytes; -1
+// when none starts there (a stray byte, a cut sequence, an overlong form, a surrogate).
+int DecodeAt(const std::string& s, size_t i, size_t& length);
 bool IsValid(const std::string& s);
 // The text as UTF-8: itself when valid, otherwise read as Latin-1.
 std::string Normalised(const std::string& s);
