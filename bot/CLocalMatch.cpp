@@ -19,6 +19,7 @@ CLocalMatch::CLocalMatch(const std::vector<BotConfig>& configs, uint32_t seed)
         if (extraTap) extraTap(player, data, size);
     });
     server.AttachTransport(&hub);
+    server.SetClock([this] { return clock.NowMs(); });  // the limits count game time
     server.HostGame("Mivara", false, 0, static_cast<int32_t>(configs.size()), nullptr);
     for (const BotConfig& config : configs) {
         auto bot = std::make_unique<CBotPlayer>(config, clock);
