@@ -112,11 +112,19 @@ int32_t CSkin::ReadFlag(const std::string& section, const std::string& key,
     return IsTrueText(ReadText(section, key, "FALSE")) ? 1 : defaultFlag;
 }
 
+int32_t CSkin::LayoutFor(int32_t tableCount) const {
+    // A count the skin has no layout for (5 to 7, 9 to 15 in most skins) takes the next
+    // larger one it has, so that no table lands on another.
+    for (int32_t n = std::max(tableCount, 1); n <= SKIN_SLOTS; ++n)
+        if (layoutGiven[n]) return n;
+    return tableCount;
+}
+
 const SkinSlot& CSkin::LayoutSlot(int32_t tableCount, int32_t slot) const {
     if (tableCount < 1 || tableCount > SKIN_SLOTS || slot < 0 || slot >= tableCount) {
         return NO_SLOT;
     }
-    return layouts[tableCount][slot];
+    return layouts[LayoutFor(tableCount)][slot];
 }
 
 const SkinSizeSet& CSkin::SizeSet(int32_t z) const {

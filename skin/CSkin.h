@@ -54,6 +54,8 @@ public:
 
     // Slot s (0-based) of the layout for n tables; a zero slot outside 1..16 / 0..n-1.
     const SkinSlot& LayoutSlot(int32_t tableCount, int32_t slot) const;
+    // The layout that n tables use: n's own, else the next larger one in the file.
+    int32_t LayoutFor(int32_t tableCount) const;
     // The size set z, clamped into 0..2.
     const SkinSizeSet& SizeSet(int32_t z) const;
     // Top-left of cell (column, row) of a slot in the layout for n tables.

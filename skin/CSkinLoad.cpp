@@ -12,7 +12,6 @@ const char* const BUTTON_SECTIONS[SKIN_BUTTONS] = {
     "textdownbutton", "playerupbutton",   "playerdownbutton",
 };
 const char* const SIZE_SECTIONS[SIZE_SETS] = {"big", "medium", "small"};
-const int32_t LAYOUT_TABLE_COUNTS[] = {1, 2, 3, 4, 8, 16};
 
 // A size set (ppilemode, %imode) outside 0..2 has no pictures of its own: the nearest
 // one is used, so a stray value still draws something sensible.
@@ -93,8 +92,11 @@ void CSkin::ReadSizeSet(const std::string& section, SkinSizeSet& set) const {
 
 void CSkin::ReadLayouts() {
     layouts = {};
-    for (int32_t n : LAYOUT_TABLE_COUNTS) {
+    layoutGiven = {};
+    for (int32_t n = 1; n <= SKIN_SLOTS; ++n) {
         const std::string section = std::to_string(n) + "p";
+        layoutGiven[n] = profile.HasKey(section, "1mode") || profile.HasKey(section, "1x") ||
+                         profile.HasKey(section, "1y");
         for (int32_t i = 1; i <= n; ++i) {
             const std::string k = std::to_string(i);
             SkinSlot& slot = layouts[n][i - 1];

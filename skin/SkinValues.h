@@ -197,4 +197,6 @@ struct SkinValues {
     std::array<SkinSizeSet, SIZE_SETS> sizeSets;  // big, medium, small
     // layouts[n][s]: slot s of the layout for n tables (sections 1p, 2p, 3p, 4p, 8p, 16p).
     std::array<std::array<SkinSlot, SKIN_SLOTS>, SKIN_SLOTS + 1> layouts;
+    // layoutGiven[n]: the file has a section np (any count from 1 to 16 may have one).
+    std::array<bool, SKIN_SLOTS + 1> layoutGiven{};
 };

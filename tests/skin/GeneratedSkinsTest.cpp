@@ -15,7 +15,8 @@
 namespace {
 
 const char* const SKINS[] = {"Mivara 800-600", "Mivara 1024-768 Night"};
-const int32_t TABLE_COUNTS[] = {1, 2, 3, 4, 8, 16};
+// Every player count: those without a layout of their own borrow the next larger one.
+const int32_t TABLE_COUNTS[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 // Text is reckoned generously: a character as wide as 0.62 of the font's height (DejaVu
 // Sans digits take about 0.55), names as 8 characters, player lines as 20.
