@@ -170,6 +170,12 @@ void CGameScreen::SetLaunchButton(int state) {
     if (CButtonElement* b = elements.LaunchButton()) b->SetState(state);
 }
 
+void CGameScreen::ClearRoster() {
+    roster.ClearRoster();
+    if (CMessageZone* zone = elements.PlayersZone()) zone->Clear();
+    RefreshPlayerNames();
+}
+
 void CGameScreen::RefreshPlayerNames() {
     if (!nameLabelsOn) return;
     auto setLabel = [this](int32_t slot, const std::string& text) {
@@ -182,7 +188,10 @@ void CGameScreen::RefreshPlayerNames() {
     for (int32_t s = 0; s < elements.TableCount() && s < SKIN_SLOTS; ++s) setLabel(s, "");
     CMessageZone* zone = elements.PlayersZone();
     if (zone) zone->Clear();
-    for (const PlayerRecord& r : roster.Records()) {
+    // The zone shows the line added last on top: oldest first in, the newest player on top.
+    const std::list<PlayerRecord>& records = roster.Records();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        const PlayerRecord& r = *it;
         if (r.table < 0 || r.table >= CSkinElements::TABLES || r.name.empty()) continue;
         const int32_t slot = elements.TableToSlot(r.table);
         if (zone)

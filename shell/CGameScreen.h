@@ -125,7 +125,8 @@ public:
     // ---- roster and message lines ----
     CPlayerRoster& Roster() { return roster; }
     void RefreshPlayerNames();
-    void ClearRoster() { roster.ClearRoster(); }
+    // The roster, the player list and the name labels emptied.
+    void ClearRoster();
     void AddGameMessage(const std::string& text) { elements.AddGameMessage(text); }
 
     // ---- what the window and the mode commands read and set ----

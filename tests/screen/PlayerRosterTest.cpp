@@ -31,8 +31,8 @@ TEST_F(ScreenTest, PlayerListAndNameLabelsFollowTheRoster) {
     Event(CGameScreen::EVENT_PLAYER_TABLE, 3, 9);  // seated, no name yet
     EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Ann (3)"});
     Text(CGameScreen::TEXT_PLAYER_PRESENT, 9, "Cid");
-    // The newest player's line goes in first, so it ends up below the others.
-    EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Ann (3)", "Cid (4)"}));
+    // The newest player on top.
+    EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Cid (4)", "Ann (3)"}));
     Event(CGameScreen::EVENT_PLAYER_TABLE, 16, 9);  // outside 0..15: ignored
     EXPECT_EQ(screen->Roster().Records().front().table, 3);
 
@@ -41,8 +41,8 @@ TEST_F(ScreenTest, PlayerListAndNameLabelsFollowTheRoster) {
     EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Cid (4)"});
     EXPECT_EQ(elements->NameLabel(2)->Text(), "");
 
+    // Leaving the game (Disconnect) empties the list and the labels at once.
     screen->ClearRoster();
-    screen->RefreshPlayerNames();
     EXPECT_TRUE(PlayerLines().empty());
     for (int s = 0; s < 4; ++s) EXPECT_EQ(elements->NameLabel(s)->Text(), "") << s;
 }
@@ -53,7 +53,7 @@ TEST_F(ScreenTest, PlayerLinesNumberTablesBySlot) {
     Event(CGameScreen::EVENT_PLAYER_TABLE, 4, 10);
     Text(CGameScreen::TEXT_PLAYER_PRESENT, 3, "Zed");
     Event(CGameScreen::EVENT_PLAYER_TABLE, 0, 3);
-    EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Me (1)", "Zed (5)"}));
+    EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Zed (5)", "Me (1)"}));
     EXPECT_EQ(screen->PlayersZone()->Lines().front().colour,
               static_cast<int32_t>(h->skin.connectedzone.color));
 }
