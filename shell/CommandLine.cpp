@@ -8,12 +8,14 @@ namespace {
 constexpr const char LINK_PREFIX[] = "mivara://";
 constexpr size_t LINK_PREFIX_LENGTH = sizeof LINK_PREFIX - 1;
 constexpr size_t MAX_HOST_LENGTH = 253;
+// A one-letter "host" is what is left of a link cut short (mivara://x), not a machine.
+constexpr size_t MIN_HOST_LENGTH = 2;
 }  // namespace
 
 bool IsPlainHostAddress(const std::string& address) {
     const size_t colon = address.find(':');
     const std::string host = address.substr(0, colon);
-    if (host.empty() || host.size() > MAX_HOST_LENGTH) return false;
+    if (host.size() < MIN_HOST_LENGTH || host.size() > MAX_HOST_LENGTH) return false;
     for (unsigned char c : host) {
         if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
     }

@@ -8,5 +8,6 @@
 std::string JoinAddressFromArguments(int argc, const char* const* argv);
 
 // host, host:port, IPv4 literals; letters, digits, '.', '-', '_' and one ':' before a
-// port of 1..65535. Rejects everything else (blanks, slashes, quotes, shell characters).
+// port of 1..65535; a host of two characters or more. Rejects everything else (blanks,
+// slashes, quotes, shell characters).
 bool IsPlainHostAddress(const std::string& address);

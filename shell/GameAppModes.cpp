@@ -56,10 +56,12 @@ void CGameApp::ModeCommand(int command) {
     case MODE_LEAVE_SESSION:
         LeaveSession();
         break;
-    case MODE_OPTIONS:
-        if (OpenDialog(std::make_unique<COptionsDialog>(*settings, programFolder, launcher)))
-            openDialog = "options";
+    case MODE_OPTIONS: {
+        auto options = std::make_unique<COptionsDialog>(*settings, programFolder, launcher);
+        options->SetSkinInUse(skin->Name());
+        if (OpenDialog(std::move(options))) openDialog = "options";
         break;
+    }
     case MODE_MUSIC_ON:
         sound->Play(ISoundSink::START_MUSIC, 0);
         break;
@@ -80,7 +82,7 @@ void CGameApp::ModeCommand(int command) {
         break;
     }
     case MODE_ABOUT:
-        if (OpenDialog(std::make_unique<CAboutBox>(programFolder, ListServerAddress(*settings))))
+        if (OpenDialog(std::make_unique<CAboutBox>(programFolder, MIVARA_HOMEPAGE)))
             openDialog = "about";
         break;
     case MODE_RESUME:

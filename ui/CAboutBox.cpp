@@ -16,7 +16,7 @@ void CAboutBox::Draw(IDialogContext& context, int screenWidth, int screenHeight)
                                 static_cast<float>(title_.Height())));
         }
         const std::string lines[] = {
-            "Mivara v1.0",        "", webAddress_, "", "Programming : Orvane", "Graphism : Orvane",
+            std::string("Mivara ") + MIVARA_VERSION, "", webAddress_, "", "Programming : Orvane", "Graphism : Orvane",
             "Music : Orvane",     "Sound FX : Orvane", "Beta Test : Orvane",
         };
         for (const std::string& line : lines) CentredText(line);

@@ -29,6 +29,11 @@ COptionsDialog::COptionsDialog(CSettings& settings, const std::string& programFo
     levels_ = storedLevels_ = SoundLevels::Read(settings_);
 }
 
+void COptionsDialog::SetSkinInUse(const std::string& name) {
+    for (int i = 0; i < static_cast<int>(skins_.size()); ++i)
+        if (skins_[i] == name) selected_ = i;
+}
+
 void COptionsDialog::SelectSkin(int index) {
     if (index < 0 || index >= static_cast<int>(skins_.size()) || index == selected_) return;
     selected_ = index;

@@ -33,6 +33,9 @@ public:
     bool RestartNeeded() const { return restartNeeded_; }
 
     // What the controls do.
+    // The skin the game shows now, selected in the list: after a fallback (the stored one
+    // missing or larger than the desktop) it is not the one the settings name.
+    void SetSkinInUse(const std::string& name);
     void SelectSkin(int index);
     void ClickStretch();
     void ClickMusic();

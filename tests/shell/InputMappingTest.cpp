@@ -20,6 +20,9 @@ TEST(JoinAddress, TakenFromOurLinkOnly) {
         {"mivara://x/;rm -rf/", ""},
         {"mivara://host:99999/", ""},
         {"mivara://host:/", ""},
+        {"mivara://x", ""},  // a link cut short: the main menu opens
+        {"mivara://x/", ""},
+        {"mivara://ab/", "ab"},
     };
     for (const Case& c : cases) {
         const char* argv[] = {"mivara", c.argument};

@@ -70,6 +70,13 @@ TEST_F(OptionsDialogTest, PreselectsTheFirstLineStartingWithTheStoredNameWithout
         EXPECT_EQ(dialog.SelectedSkin(), expected);
         EXPECT_FALSE(dialog.RestartNeeded());
     }
+    // The game fell back to another skin than the stored one: that one is shown selected.
+    CSettings stored(game.File("fallback.ini"));
+    stored.SetString("Skinname", "Alpha");
+    COptionsDialog dialog(stored, game.Path(), launcher);
+    dialog.SetSkinInUse("Mivara 800-600");
+    EXPECT_EQ(dialog.SelectedSkin(), 2);
+    EXPECT_FALSE(dialog.RestartNeeded());
 }
 
 TEST_F(OptionsDialogTest, FirstRunTicksMusicAndOkWithoutChangesStoresAndStartsTheMusic) {
