@@ -46,6 +46,9 @@ constexpr int32_t CHAT = 16;            // "name> text"
 constexpr int32_t PLAYER_PRESENT = 20;  // a = player id, text = name
 constexpr int32_t PLAYER_JOINED = 21;   // text = name
 constexpr int32_t NO_TABLE = 39;        // "Maximum player reach"
+// Raised by a hosted game's session: what the gateway said of its port.
+constexpr int32_t SHARE_ADDRESS = 60;   // text = "ADDRESS:PORT" others join with
+constexpr int32_t LOCAL_ONLY = 61;      // no gateway: the local network only
 }  // namespace TextEventKind
 
 namespace RemoveReason {

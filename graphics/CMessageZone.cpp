@@ -112,6 +112,16 @@ void CMessageZone::Layout() {
     }
 }
 
+int32_t CMessageZone::ValueAt(int px, int py) const {
+    size_t line = static_cast<size_t>(offset);
+    for (int i = 0; i < Rows() && line < lines.size(); ++i, ++line) {
+        const CTextElement& row = *rowElements[i];
+        if (px >= row.X() && px < row.X() + row.TextWidth() && py >= row.Y() && py < row.Y() + row.TextHeight())
+            return lines[line].value;
+    }
+    return -1;
+}
+
 void CMessageZone::Attach(CDisplayDevice* d) {
     device = d;
     for (auto& row : rowElements) row->Attach(d);

@@ -39,6 +39,8 @@ public:
     int Rows() const { return static_cast<int>(rowElements.size()); }
     CTextElement& Row(int i) { return *rowElements.at(i); }
     const std::deque<Line>& Lines() const { return lines; }  // newest first
+    // The caller's value of the line drawn at (px, py); -1 when no line is there.
+    int32_t ValueAt(int px, int py) const;
     int Offset() const { return offset; }
     int Total() const { return total; }
 

@@ -1,5 +1,9 @@
 #include "CNetworkHost.h"
 
+#include <string>
+
+#include "GameEvents.h"
+
 CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& sessionName,
                            int32_t port, int32_t tableCount) {
     if (services.settings) reporter = std::make_unique<CGameReporter>(*services.settings);
@@ -11,11 +15,25 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
     });
     // The players' last messages get their moment before the game is released.
     server->SetCloseWait([services](uint32_t ms) { services.Wait(ms); });
-    if (server->HostGame(sessionName, false, port, tableCount, services.settings) < 0)
+    if (server->HostGame(sessionName, false, port, tableCount, services.settings) < 0) {
         transport = nullptr;
+        return;
+    }
+    IEventSink* events = &services.events;
+    mapper.Start(transport->Port(), [events](const CPortMapper::Result& r) {
+        TextEventRecord text;
+        if (r.outcome == CPortMapper::Outcome::Mapped) {
+            text.kind = TextEventKind::SHARE_ADDRESS;
+            text.text = r.externalAddress + ":" + std::to_string(r.externalPort);
+        } else {
+            text.kind = TextEventKind::LOCAL_ONLY;
+        }
+        events->RaiseTextEvent(text);
+    });
 }
 
 CNetworkHost::~CNetworkHost() {
+    mapper.Stop();
     server->CloseGame();
     transport = nullptr;
 }

@@ -173,6 +173,8 @@ private:
     bool InNetworkGame() const { return session && session->InNetworkGame(); }
     CGameEngine* SessionEngine() const { return session ? session->Engine() : nullptr; }
     bool OpenDialog(std::unique_ptr<CDialog> dialog);
+    // A click on the hosted game's link copies it (GameAppSharing.cpp).
+    bool CopyShareLinkAt(const SDL_Point& p);
 
     // The game screen's side (block sprites, pieces, roster, chat line, launch button).
     bool KeysActive() const;

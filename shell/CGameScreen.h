@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CPlayerRoster.h"
+#include "GameEvents.h"
 #include "CScreenEffects.h"
 #include "CSkinElements.h"
 #include "IEventSink.h"
@@ -65,7 +66,17 @@ public:
         TEXT_PLAYER_PRESENT = 20,
         TEXT_PLAYER_JOINED = 21,
         TEXT_NO_FREE_TABLE = 39,
+        TEXT_SHARE_ADDRESS = TextEventKind::SHARE_ADDRESS,  // shown as the link others join with
+        TEXT_LOCAL_ONLY = TextEventKind::LOCAL_ONLY,
     };
+    // Message lines with a meaning beyond their text (the zone's line value).
+    static constexpr int32_t LINE_NOTICE = 1;
+    static constexpr int32_t LINE_SHARE_LINK = 2;  // a click copies the link
+    static constexpr const char* SHARE_LINK_BEFORE = "Players on the Internet join with ";
+    static constexpr const char* SHARE_LINK_AFTER = " (click to copy)";
+    static constexpr const char* LOCAL_ONLY_TEXT =
+        "No gateway answered: the game is open to the local network only";
+    static constexpr const char* LINK_COPIED = "Copied to the clipboard: ";
     // Sound effects played here.
     static constexpr int SAMPLE_CLEARED = 0;
     static constexpr int SAMPLE_START_WITHOUT_MUSIC = 3;
@@ -143,6 +154,10 @@ public:
     CInputLine* ChatLine() const { return elements.ChatLine(); }
     CButtonElement* ChatClickZone() const { return elements.ChatClickZone(); }
     CMessageZone* ChatZone() const { return elements.ChatZone(); }
+    // The hosted game's link when (px, py) is on a line that shows it, else "".
+    std::string ShareLinkAt(int px, int py) const;
+    void AddNotice(const std::string& text);
+    void ForgetShareLink() { shareLink.clear(); }
     CMessageZone* PlayersZone() const { return elements.PlayersZone(); }
 
     CSkinElements& Elements() { return elements; }
@@ -183,4 +198,5 @@ private:
     bool invertedControls = false;
     bool nameLabelsOn = false;  // RefreshPlayerNames maintains the labels
     bool caretShown = false;    // the chat caret's phase when Moving last looked
+    std::string shareLink;      // the hosted game's link, once the gateway mapped its port
 };

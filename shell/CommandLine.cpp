@@ -40,3 +40,5 @@ std::string JoinAddressFromArguments(int argc, const char* const* argv) {
     if (!address.empty() && address.back() == '/') address.pop_back();
     return IsPlainHostAddress(address) ? address : std::string();
 }
+
+std::string JoinLinkFor(const std::string& address) { return LINK_PREFIX + address + "/"; }

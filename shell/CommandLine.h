@@ -11,3 +11,6 @@ std::string JoinAddressFromArguments(int argc, const char* const* argv);
 // port of 1..65535; a host of two characters or more. Rejects everything else (blanks,
 // slashes, quotes, shell characters).
 bool IsPlainHostAddress(const std::string& address);
+
+// The link that joins `address` (host:port): what a host hands to the players it invites.
+std::string JoinLinkFor(const std::string& address);

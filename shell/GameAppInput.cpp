@@ -159,8 +159,11 @@ void CGameApp::MouseButton(int x, int y, bool down) {
         return;
     }
     mouseDown = false;
-    // A click that no button takes closes the chat line.
-    if (!HitTestButtons(lists, p.x, p.y, 1)) CloseChat();
+    // A click that no button takes closes the chat line; on the hosted game's link it
+    // copies the link.
+    if (HitTestButtons(lists, p.x, p.y, 1)) return;
+    CloseChat();
+    CopyShareLinkAt(p);
 }
 
 void CGameApp::MouseMove(int x, int y) {

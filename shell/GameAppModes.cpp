@@ -146,6 +146,7 @@ void CGameApp::LeaveSession() {
     SetLaunchButton(CButtonElement::DISABLED);
     ClearRoster();
     CloseChat();
+    if (screen) screen->ForgetShareLink();
     // The session says goodbye, waits for its last messages, and closes its server.
     if (session) {
         session->SetLeaveWait(ISession::LEAVE_WAIT_MS);

@@ -3,6 +3,7 @@
 #include "CButtonElement.h"
 #include "CGameEngine.h"
 #include "CGameScreen.h"
+#include "CommandLine.h"
 #include "CMessageZone.h"
 #include "CSkin.h"
 #include "CSpellPile.h"
@@ -93,8 +94,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case EVENT_BLOCK_RECOLOURED: elements.RecodeBlockSprite(r.a1, r.a2, r.a3); break;
         case EVENT_CONNECTION_LOST:
-            if (CMessageZone* zone = elements.ChatZone())
-                zone->AddLine("Connexion Lost", static_cast<int32_t>(elements.ChatColour()), 1);
+            AddNotice("Connexion Lost");
             ClearBlockSprites();
             break;
         case EVENT_TABLE_COUNT:
@@ -129,12 +129,27 @@ void CGameScreen::OnTextEvent(const TextEventRecord& r) {
             roster.SetPlayerName(r.a, r.text);
             RefreshPlayerNames();
             break;
-        case TEXT_NO_FREE_TABLE:
+        case TEXT_NO_FREE_TABLE: AddNotice(r.text); break;
+        case TEXT_SHARE_ADDRESS:
+            shareLink = JoinLinkFor(r.text);
             if (CMessageZone* zone = elements.ChatZone())
-                zone->AddLine(r.text, static_cast<int32_t>(elements.ChatColour()), 1);
+                zone->AddLine(SHARE_LINK_BEFORE + shareLink + SHARE_LINK_AFTER,
+                              static_cast<int32_t>(elements.ChatColour()), LINE_SHARE_LINK);
             break;
+        case TEXT_LOCAL_ONLY: AddNotice(LOCAL_ONLY_TEXT); break;
         default: break;  // 21: another player joined - the name follows as 20
     }
+}
+
+void CGameScreen::AddNotice(const std::string& text) {
+    if (CMessageZone* zone = elements.ChatZone())
+        zone->AddLine(text, static_cast<int32_t>(elements.ChatColour()), LINE_NOTICE);
+}
+
+std::string CGameScreen::ShareLinkAt(int px, int py) const {
+    const CMessageZone* zone = elements.ChatZone();
+    if (shareLink.empty() || !zone || zone->ValueAt(px, py) != LINE_SHARE_LINK) return "";
+    return shareLink;
 }
 
 void CGameScreen::NewPiece(const GameEventRecord& r) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CChildProcess.h"
 #include "CGameEngine.h"
 #include "CGameServer.h"
 #include "CTimerService.h"
@@ -130,21 +131,12 @@ public:
 
 // Another program on this machine: a player or a host (netplay_peer), killed outright by
 // the test, as a crash or a pulled plug would end it.
-class CPeerProcess {
+class CPeerProcess : public CChildProcess {
 public:
     explicit CPeerProcess(const std::vector<std::string>& args);
-    ~CPeerProcess();  // kills it if it still runs
-    bool Started() const { return pid > 0; }
-    // The next line it prints, without the newline; "" when none came in time.
-    std::string ReadLine(std::chrono::milliseconds timeout = NETPLAY_WAIT);
-    void Tell(const std::string& line);
-    void Kill();
-
-private:
-    pid_t pid = -1;
-    int toChild = -1;
-    int fromChild = -1;
-    std::string pending;
+    std::string ReadLine(std::chrono::milliseconds timeout = NETPLAY_WAIT) {
+        return CChildProcess::ReadLine(timeout);
+    }
 };
 
 // A game hosted over ENet on a free port of 127.0.0.1.

@@ -197,3 +197,45 @@ TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Ann> hi", "Maximum player reach", "Connexion Lost"}));
     EXPECT_EQ(screen->ChatZone()->Lines().front().value, 0);
 }
+
+TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
+    EnterGame(0, 2);
+    const std::string link = "mivara://203.0.113.7:24680/";
+    CMessageZone* zone = screen->ChatZone();
+    // The row (newest first) that shows the link itself, -1 when none.
+    const auto linkRow = [&] {
+        for (int i = 0; i < zone->Rows() && static_cast<size_t>(i) < zone->Lines().size(); ++i)
+            if (zone->Lines()[i].text.find(link) != std::string::npos) return i;
+        return -1;
+    };
+    const auto linkAtRow = [&](int row) {
+        return screen->ShareLinkAt(zone->Row(row).X() + 2, zone->Row(row).Y() + 2);
+    };
+    Text(CGameScreen::TEXT_SHARE_ADDRESS, 0, "203.0.113.7:24680");
+    // However the zone wraps it, the whole text is there and every piece of it is the link's.
+    std::string shown;
+    for (auto it = zone->Lines().rbegin(); it != zone->Lines().rend(); ++it) {
+        EXPECT_EQ(it->value, CGameScreen::LINE_SHARE_LINK);
+        shown += (shown.empty() ? "" : " ") + it->text;
+    }
+    EXPECT_EQ(shown, CGameScreen::SHARE_LINK_BEFORE + link + CGameScreen::SHARE_LINK_AFTER);
+    int row = linkRow();
+    ASSERT_GE(row, 0);
+    ASSERT_GT(zone->Row(row).TextWidth(), 0);
+    EXPECT_EQ(linkAtRow(row), link);
+    EXPECT_EQ(screen->ShareLinkAt(zone->Row(row).X() - 5, zone->Row(row).Y() + 2), "") << "beside the line";
+
+    // Pushed up by a chat line, the link is found on its new row and not on the chat's.
+    Text(CGameScreen::TEXT_CHAT, 0, "Ann> hi");
+    const int moved = linkRow();
+    ASSERT_EQ(moved, row + 1);
+    EXPECT_EQ(linkAtRow(0), "");
+    EXPECT_EQ(linkAtRow(moved), link);
+
+    // Leaving the game forgets it.
+    screen->ForgetShareLink();
+    EXPECT_EQ(linkAtRow(moved), "");
+
+    Text(CGameScreen::TEXT_LOCAL_ONLY, 0, "");
+    EXPECT_EQ(ChatLines().front(), CGameScreen::LOCAL_ONLY_TEXT);
+}

@@ -1,0 +1,127 @@
+#include "CPortMapper.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "CNatPmpMapping.h"
+#include "CUpnpMapping.h"
+#include "SteadyClock.h"
+
+// What the owner and the thread share. The owner may leave before a slow removal is over:
+// the thread then finishes on its own copy of this.
+struct CPortMapper::State {
+    std::mutex reportMutex;  // held while the report runs, so Stop() waits for it
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    bool finished = false;
+    bool mapped = false;  // a mapping stands, or is being renewed or removed
+    Report report;  // cleared by Stop(): nothing is reported after it
+
+    void Tell(const Result& result) {
+        std::scoped_lock guard(reportMutex);
+        if (report) report(result);
+        report = nullptr;
+    }
+    // Sleeps until `ms` have passed or Stop() is called; true when stopping.
+    bool SleepOrStop(uint64_t ms) {
+        std::unique_lock guard(mutex);
+        return wake.wait_for(guard, std::chrono::milliseconds(ms), [this] { return stopping; });
+    }
+    bool Stopping() {
+        std::scoped_lock guard(mutex);
+        return stopping;
+    }
+};
+
+namespace {
+
+// A gateway that keeps a mapping without end still hears from us now and then, in case it
+// restarted and forgot it.
+constexpr uint32_t PERMANENT_RENEWAL_S = 600;
+// A renewal that fails is tried again this soon.
+constexpr uint32_t RETRY_S = 30;
+
+void RunMapping(std::shared_ptr<CPortMapper::State> state, CPortMapper::Options options,
+                uint16_t port) {
+    using Result = CPortMapper::Result;
+    const uint64_t deadline = SteadyNowMs() + options.answerWaitMs;
+    // NAT-PMP's question goes out before the UPnP search and has its whole wait to come back.
+    auto natPmp = std::make_unique<CNatPmpMapping>();
+    natPmp->BeginProbe();
+    auto upnp = std::make_unique<CUpnpMapping>();
+    // Marks the mapping as standing before it is asked for, so that Stop() waits for its
+    // removal rather than leave it behind; false when stopping already.
+    const auto mayMap = [&state] {
+        std::scoped_lock guard(state->mutex);
+        if (state->stopping) return false;
+        state->mapped = true;
+        return true;
+    };
+    IGatewayMapping* mapping = nullptr;
+    if (upnp->Discover(options.answerWaitMs) && mayMap() && upnp->Map(port, options.leaseSeconds))
+        mapping = upnp.get();
+    else if (!state->Stopping() && natPmp->FinishProbe(std::max(deadline, SteadyNowMs() + 100)) &&
+             mayMap() && natPmp->Map(port, options.leaseSeconds))
+        mapping = natPmp.get();
+
+    if (!mapping) {
+        state->Tell(Result{CPortMapper::Outcome::LocalOnly, {}, 0, {}});
+    } else {
+        state->Tell(Result{CPortMapper::Outcome::Mapped, mapping->ExternalAddress(),
+                           mapping->ExternalPort(), mapping->Name()});
+        uint32_t waitS = mapping->LeaseSeconds() == 0 ? PERMANENT_RENEWAL_S : std::max(mapping->LeaseSeconds() / 2, 1u);
+        while (!state->SleepOrStop(uint64_t{waitS} * 1000)) {
+            const bool renewed = mapping->Map(port, options.leaseSeconds);
+            waitS = !renewed ? RETRY_S
+                    : mapping->LeaseSeconds() == 0 ? PERMANENT_RENEWAL_S
+                                                   : std::max(mapping->LeaseSeconds() / 2, 1u);
+        }
+        mapping->Remove();
+    }
+    std::scoped_lock guard(state->mutex);
+    state->finished = true;
+    state->wake.notify_all();
+}
+
+}  // namespace
+
+CPortMapper::CPortMapper() : CPortMapper(Options{}) {}
+
+CPortMapper::CPortMapper(Options options) : options(options) {}
+
+CPortMapper::~CPortMapper() { Stop(); }
+
+bool CPortMapper::Start(uint16_t port, Report report) {
+    if (state) return false;
+    state = std::make_shared<State>();
+    state->report = std::move(report);  // before the thread: nobody else touches it yet
+    thread = std::thread(RunMapping, state, options, port);
+    return true;
+}
+
+void CPortMapper::Stop() {
+    if (!state) return;
+    {
+        std::scoped_lock guard(state->reportMutex);
+        state->report = nullptr;
+    }
+    bool finished = false;
+    {
+        std::unique_lock guard(state->mutex);
+        state->stopping = true;
+        state->wake.notify_all();
+        // Still searching: nothing to take down, and the thread will not map any more.
+        if (state->mapped)
+            finished = state->wake.wait_for(guard, std::chrono::milliseconds(options.removalWaitMs),
+                                            [this] { return state->finished; });
+        else
+            finished = state->finished;
+    }
+    // A gateway slow to answer keeps the thread a while; it holds its own share of the state.
+    if (finished)
+        thread.join();
+    else
+        thread.detach();
+    state.reset();
+}

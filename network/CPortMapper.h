@@ -1,0 +1,62 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+
+// Asks the home gateway to forward a hosted game's UDP port, so that players on the
+// Internet reach a host behind its router: UPnP IGD first, NAT-PMP when no UPnP gateway
+// answers. The mapping is renewed at half its lease and removed by Stop().
+//
+// Threads: Start and Stop come from the owner's thread (the window thread, or the server's
+// main thread) and never wait for the network beyond Stop's short removal wait; the talk
+// with the gateway happens on the mapper's own thread, which calls the report. A thread
+// that lives in a network namespace hands it to the mapper it starts.
+class CPortMapper {
+public:
+    enum class Outcome {
+        Mapped,     // forwarded: others join at externalAddress:externalPort
+        LocalOnly,  // no gateway answered, or none would map: the local network only
+    };
+    struct Result {
+        Outcome outcome = Outcome::LocalOnly;
+        std::string externalAddress;  // dotted IPv4, when mapped
+        uint16_t externalPort = 0;
+        std::string via;  // "UPnP" or "NAT-PMP", when mapped
+    };
+    using Report = std::function<void(const Result&)>;
+
+    struct Options {
+        // A gateway that has not answered by then is taken for none.
+        uint32_t answerWaitMs = 2000;
+        // What we ask for; the gateway may grant less (NAT-PMP) or only permanent ones (UPnP).
+        uint32_t leaseSeconds = 3600;
+        // Stop() waits this long for the removal; beyond it the thread finishes by itself.
+        uint32_t removalWaitMs = 1000;
+    };
+
+    CPortMapper();
+    explicit CPortMapper(Options options);
+    ~CPortMapper();  // Stop()
+    CPortMapper(const CPortMapper&) = delete;
+    CPortMapper& operator=(const CPortMapper&) = delete;
+
+    // Starts mapping UDP `port` (external port the same when the gateway allows it).
+    // `report` is called once, on the mapper's thread, with the first outcome. False when
+    // already started.
+    bool Start(uint16_t port, Report report);
+    // Removes the mapping and ends the thread; no report comes after it returns.
+    void Stop();
+
+    // How the two protocols are tried, shared with the thread (which may outlive us).
+    struct State;
+
+private:
+    Options options;
+    std::shared_ptr<State> state;
+    std::thread thread;
+};
