@@ -138,6 +138,10 @@ bool CSettings::WriteInt(const std::string& name, int32_t value) {
     return Write(&pair, 1);
 }
 
+bool CSettings::WriteAll(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return Write(pairs.data(), pairs.size());
+}
+
 bool CSettings::Write(const std::pair<std::string, std::string>* pairs, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (!CProfileFile::ValidName(pairs[i].first)) return false;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CProfileFile.h"
 #include "ISettings.h"
@@ -85,6 +87,8 @@ public:
     // file could not be written (the value is kept in memory either way, except a bad name).
     bool WriteString(const std::string& name, const std::string& value);
     bool WriteInt(const std::string& name, int32_t value);
+    // Several values in one rewrite of the file.
+    bool WriteAll(const std::vector<std::pair<std::string, std::string>>& pairs);
 
     // The in-memory members. Setting one changes memory only; a dialog that confirms a value
     // also writes it with SetString / SetInt.
