@@ -18,7 +18,10 @@ constexpr int LIST_LINES = 8;
 
 COptionsDialog::COptionsDialog(CSettings& settings, const std::string& programFolder,
                                const CProcessLauncher& launcher)
-    : settings_(settings), launcher_(launcher) {
+    : settings_(settings),
+      launcher_(launcher),
+      storedKeys_(CKeyBindings::Read(settings)),
+      controls_(storedKeys_) {
     std::string folder = programFolder.empty() ? "." : programFolder;
     if (folder.back() != '/') folder += '/';
     skins_ = ListSkinFolders({folder + "Skins", CDataFolders::UserSkins()});
@@ -66,6 +69,7 @@ void COptionsDialog::Ok(IDialogContext& context) {
     // The skin in use stays until the next start, which reads this value.
     settings_.SetString(CSettings::SKIN_NAME, selected_ >= 0 ? skins_[selected_] : std::string());
     if (!(levels_ == storedLevels_)) levels_.Write(settings_);
+    if (!(controls_.Keys() == storedKeys_)) controls_.Keys().Write(settings_);
     if (!restartNeeded_) {
         Finish(context);
         return;
@@ -94,13 +98,19 @@ void COptionsDialog::Finish(IDialogContext& context) {
     closed_ = true;
     // the levels first, so that restarted music starts at its new level
     if (!(levels_ == storedLevels_)) context.GiveCommand(MODE_SOUND_LEVELS);
+    if (!(controls_.Keys() == storedKeys_)) context.GiveCommand(MODE_CONTROLS);
     context.GiveCommand(music_ ? MODE_MUSIC_ON : MODE_MUSIC_OFF);
     context.EndDialog();
     context.GiveCommand(MODE_MAIN_MENU);
 }
 
+void COptionsDialog::Accept(IDialogContext& context) {
+    // Enter while a key is awaited is that key, which the page takes itself.
+    if (!controls_.Waiting()) Ok(context);
+}
+
 void COptionsDialog::Cancel(IDialogContext& context) {
-    if (closed_ || asking_) return;
+    if (closed_ || asking_ || controls_.Cancel()) return;
     closed_ = true;
     context.EndDialog();
     context.GiveCommand(MODE_MAIN_MENU);
@@ -108,22 +118,16 @@ void COptionsDialog::Cancel(IDialogContext& context) {
 
 void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
     if (BeginDialogWindow("Options###Options", screenWidth, screenHeight)) {
-        bool music = music_;
-        if (ImGui::Checkbox("Play music", &music)) ClickMusic();
-        DrawSoundLevels();
-        bool stretch = stretch_;
-        if (ImGui::Checkbox("Stretch skin to fit", &stretch)) ClickStretch();
-        ImGui::Spacing();
-        ImGui::TextUnformatted("Select skin :");
-        const float lines = ImGui::GetTextLineHeightWithSpacing() * LIST_LINES;
-        if (ImGui::BeginListBox("##skins", ImVec2(LIST_WIDTH, lines))) {
-            for (int i = 0; i < static_cast<int>(skins_.size()); ++i) {
-                ImGui::PushID(i);
-                if (ImGui::Selectable(skins_[i].c_str(), i == selected_)) SelectSkin(i);
-                if (i == selected_ && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
-                ImGui::PopID();
+        if (ImGui::BeginTabBar("##pages")) {
+            if (ImGui::BeginTabItem("General")) {
+                DrawGeneralPage();
+                ImGui::EndTabItem();
             }
-            ImGui::EndListBox();
+            if (ImGui::BeginTabItem(CControlsPage::CAPTION)) {
+                controls_.Draw(context);
+                ImGui::EndTabItem();
+            }
+            ImGui::EndTabBar();
         }
         ImGui::Spacing();
         CentreRow(2, 100.0f);
@@ -132,6 +136,26 @@ void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHe
         if (DialogButton("Cancel", ImVec2(100.0f, 0.0f))) Cancel(context);
     }
     ImGui::End();
+}
+
+void COptionsDialog::DrawGeneralPage() {
+    bool music = music_;
+    if (ImGui::Checkbox("Play music", &music)) ClickMusic();
+    DrawSoundLevels();
+    bool stretch = stretch_;
+    if (ImGui::Checkbox("Stretch skin to fit", &stretch)) ClickStretch();
+    ImGui::Spacing();
+    ImGui::TextUnformatted("Select skin :");
+    const float lines = ImGui::GetTextLineHeightWithSpacing() * LIST_LINES;
+    if (ImGui::BeginListBox("##skins", ImVec2(LIST_WIDTH, lines))) {
+        for (int i = 0; i < static_cast<int>(skins_.size()); ++i) {
+            ImGui::PushID(i);
+            if (ImGui::Selectable(skins_[i].c_str(), i == selected_)) SelectSkin(i);
+            if (i == selected_ && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
+            ImGui::PopID();
+        }
+        ImGui::EndListBox();
+    }
 }
 
 void COptionsDialog::DrawSoundLevels() {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "CControlsPage.h"
 #include "CDialog.h"
 #include "SoundLevels.h"
 
@@ -9,7 +10,8 @@ class CProcessLauncher;
 class CSettings;
 
 // "Options": the skin, music on or off, the music and effects levels, effects on or off, and
-// whether the skin is stretched to the window. Music and sound levels change at once; a new skin or stretch needs a restart, which OK offers and does:
+// whether the skin is stretched to the window; on a second page the keys (CControlsPage).
+// Music, sound levels and keys change at once; a new skin or stretch needs a restart, which OK offers and does:
 // a new copy of the program is started and this one quits.
 class COptionsDialog final : public CDialog {
 public:
@@ -23,13 +25,14 @@ public:
 
     void Draw(IDialogContext& context, int screenWidth, int screenHeight) override;
     void Cancel(IDialogContext& context) override;
-    void Accept(IDialogContext& context) override { Ok(context); }
+    void Accept(IDialogContext& context) override;
 
     const std::vector<std::string>& Skins() const { return skins_; }
     int SelectedSkin() const { return selected_; }  // -1: no line selected
     bool Music() const { return music_; }
     bool Stretch() const { return stretch_; }
     const SoundLevels& Levels() const { return levels_; }
+    CControlsPage& Controls() { return controls_; }
     bool RestartNeeded() const { return restartNeeded_; }
 
     // What the controls do.
@@ -47,6 +50,7 @@ public:
 private:
     void Finish(IDialogContext& context);
     void DrawSoundLevels();
+    void DrawGeneralPage();
 
     CSettings& settings_;
     const CProcessLauncher& launcher_;
@@ -56,6 +60,8 @@ private:
     bool stretch_ = false;
     SoundLevels levels_;
     SoundLevels storedLevels_;
+    CKeyBindings storedKeys_;
+    CControlsPage controls_;
     bool restartNeeded_ = false;
     bool asking_ = false;  // the restart question is up
     bool closed_ = false;

@@ -27,3 +27,5 @@ constexpr int MODE_ABOUT = 17;
 constexpr int MODE_RESUME = 18;
 // The music and effects levels were changed in the settings: the sound takes them up.
 constexpr int MODE_SOUND_LEVELS = 19;
+// The player's keys were changed in the settings: the game takes them up.
+constexpr int MODE_CONTROLS = 20;

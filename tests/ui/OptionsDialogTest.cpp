@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CKeyBindings.h"
 #include "COptionsDialog.h"
 #include "CProcessLauncher.h"
 #include "CSettings.h"
@@ -124,6 +125,47 @@ TEST_F(OptionsDialogTest, SoundLevelsAreKeptInTheSettingsAndTakenUpBeforeTheMusi
     CRecordingContext unchanged;
     again.Ok(unchanged);
     EXPECT_EQ(unchanged.log, (Log{"10", "end", "3"}));  // nothing new for the sound
+}
+
+TEST_F(OptionsDialogTest, AKeyIsGivenByPressingItAndKeptAfterARestart) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);  // the keymap
+    {
+        COptionsDialog dialog(settings, game.Path(), launcher);
+        CRecordingContext context;
+        CControlsPage& page = dialog.Controls();
+        page.Choose(Control::FastDrop);
+        dialog.Cancel(context);  // Esc while waiting gives up the wait, not the dialog
+        EXPECT_FALSE(page.Waiting());
+        EXPECT_TRUE(context.log.empty());
+
+        page.Choose(Control::FastDrop);
+        dialog.Accept(context);  // Enter is a key like the others here
+        EXPECT_TRUE(context.log.empty());
+        page.KeyPressed(context, SDLK_s);
+        EXPECT_EQ(page.Keys().Key(Control::FastDrop), SDLK_s);
+
+        page.Choose(Control::Rotate);
+        page.KeyPressed(context, SDLK_s);  // Drop fast has it
+        ASSERT_EQ(context.boxes.size(), 1u);
+        EXPECT_EQ(context.boxes[0].caption, "Controls");
+        EXPECT_EQ(context.boxes[0].text,
+                  "S is already the key for Drop fast. Give that a new key first.");
+        EXPECT_EQ(page.Keys().Key(Control::Rotate), SDLK_UP);
+
+        dialog.Ok(context);
+        EXPECT_EQ(context.log, (Log{"box:" + context.boxes[0].text, "20", "10", "end", "3"}));
+    }
+    CSettings reread(game.File("settings.ini"));
+    EXPECT_EQ(CKeyBindings::Read(reread).Key(Control::FastDrop), SDLK_s);
+    {
+        COptionsDialog dialog(reread, game.Path(), launcher);
+        dialog.Controls().Defaults();
+        CRecordingContext context;
+        dialog.Ok(context);
+        EXPECT_EQ(context.log, (Log{"20", "10", "end", "3"}));
+    }
+    EXPECT_EQ(CKeyBindings::Read(CSettings(game.File("settings.ini"))), CKeyBindings());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(OptionsDialogTest, SoundLevelsReadFromAHandEditedFileStayInRange) {
