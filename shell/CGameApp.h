@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@
 #include "CShellFlags.h"
 #include "CSkin.h"
 #include "CSoundPlayer.h"
+#include "CGamepads.h"
+#include "CKeyBindings.h"
+#include "CKeyRepeat.h"
 #include "CStateReport.h"
 #include "CTimerService.h"
 #include "FramePacer.h"
@@ -129,6 +133,8 @@ public:
     ISession* Session() { return session.get(); }
     CSettings& Settings() { return *settings; }
     CSoundPlayer& Sound() { return *sound; }
+    const CKeyBindings& Keys() const { return keys; }
+    CGamepads* Pads() { return pads.get(); }
     CScreenLists& Lists() { return lists; }
     CDisplayDevice& Display() { return *device; }
     CDialogHost& Dialogs() { return *dialogs; }
@@ -153,6 +159,18 @@ private:
     void ShowFatal(const std::string& caption, const std::string& text);
     void WriteState();
     void QueueTestSpellPiece();
+
+    // The player's controls (GameAppControls.cpp).
+    void LoadControls();
+    bool ControlKeyDown(const SDL_KeyboardEvent& key);
+    void ControlKeyUp(const SDL_KeyboardEvent& key);
+    void ControlDown(Control control, uint32_t source);
+    void ControlUp(Control control, uint32_t source);
+    void ReleaseControls();
+    void RepeatHeldControls();
+    void PadEvent(const SDL_Event& event);
+    void StepPadTarget(int step);
+    void Cast(int32_t target);  // a table number 1..16, or TARGET_AUTO
 
     void KeyDown(const SDL_KeyboardEvent& key);
     void KeyUp(const SDL_KeyboardEvent& key);
@@ -235,6 +253,11 @@ private:
     bool running = false;
     bool started = false;
     bool chatActive = false;
+    CKeyBindings keys;
+    CKeyRepeat repeat;
+    std::unique_ptr<CGamepads> pads;
+    std::array<uint32_t, CONTROL_COUNT> held{};  // what holds each control down, by source
+    int padTarget = 1;                           // the table the pad's Y casts at
     bool mouseDown = false;
     bool draining = false;
     bool quitting = false;

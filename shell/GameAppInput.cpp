@@ -27,6 +27,10 @@ uint32_t NextCodePoint(const std::string& text, size_t& at) {
     return code;
 }
 
+bool IsPadEvent(uint32_t type) {
+    return type >= SDL_CONTROLLERAXISMOTION && type <= SDL_CONTROLLERDEVICEREMAPPED;
+}
+
 }  // namespace
 
 void CGameApp::HandleEvent(const SDL_Event& event) {
@@ -53,6 +57,12 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     }
     // An open dialog or message box has the keyboard and the mouse: neither game keys, nor
     // Esc, nor the skin's buttons reach the game behind it.
+    if (IsPadEvent(event.type)) {
+        PadEvent(event);
+        return;
+    }
+    // A key let go under a dialog lets go of what it held in the game.
+    if (event.type == SDL_KEYUP) KeyUp(event.key);
     if (!dialogs) return;
     const bool dialogUp = dialogs->WantsInput();
     const bool taken = dialogs->ProcessEvent(event);
@@ -60,9 +70,6 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
         KeyDown(event.key);
-        break;
-    case SDL_KEYUP:
-        KeyUp(event.key);
         break;
     case SDL_TEXTINPUT:
         TextInput(event.text.text);
@@ -112,30 +119,10 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
         if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) ChatCharacter(13);
         if (sym == SDLK_BACKSPACE) ChatCharacter(8);
     }
-    CGameEngine* engine = SessionEngine();
-    if (!KeysActive() || !engine) return;
-    const KeyAction arrow = ArrowKeyDown(sym, InvertedControls());
-    if (arrow.action) {
-        engine->KeyAction(arrow.action, arrow.a, arrow.b);
-        return;
-    }
-    // A held key casts once: one press, one spell.
-    if (chatActive || key.repeat) return;
-    if (sym == SDLK_SPACE) {
-        const int32_t defensive = engine->IsTopSpellDefensive();
-        engine->KeyAction(ACTION_CAST, TARGET_AUTO, defensive);
-        return;
-    }
-    const int number = KeyNumberForKey(key.keysym.scancode, sym);
-    if (number > 0) engine->KeyAction(ACTION_CAST, TableNumberForKey(number, OwnTableDisplay()), 0);
+    ControlKeyDown(key);
 }
 
-void CGameApp::KeyUp(const SDL_KeyboardEvent& key) {
-    CGameEngine* engine = SessionEngine();
-    if (!KeysActive() || !engine) return;
-    const KeyAction arrow = ArrowKeyUp(key.keysym.sym, InvertedControls());
-    if (arrow.action) engine->KeyAction(arrow.action, arrow.a, arrow.b);
-}
+void CGameApp::KeyUp(const SDL_KeyboardEvent& key) { ControlKeyUp(key); }
 
 void CGameApp::TextInput(const char* utf8) {
     if (chatActive) {
@@ -147,8 +134,6 @@ void CGameApp::TextInput(const char* utf8) {
         }
         return;
     }
-    // Typing a lower-case b hides the game (Shift+B does not).
-    if (utf8 && utf8[0] == 'b' && utf8[1] == '\0' && window) SDL_MinimizeWindow(window);
 }
 
 void CGameApp::MouseButton(int x, int y, bool down) {

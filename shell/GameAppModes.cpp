@@ -71,6 +71,10 @@ void CGameApp::ModeCommand(int command) {
     case MODE_SOUND_LEVELS:
         sound->SetLevels(SoundLevels::Read(*settings));
         break;
+    case MODE_CONTROLS:
+        ReleaseControls();
+        LoadControls();
+        break;
     case MODE_HIGH_SCORES:
         if (OpenDialog(std::make_unique<CHighScoreDialog>(*settings))) openDialog = "high-scores";
         break;

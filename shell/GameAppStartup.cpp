@@ -64,6 +64,8 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
         std::fprintf(stderr, "mivara: %s\n", SDL_GetError());
         return false;
     }
+    LoadControls();  // after SDL: the digit row's keys come from the keyboard's layout
+    pads = std::make_unique<CGamepads>();
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
         desktopWidth = desktop.w;
@@ -189,6 +191,7 @@ bool CGameApp::Pump() {
     if (!running) return false;
     SDL_Event event;
     while (running && SDL_PollEvent(&event)) HandleEvent(event);
+    if (running) RepeatHeldControls();
     if (running) DrainEvents();
     if (running) QueueTestSpellPiece();
     if (running) RunFrame();
@@ -329,6 +332,7 @@ void CGameApp::Shutdown() {
     device.reset();
     settings.reset();
     skin.reset();
+    pads.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     if (started) SDL_Quit();

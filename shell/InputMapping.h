@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "CKeyBindings.h"
+
 // How keys and the mouse reach the game. Pure functions, so the rules can be tested
 // without a window.
 
@@ -20,16 +22,11 @@ struct KeyAction {
     int32_t b = 0;
 };
 
-// Arrow keys, pressed: left/right move, up rotates, down drops fast. While the controls are
-// exchanged (LSD) left and right swap, and so do up and down.
-KeyAction ArrowKeyDown(SDL_Keycode key, bool invertedControls);
-// Arrow keys, released: only the fast-drop key has an action (the end of the fast drop).
-KeyAction ArrowKeyUp(SDL_Keycode key, bool invertedControls);
-
-// The sixteen target keys: the digit row 1..9, 0 gives 1..10 (by position, whatever the
-// keyboard layout prints on it), the letters A Z E R T Y give 11..16 (by the letter the
-// layout types, so they are the top row on an AZERTY keyboard). 0 for any other key.
-int KeyNumberForKey(SDL_Scancode scancode, SDL_Keycode key);
+// While the controls are exchanged (LSD) left and right swap, and so do rotate and drop fast.
+Control ExchangedControl(Control control, bool exchanged);
+// What a movement control asks of the engine as it goes down or up: left, right and rotate
+// act on the press, drop fast starts on the press and ends on the release.
+KeyAction ControlAction(Control control, bool down);
 
 // Key 1 always aims at the local player's own table (shown in the first slot): it swaps
 // with the key of that table's number. ownTable is -1 before a table is given.

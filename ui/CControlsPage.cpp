@@ -42,6 +42,7 @@ void CControlsPage::TakePressedKey(IDialogContext& context) {
         if (key == SDLK_UNKNOWN)
             continue;
         KeyPressed(context, key);
+        tookKey_ = true;
         return;
     }
 }

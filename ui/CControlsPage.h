@@ -42,5 +42,6 @@ private:
 
     CKeyBindings keys_;
     bool waiting_ = false;
+    bool tookKey_ = false;  // this frame
     Control waitingFor_ = Control::Left;
 };

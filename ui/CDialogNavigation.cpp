@@ -85,8 +85,10 @@ CDialogNavigation::Keys CDialogNavigation::Feed() {
         io.NavInputs[ImGuiNavInput_KeyLeft_] = 1.0f;
     if (right_)
         io.NavInputs[ImGuiNavInput_KeyRight_] = 1.0f;
-    madePress_ = activate_ || down_ || up_ || left_ || right_;
-    activate_ = down_ = up_ = left_ = right_ = false;
+    if (back_)
+        keys.escape = true;
+    madePress_ = activate_ || down_ || up_ || left_ || right_ || back_;
+    activate_ = down_ = up_ = left_ = right_ = back_ = false;
     firstFieldWanted = openFrames_ > 0;
     return keys;
 }
@@ -138,6 +140,9 @@ void CDialogNavigation::AddPress(Press press) {
             break;
         case Press::Right:
             right_ = true;
+            break;
+        case Press::Back:
+            back_ = true;
             break;
     }
 }

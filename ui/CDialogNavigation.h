@@ -23,7 +23,7 @@ public:
         bool escape = false;  // the dialog's Cancel, or the box's No
         bool enter = false;   // the dialog's Accept, or the box's default answer
     };
-    enum class Press { Activate, Up, Down, Left, Right };
+    enum class Press { Activate, Up, Down, Left, Right, Back };  // Back: as Esc
 
     // A keyboard or text event for ImGui; false for any other event (not kept).
     bool Queue(const SDL_Event& event);
@@ -61,4 +61,5 @@ private:
     bool madePress_ = false;  // the last frame had a press of our own
     bool activate_ = false;
     bool down_ = false, up_ = false, left_ = false, right_ = false;
+    bool back_ = false;
 };

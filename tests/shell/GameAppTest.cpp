@@ -12,6 +12,7 @@
 #include "CGameApp.h"
 #include "CGameScreen.h"
 #include "CInputLine.h"
+#include "VirtualPad.h"
 
 namespace {
 
@@ -188,6 +189,95 @@ TEST_F(GameAppTest, TheSoundTakesThePlayersLevelsAtStartAndWhenOptionsChangeThem
     app.Settings().SetInt("Effects", 1);
     app.ModeCommand(MODE_SOUND_LEVELS);
     EXPECT_EQ(app.Sound().Levels(), (SoundLevels{10, 40, true}));
+}
+
+TEST_F(GameAppTest, ARemappedKeyPlaysAndTheOldOneNoLonger) {
+    {
+        CSettings before(home + "/.config/mivara/settings.ini");
+        before.SetString("KeyLeft", "J");
+        before.SetString("KeyFastDrop", "S");
+    }
+    StartSolo();
+    CGameEngine& engine = app.Engine();
+    const int32_t column = engine.PieceColumn();
+    Key(SDLK_LEFT);  // no longer a key of the game
+    Key(SDLK_LEFT, false);
+    EXPECT_EQ(engine.PieceColumn(), column);
+    Key(SDLK_j);
+    Key(SDLK_j, false);
+    EXPECT_EQ(engine.PieceColumn(), column - 1);
+    Key(SDLK_s);
+    EXPECT_EQ(engine.FallPeriod(), engine.FastPeriod());
+    Key(SDLK_s, false);
+    EXPECT_EQ(engine.FallPeriod(), engine.NormalPeriod());
+}
+
+TEST_F(GameAppTest, HeldLeftRepeatsAtThePlayersPaceNotTheDesktops) {
+    {
+        CSettings before(home + "/.config/mivara/settings.ini");
+        before.SetInt("KeyRepeatDelay", 150);
+        before.SetInt("KeyRepeatRate", 20);
+    }
+    StartSolo();
+    CGameEngine& engine = app.Engine();
+    for (int i = 0; i < 3; ++i) app.Engine().KeyAction(CGameEngine::ACTION_RIGHT, 0, 0);  // room
+    const int32_t column = engine.PieceColumn();
+    const auto pressed = std::chrono::steady_clock::now();
+    Key(SDLK_LEFT);
+    EXPECT_EQ(engine.PieceColumn(), column - 1);
+    SDL_Event repeat{};  // the desktop's repeats are not ours
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.keysym.sym = SDLK_LEFT;
+    repeat.key.repeat = 1;
+    app.HandleEvent(repeat);
+    app.HandleEvent(repeat);
+    EXPECT_EQ(engine.PieceColumn(), column - 1);
+    // after the delay one more step, then a step every 50 ms
+    ASSERT_TRUE(PumpUntil([&] { return engine.PieceColumn() <= column - 3; }, 2000));
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(195));
+    Key(SDLK_LEFT, false);
+    const int32_t released = engine.PieceColumn();
+    Pump(200);
+    EXPECT_EQ(engine.PieceColumn(), released);
+}
+
+// Everything a pad does in a game and in the menu, with the pad plugged in mid-game and
+// pulled out while it holds the fast drop.
+TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
+    StartSolo();
+    ASSERT_NE(app.Pads(), nullptr);
+    CVirtualPad pad;
+    ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
+    ASSERT_TRUE(PumpUntil([&] { return app.Pads()->Count() == 1; }));
+    CGameEngine& engine = app.Engine();
+
+    const int32_t column = engine.PieceColumn();
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    ASSERT_TRUE(PumpUntil([&] { return engine.PieceColumn() == column - 1; }));
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 32000);
+    ASSERT_TRUE(PumpUntil([&] { return engine.PieceColumn() == column; }));
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+
+    pad.Button(SDL_CONTROLLER_BUTTON_B, true);
+    ASSERT_TRUE(PumpUntil([&] { return engine.FallPeriod() == engine.FastPeriod(); }));
+    pad.Unplug();
+    ASSERT_TRUE(PumpUntil([&] { return app.Pads()->Count() == 0; }));
+    EXPECT_EQ(engine.FallPeriod(), engine.NormalPeriod());
+
+    // plugged in again: Start opens the menu, B closes it and the game goes on
+    ASSERT_TRUE(pad.Plug());
+    ASSERT_TRUE(PumpUntil([&] { return app.Pads()->Count() == 1; }));
+    pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+    ASSERT_TRUE(PumpUntil([&] { return app.DialogOpen(); }));
+    EXPECT_EQ(app.OpenDialogName(), "main-menu");
+    pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+    Pump(100);
+    pad.Button(SDL_CONTROLLER_BUTTON_B, true);
+    ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }));
+    pad.Button(SDL_CONTROLLER_BUTTON_B, false);
+    Pump(50);
+    EXPECT_TRUE(engine.Playing());
 }
 
 TEST_F(GameAppTest, NoChatLineOutsideANetworkGame) {

@@ -41,27 +41,27 @@ TEST(TargetKeys, KeyOneAimsAtTheOwnTable) {
     EXPECT_EQ(TableNumberForKey(16, 0), 16);
 }
 
-TEST(TargetKeys, DigitsByPositionLettersByLayout) {
-    EXPECT_EQ(KeyNumberForKey(SDL_SCANCODE_1, SDLK_AMPERSAND), 1);  // AZERTY "&1" key
-    EXPECT_EQ(KeyNumberForKey(SDL_SCANCODE_9, SDLK_9), 9);
-    EXPECT_EQ(KeyNumberForKey(SDL_SCANCODE_0, SDLK_0), 10);
-    EXPECT_EQ(KeyNumberForKey(SDL_SCANCODE_Q, SDLK_a), 11);  // AZERTY: the A is where Q is
-    EXPECT_EQ(KeyNumberForKey(SDL_SCANCODE_Z, SDLK_z), 12);
-    EXPECT_EQ(KeyNumberForKey(SDL_SCANCODE_Y, SDLK_y), 16);
-    EXPECT_EQ(KeyNumberForKey(SDL_SCANCODE_B, SDLK_b), 0);
-}
-
-TEST(ArrowKeys, ExchangedControlsSwapMeanings) {
-    EXPECT_EQ(ArrowKeyDown(SDLK_LEFT, false).action, ACTION_LEFT);
-    EXPECT_EQ(ArrowKeyDown(SDLK_LEFT, true).action, ACTION_RIGHT);
-    EXPECT_EQ(ArrowKeyDown(SDLK_DOWN, false).action, ACTION_FAST_DROP);
-    EXPECT_EQ(ArrowKeyDown(SDLK_DOWN, true).action, ACTION_ROTATE);
-    KeyAction up = ArrowKeyDown(SDLK_UP, true);
-    EXPECT_EQ(up.action, ACTION_FAST_DROP);
-    EXPECT_EQ(up.a, 0);
-    EXPECT_EQ(ArrowKeyUp(SDLK_UP, true).a, 1);
-    EXPECT_EQ(ArrowKeyUp(SDLK_UP, false).action, 0);
-    EXPECT_EQ(ArrowKeyUp(SDLK_DOWN, false).action, ACTION_FAST_DROP);
+TEST(Controls, ExchangedControlsSwapMeanings) {
+    struct Case {
+        Control control;
+        bool exchanged, down;
+        int32_t action, a;
+    } cases[] = {
+        {Control::Left, false, true, ACTION_LEFT, 0},
+        {Control::Left, true, true, ACTION_RIGHT, 0},
+        {Control::FastDrop, false, true, ACTION_FAST_DROP, 0},
+        {Control::FastDrop, false, false, ACTION_FAST_DROP, 1},
+        {Control::FastDrop, true, true, ACTION_ROTATE, 0},
+        {Control::Rotate, true, true, ACTION_FAST_DROP, 0},
+        {Control::Rotate, true, false, ACTION_FAST_DROP, 1},  // the release ends the drop
+        {Control::Rotate, false, false, 0, 0},
+        {Control::CastAuto, true, true, 0, 0},  // not a movement: the shell casts
+    };
+    for (const Case& c : cases) {
+        const KeyAction k = ControlAction(ExchangedControl(c.control, c.exchanged), c.down);
+        EXPECT_EQ(k.action, c.action) << CKeyBindings::ControlName(c.control) << c.exchanged;
+        EXPECT_EQ(k.a, c.a);
+    }
 }
 
 TEST(FramePacer, EightMillisecondsApartAcrossClockWrap) {
