@@ -62,7 +62,24 @@ void CGameEngine::CastSpell(int32_t kind, int32_t target, int32_t defensive) {
     SendGameMessage(GM_CAST, kind, target, defensive);
 }
 
+namespace {
+// How long a spell's effect lasts on the table it hits; 0 for those done at once.
+uint32_t EffectDuration(int32_t kind) {
+    switch (kind) {
+    case 12: return LUNAR_DURATION;
+    case 13: return MARS_DURATION;
+    case 14: return LSD_DURATION;
+    case 20: return RANDOM_START_DURATION;
+    case 26: return CGameEngine::XTASY_TICK * (XTASY_TICKS + 1);
+    default: return 0;
+    }
+}
+}  // namespace
+
 void CGameEngine::ApplySpell(int32_t kind) {
+    // The player is told what hit them and for how long.
+    if (IsSpellKind(kind))
+        Raise(GameEventType::SPELL_ON_US, kind, static_cast<int32_t>(EffectDuration(kind)));
     // A spell reaches us whether or not our game still runs.
     switch (kind) {
     case 7:  // Add row

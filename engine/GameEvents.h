@@ -32,6 +32,7 @@ constexpr int32_t TABLE_COUNT = 41;      // table count
 constexpr int32_t SPELL_CAST = 43;       // kind, target player id, caster player id
 constexpr int32_t XTASY = 45;            // 0 tick, 1 end
 constexpr int32_t COMBO = 46;            // combo level (2 and up)
+constexpr int32_t SPELL_ON_US = 47;      // kind, how long it lasts in ms (0: at once)
 }  // namespace GameEventType
 
 namespace GameOverCase {

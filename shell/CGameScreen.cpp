@@ -1,6 +1,8 @@
 #include "CGameScreen.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "CBlockSprite.h"
@@ -13,6 +15,7 @@
 #include "CParticleSprite.h"
 #include "CSkin.h"
 #include "CSpellPile.h"
+#include "CTableOverlay.h"
 #include "CTextElement.h"
 #include "IGameScreenHost.h"
 #include "IModeCommands.h"
@@ -42,6 +45,9 @@ void CGameScreen::BuildGameScreen() {
     auto newPile = MakeElement<CSpellPile>(elements);
     newPile->SetVisible(true);
     pile = AddToDrawList(lists, std::move(newPile), true);
+    auto newOverlay = MakeElement<CTableOverlay>();
+    newOverlay->SetVisible(true);
+    overlay = AddToDrawList(lists, std::move(newOverlay), true);
     // The falling piece keeps its shape in a vortex, so the player can still steer it.
     for (auto* s : pieceSprites) s->SetVortexExempt(true);
 }
@@ -52,12 +58,17 @@ void CGameScreen::ReleaseScreen() {
     pieceSprites.fill(nullptr);
     previewSprites.fill(nullptr);
     pile = nullptr;
+    overlay = nullptr;
     nameLabelsOn = false;
 }
 
 void CGameScreen::AdvanceFrame(double seconds) {
     effects.animClock += seconds;
     UpdateDrawList(lists, seconds);
+    UpdateIndicators();
+    // Over everything on the table, the blocks that came since included.
+    if (overlay && (overlay->BannerShown() || !overlay->Indicators().empty()))
+        MoveToDrawListTail(lists, overlay);
 }
 
 namespace {
@@ -69,7 +80,8 @@ bool BlockMoves(const CBlockSprite& b) {
 }  // namespace
 
 bool CGameScreen::Moving() {
-    bool moving = effects.jitter.active || effects.vortex.active;
+    bool moving = effects.jitter.active || effects.vortex.active || indicatorsChanged;
+    indicatorsChanged = false;
     if (CInputLine* line = elements.ChatLine()) {
         const bool phase = line->CursorPhase();
         if (phase != caretShown && line->IsVisible()) moving = true;
@@ -115,6 +127,10 @@ void CGameScreen::ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int 
 void CGameScreen::BeginGameScreen() {
     effects.singleColour.active = false;
     effects.gameRunning = true;
+    gameOverShown = false;
+    spellsOnUs.clear();
+    if (overlay) overlay->HideBanner();
+    PlaceOverlay();
     elements.RemoveAllBlockSprites();
     if (host.MusicOn()) {
         Mode(MODE_MUSIC_ON);
@@ -134,11 +150,13 @@ void CGameScreen::EndGameScreen() {
 
 void CGameScreen::LayoutGameScreen() {
     elements.LayoutTables(host.TableCount());
+    PlaceOverlay();
     // The pieces are drawn above the table decorations just built.
     for (auto* s : pieceSprites)
         if (s) MoveToDrawListTail(lists, s);
     for (auto* s : previewSprites)
         if (s) MoveToDrawListTail(lists, s);
+    if (overlay) MoveToDrawListTail(lists, overlay);
     nameLabelsOn = true;
 }
 
@@ -150,6 +168,89 @@ void CGameScreen::ClearBlockSprites() {
     for (auto* s : previewSprites)
         if (s) s->SetVisible(false);
     HidePieces();
+    gameOverShown = false;
+    spellsOnUs.clear();
+    if (overlay) {
+        overlay->HideBanner();
+        overlay->SetIndicators({});
+    }
+}
+
+void CGameScreen::PlaceOverlay() {
+    if (!overlay) return;
+    // The player's own table: its slot in the current layout, its size set's grid.
+    const int32_t slot = effects.localTable >= 0 ? elements.TableToSlot(effects.localTable) : 0;
+    const SkinSizeSet& set = skin.SizeSet(elements.SlotSizeSet(slot));
+    const SkinSlot& origin = elements.SlotOrigin(slot);
+    const int32_t left = origin.x + set.startx, top = origin.y + set.starty;
+    overlay->SetTable(GfxRect{left, top, left + CSkinElements::COLUMNS * set.xspaccing,
+                              top + CSkinElements::ROWS * set.yspaccing});
+}
+
+void CGameScreen::ShowPaused(bool on) {
+    if (!overlay || gameOverShown) return;
+    if (on) {
+        PlaceOverlay();
+        overlay->ShowBanner({"Paused"});
+    } else {
+        overlay->HideBanner();
+    }
+}
+
+void CGameScreen::ShowGameOver(bool won) {
+    if (!overlay) return;
+    PlaceOverlay();
+    std::vector<std::string> lines{"Game Over"};
+    if (won) lines.push_back("You win !");
+    lines.push_back("Score " + std::to_string(engine ? engine->Score() : 0));
+    if (host.SoloGame()) lines.push_back("Enter: play again");
+    overlay->ShowBanner(lines);
+    gameOverShown = true;
+    spellsOnUs.clear();
+}
+
+void CGameScreen::SpellOnUs(int32_t kind, int32_t milliseconds) {
+    if (skin.SpellText(kind).name.empty()) return;
+    // The two gravities replace each other; a spell again runs its time anew.
+    const bool gravity = kind == 12 || kind == 13;
+    spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),
+                                    [&](const SpellOnPlayer& s) {
+                                        return s.kind == kind ||
+                                               (gravity && (s.kind == 12 || s.kind == 13));
+                                    }),
+                     spellsOnUs.end());
+    const bool timed = milliseconds > 0;
+    spellsOnUs.push_back({kind, effects.animClock + (timed ? milliseconds / 1000.0 : INSTANT_SIGN_SECONDS), timed});
+    UpdateIndicators();
+}
+
+void CGameScreen::EndSpellOnUs(int32_t kind) {
+    spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),
+                                    [&](const SpellOnPlayer& s) { return s.kind == kind; }),
+                     spellsOnUs.end());
+    UpdateIndicators();
+}
+
+void CGameScreen::UpdateIndicators() {
+    if (!overlay) return;
+    const double now = effects.animClock;
+    spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),
+                                    [&](const SpellOnPlayer& s) { return s.until <= now; }),
+                     spellsOnUs.end());
+    std::vector<std::string> lines;
+    for (const SpellOnPlayer& s : spellsOnUs) {
+        std::string line = skin.SpellText(s.kind).name;
+        if (s.timed) line += " " + std::to_string(static_cast<int>(std::ceil(s.until - now))) + "s";
+        else line += " !";
+        lines.push_back(line);
+    }
+    // The view effects of the screen's own clocks, while they run.
+    if (effects.jitter.active) lines.push_back(skin.SpellText(21).name + " ...");
+    if (effects.vortex.active) lines.push_back(skin.SpellText(25).name + " ...");
+    if (lines != overlay->Indicators()) {
+        overlay->SetIndicators(lines);
+        indicatorsChanged = true;
+    }
 }
 
 void CGameScreen::HidePieces() {

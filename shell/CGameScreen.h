@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CPlayerRoster.h"
 #include "GameEvents.h"
@@ -15,6 +16,7 @@ class CEventQueue;
 class CGameEngine;
 class CSkin;
 class CSpellPile;
+class CTableOverlay;
 class IGameScreenHost;
 class IModeCommands;
 class ISoundSink;
@@ -60,6 +62,7 @@ public:
         EVENT_SPELL_CAST = 43,
         EVENT_XTASY = 45,
         EVENT_COMBO = 46,
+        EVENT_SPELL_ON_US = 47,
     };
     enum TextKind : int32_t {
         TEXT_CHAT = 16,
@@ -167,6 +170,15 @@ public:
     CBlockSprite* PreviewSprite(int i) const { return i >= 0 && i < 3 ? previewSprites[i] : nullptr; }
     bool NameLabelsMaintained() const { return nameLabelsOn; }
 
+    // ---- what is written over the player's own table ----
+    CTableOverlay* Overlay() const { return overlay; }
+    // "Paused" while the menu holds a solo game (a game-over banner stays as it is).
+    void ShowPaused(bool on);
+    // The game is over for the player: Enter starts the next solo game.
+    bool GameOverShown() const { return gameOverShown; }
+    // How long an instant spell's sign stays, in seconds.
+    static constexpr double INSTANT_SIGN_SECONDS = 2.0;
+
 private:
     void NewPiece(const GameEventRecord& r);
     void PieceCodesSet(const GameEventRecord& r);
@@ -176,6 +188,11 @@ private:
     void Preview(int32_t bottom, int32_t middle, int32_t top);
     void SpellCast(int32_t kind, int32_t target, int32_t caster);
     void PlaySample(int number);
+    void PlaceOverlay();
+    void ShowGameOver(bool won);
+    void SpellOnUs(int32_t kind, int32_t milliseconds);
+    void EndSpellOnUs(int32_t kind);
+    void UpdateIndicators();
     void Mode(int command);
 
     CSkin& skin;
@@ -194,6 +211,17 @@ private:
     std::array<CBlockSprite*, 3> previewSprites{};  // bottom, middle, top
     std::array<int32_t, 3> pieceCodes{};
     CSpellPile* pile = nullptr;
+    CTableOverlay* overlay = nullptr;
+    bool gameOverShown = false;
+    bool indicatorsChanged = false;  // the seconds shown changed this frame
+    // The spells now on the player: kind, and when (animation clock) the sign goes; timed
+    // ones show the seconds left.
+    struct SpellOnPlayer {
+        int32_t kind;
+        double until;
+        bool timed;
+    };
+    std::vector<SpellOnPlayer> spellsOnUs;
     bool keysActive = false;
     bool invertedControls = false;
     bool nameLabelsOn = false;  // RefreshPlayerNames maintains the labels

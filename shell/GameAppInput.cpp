@@ -1,6 +1,7 @@
 // The window's input: keys, typed text, the mouse over the skin's buttons, the window's own
 // events, and the screen commands the buttons send.
 #include "CGameApp.h"
+#include "CGameScreen.h"
 #include "InputMapping.h"
 
 namespace {
@@ -95,6 +96,12 @@ void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (device) device->UpdateBounds();
         break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // A solo game does not go on while the player is elsewhere: the menu holds it.
+        if (SoloGame() && SessionEngine() && SessionEngine()->Playing() && !DialogOpen())
+            ModeCommand(MODE_MAIN_MENU);
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
         // Back from elsewhere: the next frame must not make up for the time away.
@@ -112,6 +119,12 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
     if (sym == SDLK_ESCAPE) {
         if (!key.repeat) ModeCommand(MODE_MAIN_MENU);
+        return;
+    }
+    // Enter over a lost solo game plays the next one.
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat && SoloGame() && screen &&
+        screen->GameOverShown()) {
+        ModeCommand(MODE_SOLO_GAME);
         return;
     }
     if (chatActive) {

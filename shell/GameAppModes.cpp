@@ -36,7 +36,9 @@ void CGameApp::ModeCommand(int command) {
         if (SoloGame()) SessionEngine()->Pause();
         auto menu = std::make_unique<CMainMenu>(programFolder, InNetworkGame(), launcher,
                                                 [this] { SDL_MinimizeWindow(window); });
-        menu->SetGameInProgress(SoloGame() && SessionEngine()->Playing());
+        const bool inProgress = SoloGame() && SessionEngine()->Playing();
+        menu->SetGameInProgress(inProgress);
+        if (inProgress && screen) screen->ShowPaused(true);
         if (OpenDialog(std::move(menu))) openDialog = "main-menu";
         break;
     }
@@ -90,6 +92,7 @@ void CGameApp::ModeCommand(int command) {
             openDialog = "about";
         break;
     case MODE_RESUME:
+        if (screen) screen->ShowPaused(false);
         if (SoloGame()) SessionEngine()->Resume();
         break;
     default:

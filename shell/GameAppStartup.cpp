@@ -8,6 +8,7 @@
 #include "CGameApp.h"
 #include "CDataFolders.h"
 #include "CGameScreen.h"
+#include "CTableOverlay.h"
 #include "CMessageZone.h"
 #include "CUrlSchemeRegistration.h"
 #include "CommandLine.h"
@@ -386,6 +387,12 @@ void CGameApp::WriteState() {
     }
     if (screen) {
         add("gameRunning", screen->GameRunning());
+        if (const CTableOverlay* o = screen->Overlay()) {
+            std::string banner;
+            for (const std::string& l : o->BannerLines()) banner += (banner.empty() ? "" : " / ") + l;
+            addText("banner", banner);
+            for (const std::string& l : o->Indicators()) addText("onUs", l);
+        }
         // Every table's block sprites: our own and the others' snapshots.
         size_t sprites = 0;
         for (int t = 0; t < CGameEngine::TABLE_COUNT; ++t)

@@ -75,13 +75,18 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             host.QuitGame();
             break;
         case EVENT_LUNAR_GRAVITY: effects.particleGravity = LUNAR_PARTICLE_GRAVITY; break;
-        case EVENT_GRAVITY_END: effects.particleGravity = NORMAL_PARTICLE_GRAVITY; break;
+        case EVENT_GRAVITY_END:
+            effects.particleGravity = NORMAL_PARTICLE_GRAVITY;
+            EndSpellOnUs(12);
+            EndSpellOnUs(13);
+            break;
         case EVENT_MARS_GRAVITY: effects.particleGravity = MARS_PARTICLE_GRAVITY; break;
         case EVENT_LSD:
             if (r.a1 == 1) {
                 // The swapped keys may have left the fast drop held down.
                 if (engine) engine->KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
                 invertedControls = false;
+                EndSpellOnUs(14);
             } else {
                 invertedControls = true;
             }
@@ -108,8 +113,10 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 ++effects.singleColour.counter;
             } else {
                 effects.singleColour.active = false;
+                EndSpellOnUs(26);
             }
             break;
+        case EVENT_SPELL_ON_US: SpellOnUs(r.a1, r.a2); break;
         case EVENT_COMBO:
             PlaySample(SAMPLE_COMBO);
             AddGameMessage(ComboText(r.a1));
@@ -207,6 +214,7 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
     switch (which) {
         case 1:  // over for everyone
             if (solo) {
+                ShowGameOver(false);
                 if (host.ScoreQualifies(engine ? engine->Score() : 0)) {
                     PlaySample(SAMPLE_GAME_OVER);
                     Mode(MODE_NEW_HIGH_SCORE);
@@ -217,6 +225,7 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
             } else {
                 if (host.ServerRunning()) SetLaunchButton(CButtonElement::NORMAL);
                 EndGameScreen();
+                if (!gameOverShown) ShowGameOver(false);
                 AddGameMessage("Game Over !");
                 PlaySample(SAMPLE_GAME_OVER);
             }
@@ -224,9 +233,15 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
         case 0:  // another player lost
             if (!solo) AddGameMessage(roster.PlayerName(playerId) + " has lost the game");
             break;
-        case 2: EndGameScreen(); break;  // we lost
+        case 2:  // we lost
+            EndGameScreen();
+            if (!solo) ShowGameOver(false);
+            break;
         case 3:
-            if (!solo) AddGameMessage("Congratulations you're the winner !");
+            if (!solo) {
+                AddGameMessage("Congratulations you're the winner !");
+                ShowGameOver(true);
+            }
             break;
         default: break;
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The window and the screen on a wide 1920 x 1080 desktop: full screen shows the frame
 # letterboxed (black bars left and right, the frame's own shape), and a click on the Full
-# screen button where the player sees it brings the window back; the menus by keys alone.
+# screen button where the player sees it brings the window back; the menus by keys alone
+# into a solo game, "Paused" over the table under the menu, the game-over banner, Enter for
+# the next game.
 # Skips (77) when xvfb-run, xdotool or ImageMagick is missing. Screenshots stay in
 # $MIVARA_E2E_SHOTS (default: a temporary folder, printed at the end).
 set -u
@@ -76,6 +78,33 @@ wait_for playing 1 5 || fail "the game started by keys does not play"
 shot 3-solo-by-keys
 xdotool key Escape
 wait_for dialogName main-menu 5 || fail "Esc does not pause the game under the menu"
+wait_for banner Paused 5 || fail "no Paused over the table"
+shot 4-paused
+xdotool key Escape
+wait_for dialog 0 5 || fail "Esc does not close the pause menu"
+wait_for banner "" 5 || fail "Paused stays over a running game"
+
+# ---- the game's end ----
+xdotool keydown Down
+for ((i = 0; i < 600; i++)); do [[ "$(state banner)" == "Game Over / Score "* ]] && break; sleep 0.1; done
+xdotool keyup Down
+[ "$(state banner)" = "Game Over / Score $(state score) / Enter: play again" ] ||
+  fail "no game-over banner with the score and Enter"
+sleep 0.5
+shot 5-game-over
+# The high-score table asks for a name first (any score makes an empty table).
+wait_for dialogName new-high-score 5 || fail "no new-high-score dialog"
+xdotool key Escape
+wait_for dialogName high-scores 5 || fail "no high-score table"
+xdotool key Escape
+wait_for dialogName main-menu 5 || fail "the table does not lead back to the menu"
+xdotool key Escape
+wait_for dialog 0 5 || fail "the menu stays"
+xdotool key Return
+wait_for banner "" 5 || fail "Enter starts no new game over the banner"
+wait_for playing 1 5 || fail "the next game does not play"
+xdotool key Escape
+wait_for dialogName main-menu 5 || fail "no menu over the second game"
 xdotool key End Return
 ends "Exit chosen by keys"
 echo "screenshots: $shots"

@@ -6,6 +6,7 @@
 #include "CSpellPile.h"
 #include "IModeCommands.h"
 #include "ScreenFixture.h"
+#include "CTableOverlay.h"
 
 TEST_F(ScreenTest, NewPieceCodesAndPreviewOfOnePiece) {
     EnterGame(0, 1);
@@ -238,4 +239,66 @@ TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
 
     Text(CGameScreen::TEXT_LOCAL_ONLY, 0, "");
     EXPECT_EQ(ChatLines().front(), CGameScreen::LOCAL_ONLY_TEXT);
+}
+
+namespace {
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += (out.empty() ? "" : " / ") + l;
+    return out;
+}
+}  // namespace
+
+TEST_F(ScreenTest, TheGameOverBannerCoversThePlayersOwnTable) {
+    struct Case {
+        bool solo;
+        std::vector<int32_t> overCases;  // the game-over events, in order
+        const char* banner;
+    } cases[] = {
+        {true, {2, 1}, "Game Over / Score 0 / Enter: play again"},
+        {false, {2}, "Game Over / Score 0"},                     // out while the others play
+        {false, {3, 1}, "Game Over / You win ! / Score 0"},      // the last one standing
+        {false, {0}, ""},                                        // another player is out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.banner);
+        h->solo = c.solo;
+        EnterGame(2, 4);
+        EXPECT_FALSE(screen->GameOverShown());
+        for (int32_t which : c.overCases) Event(CGameScreen::EVENT_GAME_OVER, which, 0);
+        EXPECT_EQ(Joined(screen->Overlay()->BannerLines()), c.banner);
+        EXPECT_EQ(screen->GameOverShown(), *c.banner != '\0');
+        // Over the own table, which is always drawn in the first slot.
+        const SkinSlot& slot = elements->SlotOrigin(0);
+        EXPECT_EQ(screen->Overlay()->Table().left, slot.x + h->skin.SizeSet(slot.mode).startx);
+        // Pausing does not hide it; the next game does.
+        screen->ShowPaused(true);
+        EXPECT_EQ(Joined(screen->Overlay()->BannerLines()), *c.banner ? c.banner : "Paused");
+        screen->ShowPaused(false);
+    }
+    Event(CGameScreen::EVENT_GAME_START);
+    EXPECT_FALSE(screen->Overlay()->BannerShown());
+}
+
+TEST_F(ScreenTest, SpellsOnThePlayerShowTheirSecondsLeftAndInstantOnesASign) {
+    EnterGame(0, 1);
+    Event(CGameScreen::EVENT_SPELL_ON_US, 14, 8000);  // LSD
+    Event(CGameScreen::EVENT_SPELL_ON_US, 12, 5000);  // lunar gravity
+    Event(CGameScreen::EVENT_SPELL_ON_US, 24, 0);     // Help: at once
+    EXPECT_EQ(screen->Overlay()->Indicators(),
+              (std::vector<std::string>{"LSD 8s", "Lunar gravity 5s", "Help !"}));
+    screen->AdvanceFrame(2.5);
+    // Mars gravity takes the place of the lunar one; the sign of Help has gone.
+    Event(CGameScreen::EVENT_SPELL_ON_US, 13, 3500);
+    EXPECT_EQ(screen->Overlay()->Indicators(),
+              (std::vector<std::string>{"LSD 6s", "Mars gravity 4s"}));
+    EXPECT_TRUE(screen->Moving()) << "the seconds changed";
+    Event(CGameScreen::EVENT_GRAVITY_END);
+    Event(CGameScreen::EVENT_LSD, 1);  // the keys are the player's again
+    EXPECT_TRUE(screen->Overlay()->Indicators().empty());
+    Event(CGameScreen::EVENT_SPELL_ON_US, 20, 15000);  // Random start, which ends by its time
+    screen->AdvanceFrame(15.0);
+    EXPECT_TRUE(screen->Overlay()->Indicators().empty());
+    Event(CGameScreen::EVENT_SPELL_ON_US, 99, 1000);  // not a spell
+    EXPECT_TRUE(screen->Overlay()->Indicators().empty());
 }

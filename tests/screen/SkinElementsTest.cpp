@@ -8,6 +8,7 @@
 #include "CSpriteElement.h"
 #include "CTextElement.h"
 #include "ScreenFixture.h"
+#include "CTableOverlay.h"
 
 TEST_F(ScreenTest, TableToSlotSwapsTheLocalTableWithTableZero) {
     struct Case {
@@ -72,10 +73,13 @@ TEST_F(ScreenTest, TableNumberOfSlotZeroReadsOneAndDecorationsGoAgain) {
     EXPECT_EQ(elements->TableNumberLabel(0)->Text(), "1");
     EXPECT_EQ(elements->TableNumberLabel(3)->Text(), "4");
     EXPECT_EQ(elements->TableNumberLabel(4), nullptr);
-    // The piece and its preview are drawn above the new decorations.
-    CScreenElement* last = nullptr;
-    h->lists.drawList.ForEach([&last](CScreenElement* e) { last = e; });
-    EXPECT_EQ(last, screen->PreviewSprite(2));
+    // The piece and its preview are drawn above the new decorations, the table's overlay
+    // above them.
+    std::vector<CScreenElement*> order;
+    h->lists.drawList.ForEach([&order](CScreenElement* e) { order.push_back(e); });
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], screen->PreviewSprite(2));
+    EXPECT_EQ(order.back(), static_cast<CScreenElement*>(screen->Overlay()));
 
     screen->ClearBlockSprites();
     EXPECT_FALSE(elements->LaidOut());

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CGameApp.h"
+#include "CTableOverlay.h"
 #include "CGameScreen.h"
 #include "CInputLine.h"
 #include "VirtualPad.h"
@@ -130,6 +131,26 @@ TEST_F(GameAppTest, TheMenuPausesASoloGameAndHoldsItsKeys) {
     // Closing the menu resumes the game.
     app.ModeCommand(MODE_RESUME);
     EXPECT_TRUE(PumpUntil([&] { return app.Engine().PieceRow() != row; }));
+}
+
+TEST_F(GameAppTest, ASoloGamePausesWhenTheWindowLosesTheFocusOrIsMinimised) {
+    StartSolo();
+    for (Uint8 windowEvent : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = windowEvent;
+        app.HandleEvent(e);
+        ASSERT_EQ(app.OpenDialogName(), "main-menu");
+        EXPECT_EQ(app.Screen()->Overlay()->BannerLines(), std::vector<std::string>{"Paused"});
+        const int32_t row = app.Engine().PieceRow();
+        Pump(800);
+        EXPECT_EQ(app.Engine().PieceRow(), row);
+        app.HandleEvent(e);  // again: the menu is up already, nothing more happens
+        Key(SDLK_ESCAPE);
+        Key(SDLK_ESCAPE, false);
+        ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }));
+        EXPECT_FALSE(app.Screen()->Overlay()->BannerShown());
+    }
 }
 
 TEST_F(GameAppTest, AJoinAddressOpensTheJoinDialogOnce) {
