@@ -122,6 +122,10 @@ public:
     void OnSessionMessage(const uint8_t* data, size_t size) override;
     // A network game lost its server: as GM_STOP (StopGame, event 40).
     void OnConnectionLost() override;
+    // The link broke and the transport rejoins: the table stays, paused, until it is back;
+    // then the others are shown our table again.
+    void OnLinkInterrupted() override;
+    void OnLinkRestored() override;
 
     // Used by the trace tool and tests.
     void PlaceBlock(int32_t column, int32_t row, int32_t code);
@@ -237,6 +241,7 @@ private:
     void HandlePlayerLeft(int32_t playerId);
     void HandleChat(const ChatMessage& m);
     void HandleSnapshot(const SnapshotMessage& m);
+    void HandlePlayerStatus(const PlayerStatusMessage& m);
     bool RosterFind(int32_t playerId, std::string* name) const;
 
     // Spells (GameEngineSpells.cpp) and their effects (GameEngineEffects.cpp).
@@ -324,6 +329,7 @@ private:
     ISessionLink* link = nullptr;
     std::function<void()> closeLink;
     bool connected = false;
+    bool linkPaused = false;  // paused by a broken link, not by the player
     bool connectionOver = false;  // event 40 raised since the last round start (GM_STOP, lost link)
     int32_t layoutTables = 0;     // the server's table count, 0 until it has said
     // What only we can cause: our own loss (we told the server) and our win (we were still in).

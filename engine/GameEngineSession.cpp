@@ -11,6 +11,12 @@ constexpr int PACKED_BITS = 5;
 constexpr size_t ROSTER_NAME_CHARS = 15;
 constexpr const char* NO_TABLE_TEXT = "Maximum player reach";
 constexpr const char* CHAT_REFUSED_TEXT = "You are writing too fast: wait a few seconds.";
+// How a player's link is doing, after the player's name; and our own.
+constexpr const char* NOT_ANSWERING_TEXT = " is not answering";
+constexpr const char* LOST_TEXT = " lost the connection";
+constexpr const char* BACK_TEXT = " is back";
+constexpr const char* OWN_LINK_LOST_TEXT = "The connection is lost: joining again...";
+constexpr const char* OWN_LINK_BACK_TEXT = "Back in the game";
 }  // namespace
 
 void CGameEngine::SetSessionLink(ISessionLink* newLink) {
@@ -128,6 +134,35 @@ void CGameEngine::OnConnectionLost() {
     Raise(GameEventType::CONNECTION_OVER);
 }
 
+void CGameEngine::OnLinkInterrupted() {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    if (playing && !paused) {
+        Pause();
+        linkPaused = true;
+    }
+    RaiseText(TextEventKind::LINK_STATUS, OWN_LINK_LOST_TEXT, 0);
+}
+
+void CGameEngine::OnLinkRestored() {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    RaiseText(TextEventKind::LINK_STATUS, OWN_LINK_BACK_TEXT, 0);
+    if (linkPaused) {
+        linkPaused = false;
+        if (playing) Resume();
+    }
+    // What the others missed of our table while we were away.
+    if (playing) SendSnapshot();
+}
+
+void CGameEngine::HandlePlayerStatus(const PlayerStatusMessage& m) {
+    std::string name;
+    if (m.playerId == ownPlayerId || !RosterFind(m.playerId, &name)) return;
+    const char* what = m.status == PlayerLinkStatus::NotAnswering ? NOT_ANSWERING_TEXT
+                       : m.status == PlayerLinkStatus::Lost       ? LOST_TEXT
+                                                                  : BACK_TEXT;
+    RaiseText(TextEventKind::LINK_STATUS, name + what, m.playerId);
+}
+
 void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
     switch (ValidMessageType(data, size)) {
@@ -163,6 +198,11 @@ void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
     case MSG_SNAPSHOT: {
         SnapshotMessage m;
         if (ParseSnapshot(data, size, m)) HandleSnapshot(m);
+        break;
+    }
+    case MSG_PLAYER_STATUS: {
+        PlayerStatusMessage m;
+        if (ParsePlayerStatus(data, size, m)) HandlePlayerStatus(m);
         break;
     }
     default:

@@ -106,6 +106,7 @@ void CGameEngine::StartGame() {
     for (int i = 0; i < MAX_START_REMOVALS && !pieceQueue.empty(); ++i) pieceQueue.pop_front();
     xtasyTicks = 0;
     paused = false;
+    linkPaused = false;
     baseNormalPeriod = normalPeriod = NORMAL_PERIOD;
     baseFastPeriod = fastPeriod = FAST_PERIOD;
     KillGameTimers();

@@ -50,6 +50,7 @@ constexpr int32_t NO_TABLE = 39;        // "Maximum player reach"
 // Raised by a hosted game's session: what the gateway said of its port.
 constexpr int32_t SHARE_ADDRESS = 60;   // text = "ADDRESS:PORT" others join with
 constexpr int32_t LOCAL_ONLY = 61;      // no gateway: the local network only
+constexpr int32_t LINK_STATUS = 50;     // a = player id (0: our own link), text = the notice
 }  // namespace TextEventKind
 
 namespace RemoveReason {

@@ -84,6 +84,8 @@ int32_t CGameServer::HostGame(const std::string& name, bool solo, int32_t portWa
         settings = store;
         seats.fill(0);
         outFlags.fill(0);
+        roundRunning = false;
+        roundWinner = 0;
         if (solo) return 0;
         sessionName = name;
         port = portWanted;
@@ -138,6 +140,8 @@ void CGameServer::StartRound() {
     std::scoped_lock guard(lock);
     BroadcastGame(GM_START, 0);
     outFlags.fill(0);
+    roundRunning = true;
+    roundWinner = 0;
 }
 
 void CGameServer::CloseGame() {
@@ -228,16 +232,52 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
 void CGameServer::OnPlayerLeft(int32_t playerId) {
     std::scoped_lock guard(lock);
     if (soloMode || !FindEntry(playerId)) return;
+    // Leaving a round is going out of it: when the last opponent leaves, the one left
+    // standing wins, as if the others' tables had overflowed.
+    const int32_t own = TableOfLocked(playerId);
+    if (roundRunning && own >= 0 && outFlags[own] == 0) PlayerOut(playerId);
     for (int32_t& seat : seats)
         if (seat == playerId) seat = 0;
     players.erase(std::remove_if(players.begin(), players.end(),
                                  [&](const PlayerEntry& p) { return p.id == playerId; }),
                   players.end());
     UpdateReportedPlayers();
-    // A departure never ends the round, even when it leaves one player in it.
     if (IServerTransport* t = Transport()) {
         const PlayerIdBytes bytes = BuildPlayerLeft(playerId);
         t->SendToAll(bytes.data(), bytes.size(), SendPriority::Normal);
+    }
+}
+
+void CGameServer::TellLinkStatus(int32_t playerId, PlayerLinkStatus status) {
+    if (IServerTransport* t = Transport()) {
+        const PlayerStatusBytes bytes = BuildPlayerStatus(PlayerStatusMessage{playerId, status});
+        t->SendToAll(bytes.data(), bytes.size(), SendPriority::High);
+    }
+}
+
+void CGameServer::OnPlayerSilent(int32_t playerId, bool silent) {
+    std::scoped_lock guard(lock);
+    if (soloMode || !FindEntry(playerId)) return;
+    TellLinkStatus(playerId, silent ? PlayerLinkStatus::NotAnswering : PlayerLinkStatus::Back);
+}
+
+bool CGameServer::OnPlayerLost(int32_t playerId) {
+    std::scoped_lock guard(lock);
+    // Only a seat is worth keeping: a watcher simply joins again.
+    if (soloMode || !hosting || !FindEntry(playerId) || TableOfLocked(playerId) < 0) return false;
+    TellLinkStatus(playerId, PlayerLinkStatus::Lost);
+    return true;
+}
+
+void CGameServer::OnPlayerRejoined(int32_t playerId) {
+    std::scoped_lock guard(lock);
+    if (soloMode || !FindEntry(playerId)) return;
+    TellLinkStatus(playerId, PlayerLinkStatus::Back);
+    // A round that ended while the player was away ends at its table too.
+    const int32_t own = TableOfLocked(playerId);
+    if (!roundRunning && own >= 0) {
+        SendGame(playerId, GM_OUT, playerId, 1);
+        if (roundWinner == playerId) SendGame(playerId, GM_OUT, playerId, 3);
     }
 }
 
@@ -349,6 +389,8 @@ void CGameServer::PlayerOut(int32_t sender) {
     }
     BroadcastGame(GM_OUT, sender, 0, sender, 0, SendPriority::Low);
     if (remaining < 2) {
+        roundRunning = false;
+        roundWinner = remaining == 1 ? seats[last] : 0;
         BroadcastGame(GM_OUT, sender, 1);
         if (remaining == 1) SendGame(seats[last], GM_OUT, sender, 3);
     }
@@ -438,6 +480,11 @@ int32_t CGameServer::PlayerCount() const {
 int32_t CGameServer::SeatAt(int table) const {
     std::scoped_lock guard(lock);
     return ValidTable(table) ? seats[table] : 0;
+}
+
+bool CGameServer::RoundRunning() const {
+    std::scoped_lock guard(lock);
+    return roundRunning;
 }
 
 bool CGameServer::IsOut(int table) const {

@@ -82,6 +82,10 @@ public:
     void OnPlayerArrived(int32_t playerId, const std::string& name) override;
     void OnPlayerLeft(int32_t playerId) override;
     void OnReceive(int32_t playerId, const uint8_t* data, size_t size) override;
+    // A player's link: quiet, broken (the seat is kept for its rejoin), back.
+    void OnPlayerSilent(int32_t playerId, bool silent) override;
+    bool OnPlayerLost(int32_t playerId) override;
+    void OnPlayerRejoined(int32_t playerId) override;
 
     // For the screen, discovery answers and tests.
     bool SoloMode() const;
@@ -92,6 +96,7 @@ public:
     int32_t SeatAt(int table) const;     // player id, 0 = free
     int32_t TableOf(int32_t playerId) const;
     bool IsOut(int table) const;
+    bool RoundRunning() const;
 
 private:
     struct PlayerEntry {
@@ -123,6 +128,7 @@ private:
     void TakeTable(int32_t sender, int32_t table);
     void RequestTable(int32_t sender);
     void PlayerOut(int32_t sender);
+    void TellLinkStatus(int32_t playerId, PlayerLinkStatus status);
     void RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive);
 
     mutable std::recursive_mutex lock;
@@ -144,4 +150,6 @@ private:
     std::array<int32_t, TABLE_COUNT> seats{};
     std::array<int32_t, TABLE_COUNT> outFlags{};
     std::vector<PlayerEntry> players;  // in arrival order: the order newcomers hear about them
+    bool roundRunning = false;  // from StartRound until fewer than two are left in it
+    int32_t roundWinner = 0;    // of the round that ended last, 0 = nobody
 };

@@ -1,5 +1,6 @@
 #include "CTransportClient.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -31,6 +32,7 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
     name = playerName;
     done = std::move(callback);
     closing = false;
+    hasToken = false;
     playerId = 0;
     state = State::Connecting;
 
@@ -54,12 +56,16 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
         ENetAddress to{};
         to.port = port;
         if (enet_address_set_host(&to, host.c_str()) == 0) server = enet_host_connect(h, &to, CHANNEL_COUNT, 0);
+        serverAddress = to;
         if (!server) {
             Complete(ConnectResult::Failed);
             End();
             return;
         }
-        enet_peer_timeout(server, 0, limits.peerTimeoutMinMs, limits.peerTimeoutMaxMs);
+        // A host that does not answer at all is given up on soon; the long timeouts that
+        // ride through an outage begin with the welcome.
+        enet_peer_timeout(server, 0, std::min(limits.peerTimeoutMinMs, CONNECT_TIMEOUT_MS),
+                          std::min(limits.peerTimeoutMaxMs, CONNECT_TIMEOUT_MS));
         deadline = 0;
     });
     return true;
@@ -79,7 +85,7 @@ void CTransportClient::Close() {
             End();
             return;
         }
-        enet_peer_disconnect_later(server, DISCONNECT_NONE);
+        enet_peer_disconnect_later(server, DISCONNECT_LEFT);
         enet_host_flush(h);
         deadline = NowMs() + CLOSE_LINGER_MS;
     });
@@ -97,36 +103,51 @@ void CTransportClient::SendToServer(const uint8_t* data, size_t size, SendPriori
     });
 }
 
+void CTransportClient::SendHello() {
+    const std::vector<uint8_t> hello = BuildHello(name, state == State::Rejoining ? &token : nullptr);
+    ENetPacket* p = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (p && enet_peer_send(server, CHANNEL_HIGH, p) < 0) enet_packet_destroy(p);
+}
+
 void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
     if (event.peer != server) return;
     switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-            const std::vector<uint8_t> hello = BuildHello(name);
-            ENetPacket* p = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
-            if (p && enet_peer_send(server, CHANNEL_HIGH, p) < 0) enet_packet_destroy(p);
-            deadline = NowMs() + limits.helloTimeoutMs;
+        case ENET_EVENT_TYPE_CONNECT:
+            SendHello();
+            if (state == State::Connecting) deadline = NowMs() + limits.helloTimeoutMs;
             break;
-        }
         case ENET_EVENT_TYPE_RECEIVE: {
             if (!event.packet || closing) break;
             const uint8_t* data = event.packet->data;
             const size_t size = event.packet->dataLength;
             if (state == State::Connected) {
+                if (ParseTokenMessage(data, size, token)) {
+                    hasToken = true;
+                    break;
+                }
                 handler.OnSessionMessage(data, size);
                 break;
             }
             int32_t id = 0;
-            if (state == State::Connecting && ParseWelcome(data, size, id)) {
-                playerId = id;
-                deadline = 0;
-                state = State::Connected;
-                Complete(ConnectResult::Connected);
-            }
+            if ((state == State::Connecting || state == State::Rejoining) && ParseWelcome(data, size, id)) OnWelcome(id);
             break;
         }
         case ENET_EVENT_TYPE_DISCONNECT: {
             server = nullptr;
+            if (state == State::Rejoining) {
+                // Refused: the seat is gone. Otherwise this try failed; the next one follows.
+                if (event.data == DISCONNECT_REFUSED) {
+                    End();
+                    handler.OnConnectionLost();
+                }
+                break;
+            }
             const bool wasConnected = state == State::Connected;
+            // A broken link (no data) is worth getting back into; the server's own word is final.
+            if (wasConnected && !closing && hasToken && event.data == DISCONNECT_NONE) {
+                OnLinkBroken();
+                break;
+            }
             if (state == State::Connecting)
                 Complete(event.data == DISCONNECT_FULL ? ConnectResult::Refused : ConnectResult::Failed);
             End();
@@ -137,10 +158,66 @@ void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
     }
 }
 
-void CTransportClient::OnTick(ENetHost*) {
-    if (deadline == 0 || NowMs() < deadline) return;
-    // No welcome in time, or the server never acknowledged our leaving: give up on it.
+void CTransportClient::OnWelcome(int32_t id) {
+    deadline = 0;
+    enet_peer_timeout(server, 0, limits.peerTimeoutMinMs, limits.peerTimeoutMaxMs);
+    if (state == State::Rejoining) {
+        // Back in under the id we had, or not ours at all.
+        if (id != playerId) {
+            enet_peer_reset(server);
+            server = nullptr;
+            End();
+            handler.OnConnectionLost();
+            return;
+        }
+        state = State::Connected;
+        handler.OnLinkRestored();
+        return;
+    }
+    playerId = id;
+    state = State::Connected;
+    Complete(ConnectResult::Connected);
+}
+
+void CTransportClient::OnLinkBroken() {
+    state = State::Rejoining;
+    hasToken = false;  // the server hands out a new one when we are back
+    rejoinUntil = NowMs() + limits.rejoinGraceMs;
+    nextTry = 0;
+    handler.OnLinkInterrupted();
+}
+
+void CTransportClient::TryRejoin(ENetHost* h, uint64_t now) {
+    if (now >= rejoinUntil) {
+        if (server) enet_peer_reset(server);
+        server = nullptr;
+        End();
+        handler.OnConnectionLost();
+        return;
+    }
+    if (now < nextTry) return;
+    nextTry = now + REJOIN_INTERVAL_MS;
+    // A try still under way has had its time: start afresh.
     if (server) enet_peer_reset(server);
+    server = enet_host_connect(h, &serverAddress, CHANNEL_COUNT, 0);
+    if (server) enet_peer_timeout(server, 0, REJOIN_INTERVAL_MS, REJOIN_INTERVAL_MS);
+}
+
+void CTransportClient::OnTick(ENetHost* h) {
+    const uint64_t now = NowMs();
+    if (server) CapResendWait(server, limits.resendCapMs);
+    if (state == State::Rejoining && !closing) {
+        TryRejoin(h, now);
+        return;
+    }
+    if (deadline == 0 || now < deadline) return;
+    // No welcome in time, or the server never acknowledged our leaving: give up on it. A
+    // leave is said once more without waiting, so that a busy server does not take it for
+    // a broken link and keep our seat.
+    if (server && closing)
+        enet_peer_disconnect_now(server, DISCONNECT_LEFT);
+    else if (server)
+        enet_peer_reset(server);
     server = nullptr;
     if (state == State::Connecting) Complete(ConnectResult::Failed);
     End();

@@ -17,8 +17,12 @@ enum class ConnectResult {
 };
 
 // One engine's connection to a game server over ENet. Messages the server sends reach the
-// ISessionHandler on the transport's thread, in order per priority; the loss of the server
-// (timeout, or the host closing the game) is reported once with OnConnectionLost().
+// ISessionHandler on the transport's thread, in order per priority. When the link breaks
+// (a timeout) the client reports OnLinkInterrupted() and connects again every
+// REJOIN_INTERVAL_MS with the rejoin token the server gave it; back in, it reports
+// OnLinkRestored() with the same player id. The loss of the server (the host closing the
+// game, a rejoin refused, or no way back within the grace period) is reported once with
+// OnConnectionLost().
 // SendToServer may be called from any thread (the message leaves from there when the
 // transport is free); before the connect completes and after the connection is gone it
 // sends nothing.
@@ -48,15 +52,23 @@ public:
     int32_t PlayerId() const { return playerId; }
 
     static constexpr uint32_t CLOSE_LINGER_MS = 1000;
+    // A broken link is tried again this often; each try gets this long to get through.
+    static constexpr uint32_t REJOIN_INTERVAL_MS = 2000;
+    // A first connect that gets no answer fails after this.
+    static constexpr uint32_t CONNECT_TIMEOUT_MS = 5000;
 
 private:
-    enum class State { Idle, Connecting, Connected, Ended };
+    enum class State { Idle, Connecting, Connected, Rejoining, Ended };
 
     ENetHost* CreateHost(const std::string& host, uint16_t port);
     void OnEvent(ENetHost* host, ENetEvent& event);
     void OnTick(ENetHost* host);
     void Complete(ConnectResult result);
     void End();
+    void OnWelcome(int32_t id);
+    void OnLinkBroken();
+    void TryRejoin(ENetHost* host, uint64_t now);
+    void SendHello();
     static uint64_t NowMs();
 
     ISessionHandler& handler;
@@ -72,4 +84,9 @@ private:
     ConnectCallback done;
     uint64_t deadline = 0;  // of the welcome, then of a close
     bool closing = false;
+    ENetAddress serverAddress{};
+    RejoinToken token{};
+    bool hasToken = false;
+    uint64_t rejoinUntil = 0;  // while rejoining: the end of the grace period
+    uint64_t nextTry = 0;
 };

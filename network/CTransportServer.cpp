@@ -1,5 +1,8 @@
 #include "CTransportServer.h"
 
+#include <enet/time.h>
+#include <sys/random.h>
+
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -18,6 +21,7 @@ constexpr size_t MAX_WAITING_DATA = 64 * 1024;
 
 constexpr char HELLO_MAGIC[4] = {'M', 'I', 'V', 'H'};
 constexpr char WELCOME_MAGIC[4] = {'M', 'I', 'V', 'W'};
+constexpr char TOKEN_MAGIC[4] = {'M', 'I', 'V', 'T'};
 
 uint8_t ChannelFor(SendPriority priority) {
     return priority == SendPriority::High ? CHANNEL_HIGH : CHANNEL_NORMAL;
@@ -25,22 +29,84 @@ uint8_t ChannelFor(SendPriority priority) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildHello(const std::string& name) {
-    const size_t n = std::min(name.size(), MAX_HELLO_NAME);
+std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token) {
+    // A rejoin's name must leave room for its NUL and token in the hello's limit.
+    const size_t room = token ? MAX_HELLO_NAME - 1 - REJOIN_TOKEN_SIZE : MAX_HELLO_NAME;
+    const size_t n = std::min({name.size(), room, name.find('\0')});
     std::vector<uint8_t> b(4 + n);
     std::memcpy(b.data(), HELLO_MAGIC, 4);
     std::memcpy(b.data() + 4, name.data(), n);
+    if (token) {
+        b.push_back(0);
+        b.insert(b.end(), token->begin(), token->end());
+    }
     return b;
 }
 
-bool ParseHello(const uint8_t* data, size_t size, std::string& name) {
+bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken* token,
+                bool* hasToken) {
     if (!data || size < 4 || size > 4 + MAX_HELLO_NAME || std::memcmp(data, HELLO_MAGIC, 4) != 0)
         return false;
     const auto* text = reinterpret_cast<const char*>(data + 4);
     const auto* nul = static_cast<const char*>(std::memchr(text, 0, size - 4));
     name.assign(text, nul ? nul : text + (size - 4));
+    // A token is exactly what follows the NUL; anything else there is not one.
+    const size_t after = nul ? static_cast<size_t>(text + (size - 4) - (nul + 1)) : 0;
+    const bool rejoin = nul && after == REJOIN_TOKEN_SIZE;
+    if (hasToken) *hasToken = rejoin;
+    if (rejoin && token) std::memcpy(token->data(), nul + 1, REJOIN_TOKEN_SIZE);
     return true;
 }
+
+std::vector<uint8_t> BuildTokenMessage(const RejoinToken& token) {
+    std::vector<uint8_t> b(4 + REJOIN_TOKEN_SIZE);
+    std::memcpy(b.data(), TOKEN_MAGIC, 4);
+    std::memcpy(b.data() + 4, token.data(), REJOIN_TOKEN_SIZE);
+    return b;
+}
+
+bool ParseTokenMessage(const uint8_t* data, size_t size, RejoinToken& token) {
+    if (!data || size != 4 + REJOIN_TOKEN_SIZE || std::memcmp(data, TOKEN_MAGIC, 4) != 0) return false;
+    std::memcpy(token.data(), data + 4, REJOIN_TOKEN_SIZE);
+    return true;
+}
+
+RejoinToken NewRejoinToken() {
+    RejoinToken t{};
+    size_t filled = 0;
+    while (filled < t.size()) {
+        const ssize_t n = getrandom(t.data() + filled, t.size() - filled, 0);
+        if (n > 0) filled += static_cast<size_t>(n);
+    }
+    return t;
+}
+
+void CapResendWait(ENetPeer* peer, uint32_t capMs) {
+    if (!peer || capMs == 0 || enet_list_empty(&peer->sentReliableCommands)) return;
+    enet_uint32 due = 0;
+    bool first = true;
+    for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+         it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        if (command->roundTripTimeout > capMs) command->roundTripTimeout = capMs;
+        // ENet gives up on the peer at its minimum timeout only once a resend has waited
+        // this long: with the cap, that is the cap itself.
+        if (command->roundTripTimeoutLimit > capMs) command->roundTripTimeoutLimit = capMs;
+        const enet_uint32 at = command->sentTime + command->roundTripTimeout;
+        if (first || ENET_TIME_LESS(at, due)) due = at;
+        first = false;
+    }
+    if (ENET_TIME_LESS(due, peer->nextTimeout)) peer->nextTimeout = due;
+}
+
+namespace {
+// Tokens compared without an early end, so the time taken tells nothing of a near miss.
+bool SameToken(const RejoinToken& a, const RejoinToken& b) {
+    uint8_t diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<uint8_t>(a[i] ^ b[i]);
+    return diff == 0;
+}
+}  // namespace
 
 std::vector<uint8_t> BuildWelcome(int32_t playerId) {
     std::vector<uint8_t> b(8);
@@ -87,6 +153,7 @@ int32_t CTransportServer::Host(int32_t requestedPort, const std::string& name) {
     peers.clear();
     byId.clear();
     handshakes.clear();
+    away.clear();
     closing = false;
     playerCount = 0;
 
@@ -153,9 +220,11 @@ void CTransportServer::OnTick(ENetHost* host) {
             if (state.id != 0) handler.OnPlayerLeft(state.id);
             enet_peer_reset(peer);
         }
+        for (auto& [id, entry] : away) handler.OnPlayerLeft(id);
         peers.clear();
         byId.clear();
         handshakes.clear();
+        away.clear();
         playerCount = 0;
         loop.Finish();
         return;
@@ -165,6 +234,8 @@ void CTransportServer::OnTick(ENetHost* host) {
         if (state.id == 0 && now - state.connectedAt > limits.helloTimeoutMs) silent.push_back(peer);
     for (ENetPeer* peer : silent) LetGo(peer, DISCONNECT_SILENT);
     DropStalledHandshakes(host, now);
+    for (auto& [peer, state] : peers) CapResendWait(peer, limits.resendCapMs);
+    WatchLinks(now);
 }
 
 // A peer that has not said hello is let go at once: waiting for it to acknowledge the
@@ -194,11 +265,31 @@ void CTransportServer::DropStalledHandshakes(ENetHost* host, uint64_t now) {
     }
 }
 
+void CTransportServer::WatchLinks(uint64_t now) {
+    const enet_uint32 enetNow = enet_time_get();
+    for (auto& [peer, state] : peers) {
+        if (state.id == 0 || state.leaving) continue;
+        const bool quiet = ENET_TIME_DIFFERENCE(enetNow, peer->lastReceiveTime) > limits.notAnsweringMs;
+        if (quiet == state.silent) continue;
+        state.silent = quiet;
+        handler.OnPlayerSilent(state.id, quiet);
+    }
+    for (auto it = away.begin(); it != away.end();) {
+        if (now < it->second.until) {
+            ++it;
+            continue;
+        }
+        const int32_t id = it->first;
+        it = away.erase(it);
+        handler.OnPlayerLeft(id);  // the grace is over: gone for good
+    }
+}
+
 void CTransportServer::OnEvent(ENetHost*, ENetEvent& event) {
     switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
         case ENET_EVENT_TYPE_RECEIVE: OnReceive(event.peer, event); break;
-        case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer); break;
+        case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer, event.data); break;
         default: break;
     }
 }
@@ -211,7 +302,9 @@ void CTransportServer::OnConnect(ENetPeer* peer) {
     }
     enet_peer_timeout(peer, 0, limits.peerTimeoutMinMs, limits.peerTimeoutMaxMs);
     handshakes.erase(peer);
-    peers[peer] = Peer{0, NowMs(), false};
+    Peer fresh;
+    fresh.connectedAt = NowMs();
+    peers[peer] = fresh;
 }
 
 void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
@@ -225,31 +318,83 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
         return;
     }
     std::string name;
-    if (!ParseHello(data, size, name)) {
+    RejoinToken token{};
+    bool rejoining = false;
+    if (!ParseHello(data, size, name, &token, &rejoining)) {
         LetGo(peer, DISCONNECT_PROTOCOL);
+        return;
+    }
+    if (rejoining) {
+        if (!Rejoin(peer, state, token)) {
+            // Not a player we are keeping a seat for (any more): nobody takes a seat over.
+            LetGo(peer, DISCONNECT_REFUSED);
+        }
         return;
     }
     state.id = nextPlayerId++;
     if (state.id == SOLO_PLAYER_ID || state.id == 0) state.id = nextPlayerId++;
     byId[state.id] = peer;
     ++playerCount;
-    // The welcome goes first on channel 0, so it precedes whatever the handler sends.
-    const std::vector<uint8_t> welcome = BuildWelcome(state.id);
-    ENetPacket* packet = enet_packet_create(welcome.data(), welcome.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(peer, CHANNEL_HIGH, packet) < 0) enet_packet_destroy(packet);
+    Welcome(peer, state);
     handler.OnPlayerArrived(state.id, name);
 }
 
-void CTransportServer::OnDisconnect(ENetPeer* peer) {
+// The welcome goes first on channel 0, so it precedes whatever the handler sends; a fresh
+// rejoin token follows it.
+void CTransportServer::Welcome(ENetPeer* peer, Peer& state) {
+    state.token = NewRejoinToken();
+    for (const std::vector<uint8_t>& bytes : {BuildWelcome(state.id), BuildTokenMessage(state.token)}) {
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet && enet_peer_send(peer, CHANNEL_HIGH, packet) < 0) enet_packet_destroy(packet);
+    }
+}
+
+bool CTransportServer::Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token) {
+    int32_t id = 0;
+    for (auto it = away.begin(); it != away.end(); ++it) {
+        if (SameToken(it->second.token, token)) {
+            id = it->first;
+            away.erase(it);
+            break;
+        }
+    }
+    if (id == 0) {
+        // Back before we noticed the old link was gone (a new address, say): the old one
+        // gives way without a departure.
+        for (auto it = peers.begin(); it != peers.end(); ++it) {
+            if (it->first == peer || it->second.id == 0 || it->second.leaving || !SameToken(it->second.token, token))
+                continue;
+            id = it->second.id;
+            enet_peer_reset(it->first);
+            peers.erase(it);
+            --playerCount;
+            break;
+        }
+    }
+    if (id == 0) return false;
+    state.id = id;
+    byId[id] = peer;
+    ++playerCount;
+    Welcome(peer, state);
+    handler.OnPlayerRejoined(id);
+    return true;
+}
+
+void CTransportServer::OnDisconnect(ENetPeer* peer, uint32_t data) {
     auto it = peers.find(peer);
     if (it == peers.end()) return;
-    const int32_t id = it->second.id;
+    const Peer state = it->second;
     peers.erase(it);
-    if (id != 0) {
-        byId.erase(id);
-        --playerCount;
-        handler.OnPlayerLeft(id);
+    if (state.id == 0) return;
+    byId.erase(state.id);
+    --playerCount;
+    // ENet reports a broken link with no data; a client that leaves says so.
+    const bool broken = data == DISCONNECT_NONE && !state.leaving && !closing;
+    if (broken && handler.OnPlayerLost(state.id)) {
+        away[state.id] = Away{state.token, NowMs() + limits.rejoinGraceMs};
+        return;
     }
+    handler.OnPlayerLeft(state.id);
 }
 
 bool CTransportServer::AnswerSearch(ENetHost* host) {

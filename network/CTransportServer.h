@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +26,13 @@ struct TransportLimits {
     // take 32 MB. A larger packet is never assembled: the sender's link stalls and times out.
     size_t maxPacketSize = 4096;
     // A silent peer is dropped after peerTimeoutMinMs once its resends go unanswered, and
-    // after peerTimeoutMaxMs at the latest. Long enough for a Wi-Fi hiccup, short enough
-    // that a crashed player's table comes free while the others are still waiting.
-    uint32_t peerTimeoutMinMs = 5000;
-    uint32_t peerTimeoutMaxMs = 10000;
+    // after peerTimeoutMaxMs at the latest: a home connection that blinks for up to 15 s
+    // keeps its session, and what was sent meanwhile arrives afterwards.
+    uint32_t peerTimeoutMinMs = 17000;
+    uint32_t peerTimeoutMaxMs = 20000;
+    // ENet doubles a resend's wait each time; capped here, what waited through an outage
+    // goes out this soon after the link is back.
+    uint32_t resendCapMs = 1000;
     // A peer must say hello (its name) this soon after connecting, or it is let go; a
     // handshake that does not complete in this time is dropped as well. A real client says
     // hello the moment it is connected.
@@ -41,7 +45,15 @@ struct TransportLimits {
     double searchAnswersPerSecond = 4;
     double searchAnswerBurst = 8;
     double searchAnswersPerSecondTotal = 64;
+    // A player not heard from for this long is "not answering" (ENet pings every 500 ms).
+    uint32_t notAnsweringMs = 3000;
+    // A player whose link broke may come back with its rejoin token this long.
+    uint32_t rejoinGraceMs = 30000;
 };
+
+// Keeps ENet's resends of a peer's oldest unacknowledged packets at most capMs apart (its
+// own doubling would leave an outage's data waiting long after the link is back).
+void CapResendWait(ENetPeer* peer, uint32_t capMs);
 
 // Why the server ends a connection (the data of ENet's disconnect).
 enum TransportDisconnectReason : uint32_t {
@@ -50,22 +62,38 @@ enum TransportDisconnectReason : uint32_t {
     DISCONNECT_CLOSED = 2,    // the host closed the game
     DISCONNECT_PROTOCOL = 3,  // the first packet was no hello
     DISCONNECT_SILENT = 4,    // no hello in time
+    DISCONNECT_LEFT = 5,      // the client left the game (not a broken link)
+    DISCONNECT_REFUSED = 6,   // a rejoin whose token the server does not know (any more)
 };
 
 // The handshake that comes before any game message, on channel 0:
 //   client -> server  hello    0 char[4] "MIVH" | 4 name bytes (0..MAX_HELLO_NAME, no NUL)
+//                     rejoin   0 char[4] "MIVH" | 4 name bytes | NUL | uint8[16] token
 //   server -> client  welcome  0 char[4] "MIVW" | 4 int32 the client's player id
+//                     token    0 char[4] "MIVT" | 4 uint8[16] the rejoin token
 // The server raises the arrival after the hello; the client reports its connect complete
-// on the welcome, so every game message it sends comes after the server knows it.
+// on the welcome, so every game message it sends comes after the server knows it. The
+// token follows the welcome; a program that does not know it reads it as an unknown game
+// message and drops it, and reads a rejoin hello's name up to its NUL.
 constexpr size_t MAX_HELLO_NAME = 259;
-std::vector<uint8_t> BuildHello(const std::string& name);
-bool ParseHello(const uint8_t* data, size_t size, std::string& name);
+constexpr size_t REJOIN_TOKEN_SIZE = 16;
+using RejoinToken = std::array<uint8_t, REJOIN_TOKEN_SIZE>;
+std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token = nullptr);
+// `token` (may be null) is set, and `hasToken` true, for a rejoin.
+bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken* token = nullptr,
+                bool* hasToken = nullptr);
 std::vector<uint8_t> BuildWelcome(int32_t playerId);
 bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId);
+std::vector<uint8_t> BuildTokenMessage(const RejoinToken& token);
+bool ParseTokenMessage(const uint8_t* data, size_t size, RejoinToken& token);
+// An unguessable token from the system's random source.
+RejoinToken NewRejoinToken();
 
 // The ENet side of a hosted game. Delivers arrivals (after the client's hello, with its
-// name), departures (disconnect or timeout) and received bytes to the IServerHandler, all
-// on the transport's one thread. Sends from any thread keep their order; they leave at once
+// name), departures, received bytes and how each link is doing to the IServerHandler, all
+// on the transport's one thread. A link that breaks without a leave is offered to the
+// handler for a rejoin: the client may come back with its token within the grace period
+// and keeps its id. Sends from any thread keep their order; they leave at once
 // from the sender when the transport is free, and through its thread otherwise. Channel 0
 // carries high-priority messages, channel 1 the others; both reliable and ordered.
 //
@@ -108,13 +136,23 @@ private:
         int32_t id = 0;  // 0 until the hello
         uint64_t connectedAt = 0;
         bool leaving = false;  // told to go; what it sends is ignored
+        bool silent = false;   // not heard from for notAnsweringMs
+        RejoinToken token{};
+    };
+    // A player whose link broke, waiting for its rejoin.
+    struct Away {
+        RejoinToken token{};
+        uint64_t until = 0;
     };
 
     ENetHost* CreateHost(int32_t port);
     void OnEvent(ENetHost* host, ENetEvent& event);
     void OnConnect(ENetPeer* peer);
     void OnReceive(ENetPeer* peer, const ENetEvent& event);
-    void OnDisconnect(ENetPeer* peer);
+    void OnDisconnect(ENetPeer* peer, uint32_t data);
+    void Welcome(ENetPeer* peer, Peer& state);
+    bool Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token);
+    void WatchLinks(uint64_t now);
     void OnTick(ENetHost* host);
     void DropStalledHandshakes(ENetHost* host, uint64_t now);
     void LetGo(ENetPeer* peer, TransportDisconnectReason reason);
@@ -139,6 +177,7 @@ private:
     // Peers ENet holds that have not connected (yet): when each was first seen.
     std::unordered_map<ENetPeer*, uint64_t> handshakes;
     CSourceBudgets searchAnswers;
+    std::unordered_map<int32_t, Away> away;
     int32_t nextPlayerId = FIRST_PLAYER_ID;
     bool closing = false;
     uint64_t closeDeadline = 0;

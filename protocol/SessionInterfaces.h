@@ -22,6 +22,18 @@ public:
     virtual void OnPlayerArrived(int32_t playerId, const std::string& name) = 0;
     virtual void OnPlayerLeft(int32_t playerId) = 0;
     virtual void OnReceive(int32_t playerId, const uint8_t* data, size_t size) = 0;
+    // The player's link went quiet (true) or is heard again (false); the session holds.
+    virtual void OnPlayerSilent(int32_t playerId, bool silent) {
+        (void)playerId, (void)silent;
+    }
+    // The link broke without the player leaving. True keeps the player for a rejoin: the
+    // transport reports OnPlayerRejoined when it comes back, or OnPlayerLeft when the grace
+    // ends. False: the player has left (OnPlayerLeft follows at once).
+    virtual bool OnPlayerLost(int32_t playerId) {
+        (void)playerId;
+        return false;
+    }
+    virtual void OnPlayerRejoined(int32_t playerId) { (void)playerId; }
 };
 
 // Server side: how the server's messages reach its players. Sends never report failure.
@@ -40,4 +52,7 @@ public:
     virtual ~ISessionHandler() = default;
     virtual void OnSessionMessage(const uint8_t* data, size_t size) = 0;
     virtual void OnConnectionLost() {}
+    // The link broke and the transport is getting back in; then either restored, or lost.
+    virtual void OnLinkInterrupted() {}
+    virtual void OnLinkRestored() {}
 };

@@ -54,6 +54,7 @@ int32_t ValidMessageType(const uint8_t* data, size_t size) {
         case MSG_CHAT: needed = CHAT_SIZE; break;
         case MSG_GAME: needed = GAME_SIZE; break;
         case MSG_SNAPSHOT: needed = SNAPSHOT_SIZE; break;
+        case MSG_PLAYER_STATUS: needed = PLAYER_STATUS_SIZE; break;
         default: return 0;
     }
     return size >= needed ? type : 0;
@@ -145,5 +146,23 @@ bool ParseSnapshot(const uint8_t* data, size_t size, SnapshotMessage& out) {
         out.rowHigh[r] = GetUint(data + 5 + r * 4);
         out.rowLow[r] = data[65 + r];
     }
+    return true;
+}
+
+PlayerStatusBytes BuildPlayerStatus(const PlayerStatusMessage& m) {
+    PlayerStatusBytes b{};
+    PutInt(&b[0], MSG_PLAYER_STATUS);
+    PutInt(&b[4], m.playerId);
+    PutInt(&b[8], static_cast<int32_t>(m.status));
+    return b;
+}
+
+bool ParsePlayerStatus(const uint8_t* data, size_t size, PlayerStatusMessage& out) {
+    if (ValidMessageType(data, size) != MSG_PLAYER_STATUS) return false;
+    const int32_t status = GetInt(data + 8);
+    if (status < static_cast<int32_t>(PlayerLinkStatus::Back) || status > static_cast<int32_t>(PlayerLinkStatus::Lost))
+        return false;
+    out.playerId = GetInt(data + 4);
+    out.status = static_cast<PlayerLinkStatus>(status);
     return true;
 }

@@ -13,6 +13,8 @@ constexpr int32_t MSG_YOUR_ID = 4;
 constexpr int32_t MSG_CHAT = 5;
 constexpr int32_t MSG_GAME = 6;
 constexpr int32_t MSG_SNAPSHOT = 8;
+// Our own addition, far from the others: a program that does not know it ignores it.
+constexpr int32_t MSG_PLAYER_STATUS = 40;
 
 constexpr size_t PLAYER_INFO_SIZE = 30;
 constexpr size_t PLAYER_LEFT_SIZE = 8;
@@ -20,6 +22,7 @@ constexpr size_t YOUR_ID_SIZE = 8;
 constexpr size_t CHAT_SIZE = 158;
 constexpr size_t GAME_SIZE = 32;
 constexpr size_t SNAPSHOT_SIZE = 80;
+constexpr size_t PLAYER_STATUS_SIZE = 12;
 
 constexpr size_t PLAYER_NAME_FIELD = 14;  // 13 characters and a NUL
 constexpr size_t CHAT_TEXT_FIELD = 150;   // 149 characters and a NUL
@@ -88,6 +91,19 @@ struct SnapshotMessage {
     uint8_t rowLow[SNAPSHOT_ROWS] = {};
 };
 
+// MSG_PLAYER_STATUS  0 int32 type = 40 | 4 int32 player id | 8 int32 status (PlayerLinkStatus)
+// How a player's link is doing, told to everyone by the server.
+enum class PlayerLinkStatus : int32_t {
+    Back = 0,          // answering again, or rejoined
+    NotAnswering = 1,  // silent for a few seconds; the session still holds
+    Lost = 2,          // the link broke; the seat is kept while the player may rejoin
+};
+struct PlayerStatusMessage {
+    int32_t playerId = 0;
+    PlayerLinkStatus status = PlayerLinkStatus::Back;
+};
+
+using PlayerStatusBytes = std::array<uint8_t, PLAYER_STATUS_SIZE>;
 using PlayerInfoBytes = std::array<uint8_t, PLAYER_INFO_SIZE>;
 using PlayerIdBytes = std::array<uint8_t, PLAYER_LEFT_SIZE>;
 using ChatBytes = std::array<uint8_t, CHAT_SIZE>;
@@ -101,6 +117,7 @@ PlayerIdBytes BuildYourId(int32_t playerId);
 ChatBytes BuildChat(const ChatMessage& m);
 GameBytes BuildGame(const GameMessage& m);
 SnapshotBytes BuildSnapshot(const SnapshotMessage& m);
+PlayerStatusBytes BuildPlayerStatus(const PlayerStatusMessage& m);
 
 // Parsers return false (and leave `out` alone) unless the bytes are a message of that
 // type and long enough. Texts are read up to their field's end when no NUL comes first.
@@ -110,3 +127,5 @@ bool ParseYourId(const uint8_t* data, size_t size, PlayerIdMessage& out);
 bool ParseChat(const uint8_t* data, size_t size, ChatMessage& out);
 bool ParseGame(const uint8_t* data, size_t size, GameMessage& out);
 bool ParseSnapshot(const uint8_t* data, size_t size, SnapshotMessage& out);
+// Also false for a status this program does not know.
+bool ParsePlayerStatus(const uint8_t* data, size_t size, PlayerStatusMessage& out);

@@ -71,6 +71,7 @@ public:
         TEXT_NO_FREE_TABLE = 39,
         TEXT_SHARE_ADDRESS = TextEventKind::SHARE_ADDRESS,  // shown as the link others join with
         TEXT_LOCAL_ONLY = TextEventKind::LOCAL_ONLY,
+        TEXT_LINK_STATUS = TextEventKind::LINK_STATUS,  // "NAME is not answering" and the like
     };
     // Message lines with a meaning beyond their text (the zone's line value).
     static constexpr int32_t LINE_NOTICE = 1;

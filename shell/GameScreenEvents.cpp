@@ -144,6 +144,7 @@ void CGameScreen::OnTextEvent(const TextEventRecord& r) {
                               static_cast<int32_t>(elements.ChatColour()), LINE_SHARE_LINK);
             break;
         case TEXT_LOCAL_ONLY: AddNotice(LOCAL_ONLY_TEXT); break;
+        case TEXT_LINK_STATUS: AddNotice(r.text); break;
         default: break;  // 21: another player joined - the name follows as 20
     }
 }

@@ -97,6 +97,8 @@ public:
     explicit CSessionTap(ISessionHandler& inner) : inner(inner) {}
     void OnSessionMessage(const uint8_t* data, size_t size) override;
     void OnConnectionLost() override;
+    void OnLinkInterrupted() override { inner.OnLinkInterrupted(); }
+    void OnLinkRestored() override { inner.OnLinkRestored(); }
 
 private:
     ISessionHandler& inner;

@@ -192,7 +192,9 @@ TEST(Netplay, ARoundStartsAndEveryTableIsShownToTheOthersOnly) {
     for (const auto& p : players) {
         EXPECT_EQ(EventCount(*p, Ev::GAME_START), 1u) << p->name;
         EXPECT_TRUE(p->engine.Playing());
-        // The server's first piece: plain colours, falling on our own table.
+        // The server's first piece: plain colours, falling on our own table. (The tap notes
+        // it once the engine is done with it, a moment after the piece appears.)
+        ASSERT_TRUE(p->tap.WaitFor([](const TapState& s) { return !s.Games(GM_FIRST_PIECE).empty(); }));
         const TapState wire = p->tap.Copy();
         const std::vector<GameMessage> first = wire.Games(GM_FIRST_PIECE);
         ASSERT_EQ(first.size(), 1u);
@@ -349,10 +351,12 @@ TEST_F(RoundWithCydOut, ThePlayerLeftStandingWins) {
     }
 }
 
-TEST(Netplay, AKilledPlayerLeavesHisSeatAndTheRoundGoesOn) {
+TEST(Netplay, AKilledPlayerIsMissedThenGoesOutAndTheRoundGoesOn) {
     TransportLimits quick;  // the crashed player's seat comes free within seconds
-    quick.peerTimeoutMinMs = 1000;
-    quick.peerTimeoutMaxMs = 3000;
+    quick.notAnsweringMs = 1500;  // three of ENet's pings
+    quick.peerTimeoutMinMs = 2500;
+    quick.peerTimeoutMaxMs = 4000;
+    quick.rejoinGraceMs = 1000;
     CHostedGame game(3, quick);
     ASSERT_TRUE(game.Hosting());
     Players players;
@@ -370,20 +374,30 @@ TEST(Netplay, AKilledPlayerLeavesHisSeatAndTheRoundGoesOn) {
     ASSERT_TRUE(players[0]->sink.WaitFor([](const SinkState& s) { return s.Shown(2) > 0; }));
     cyd.Kill();
 
-    for (const auto& p : players)
+    // First missed, then given up on, then out of the round and gone.
+    for (const auto& p : players) {
+        EXPECT_TRUE(p->sink.WaitFor([&](const SinkState& s) {
+            return s.CountText(TextEventKind::LINK_STATUS, "Cyd lost the connection") == 1;
+        })) << p->name;
+        const SinkState seen = p->sink.Copy();
+        ASSERT_GE(seen.texts.size(), 2u);
+        EXPECT_EQ(seen.texts[seen.texts.size() - 2].text, "Cyd is not answering") << p->name;
         EXPECT_TRUE(p->sink.WaitFor([&](const SinkState& s) {
             for (const GameEventRecord& e : s.events)
                 if (e.type == Ev::PLAYER_LEFT && e.a1 == cydId) return true;
             return false;
         })) << p->name;
+        EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::PLAYER_LOST, cydId)), 1u) << p->name;
+    }
     EXPECT_EQ(game.server.SeatAt(2), 0);
     EXPECT_EQ(game.server.PlayerCount(), 2);
+    EXPECT_TRUE(game.server.RoundRunning()) << "two are still in it";
     // The round goes on: Bob's table keeps reaching Ann after the departure.
     const size_t shown = players[0]->sink.Copy().Shown(1);
     EXPECT_TRUE(players[0]->sink.WaitFor([&](const SinkState& s) { return s.Shown(1) > shown; }));
     for (const auto& p : players) {
         EXPECT_TRUE(p->engine.Playing()) << p->name;
-        EXPECT_EQ(p->sink.Copy().Count(Ev::GAME_OVER), 0u) << p->name;
+        EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::ALL_OVER)), 0u) << p->name;
     }
 }
 
@@ -447,9 +461,10 @@ TEST(Netplay, ALostServerEndsTheGameAtEveryClient) {
     ASSERT_EQ(line.rfind("address ", 0), 0u) << line;
     const std::string address = line.substr(8);
 
-    TransportLimits quick;  // the lost server is noticed within seconds
+    TransportLimits quick;  // the lost server is noticed within seconds, and given up on
     quick.peerTimeoutMinMs = 1000;
     quick.peerTimeoutMaxMs = 3000;
+    quick.rejoinGraceMs = 2000;
     Players players;
     for (const char* name : {"Ann", "Bob"}) {
         auto p = std::make_unique<CNetPlayer>(name, quick);
@@ -463,6 +478,10 @@ TEST(Netplay, ALostServerEndsTheGameAtEveryClient) {
     host.Kill();
 
     for (const auto& p : players) {
+        // Each tries to get back in before it gives up.
+        EXPECT_TRUE(p->sink.WaitFor([](const SinkState& s) {
+            return s.CountText(TextEventKind::LINK_STATUS, "The connection is lost: joining again...") == 1;
+        })) << p->name;
         EXPECT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::CONNECTION_OVER) == 1; }))
             << p->name;
         // The tap notes the loss once the engine has handled it.

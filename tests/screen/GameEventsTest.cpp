@@ -239,6 +239,8 @@ TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
 
     Text(CGameScreen::TEXT_LOCAL_ONLY, 0, "");
     EXPECT_EQ(ChatLines().front(), CGameScreen::LOCAL_ONLY_TEXT);
+    Text(CGameScreen::TEXT_LINK_STATUS, 7, "Ann is not answering");
+    EXPECT_EQ(ChatLines().front(), "Ann is not answering");
 }
 
 namespace {
