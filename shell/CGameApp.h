@@ -105,6 +105,7 @@ public:
     void LeaveSession();
     // The orderly way out (game event 30 after its delay).
     void QuitGame() override;
+    void NetworkGameLost() override;
     // Dialogs are never shown over the full-screen display.
     void EnsureWindowed();
     // What the chat input line produced on Enter: sent as chat while in a network game.

@@ -163,6 +163,14 @@ void CGameApp::LeaveSession() {
     }
 }
 
+void CGameApp::NetworkGameLost() {
+    // Only a game we joined: a host keeps its own server for the players still on it.
+    if (!InNetworkGame() || ServerRunning()) return;
+    SetGameRunning(false);
+    CloseChat();
+    EndSession();
+}
+
 void CGameApp::OpenJoinDialog() {
     SetLaunchButton(CButtonElement::DISABLED);
     StopSolo();

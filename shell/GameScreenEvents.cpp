@@ -101,6 +101,12 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case EVENT_CONNECTION_LOST:
             AddNotice("Connexion Lost");
             ClearBlockSprites();
+            // Nobody is left to play with and nothing left to cast.
+            if (pile) pile->Clear();
+            elements.ShowSpellName(-1);
+            roster.ClearRoster();
+            if (CMessageZone* players = elements.PlayersZone()) players->Clear();
+            host.NetworkGameLost();
             break;
         case EVENT_TABLE_COUNT:
             host.SetTableCount(r.a1);

@@ -17,4 +17,7 @@ public:
     virtual bool ScoreQualifies(int32_t score) = 0;
     // The orderly way out (quit event, after its wait).
     virtual void QuitGame() = 0;
+    // The network game we joined is over for good (the host closed it, or the link broke):
+    // the program leaves it, as the menu's Disconnect would.
+    virtual void NetworkGameLost() {}
 };

@@ -294,8 +294,10 @@ menu A "Esc shows no main menu at Alice"
 click A $menu_x $exit_y
 ends A
 wait_line B "chat=Connexion Lost" 30 "Carol is not told the connection is lost"
-wait_for B playing 0 10 "Carol's game goes on without a host"
+wait_for B network 0 10 "Carol still believes she is in a network game"
 wait_for B blockSprites 0 10 "Carol's tables are not cleared"
+! grep -q "^player=" "$work/B/state" || fail "Carol's players list outlives the game"
+! grep -q "^playing=" "$work/B/state" || fail "Carol's game goes on without a host"
 sleep 1  # the link's own end follows the host's word
 [ "$(grep -cxF "chat=Connexion Lost" "$work/B/state")" = 1 ] || fail "the lost connection is told more than once"
 shot B 7-connexion-lost

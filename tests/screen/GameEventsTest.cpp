@@ -185,7 +185,16 @@ TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     EXPECT_FALSE(screen->InvertedControls());
 
     elements->AddBlockSprite(1, 10, 2, 0, 1);
+    Event(CGameScreen::EVENT_SPELL_GAINED, 8);
+    Text(CGameScreen::TEXT_PLAYER_PRESENT, 77, "Bob");
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 0, 77);
+    ASSERT_FALSE(PlayerLines().empty());
     Event(CGameScreen::EVENT_CONNECTION_LOST);
+    // Nothing of the game stays: the pile, its name, the players; the program leaves it.
+    EXPECT_EQ(screen->Pile()->Size(), 0u);
+    EXPECT_EQ(elements->SpellName()->Text(), "");
+    EXPECT_TRUE(PlayerLines().empty());
+    EXPECT_EQ(h->lostCalls, 1);
     EXPECT_EQ(ChatLines().front(), "Connexion Lost");
     EXPECT_EQ(screen->ChatZone()->Lines().front().colour, static_cast<int32_t>(h->skin.chatzone.chatcolor));
     EXPECT_TRUE(elements->TableSprites(0).empty());
@@ -195,7 +204,7 @@ TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     Text(CGameScreen::TEXT_NO_FREE_TABLE, 0, "Maximum player reach");
     Text(CGameScreen::TEXT_CHAT, 0, "Ann> hi");
     Text(CGameScreen::TEXT_PLAYER_JOINED, 0, "Ann");
-    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Ann> hi", "Maximum player reach", "Connexion Lost"}));
+    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Ann> hi", "Maximum player reach", "Connexion Lost", "Bob added"}));
     EXPECT_EQ(screen->ChatZone()->Lines().front().value, 0);
 }
 

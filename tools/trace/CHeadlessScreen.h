@@ -48,6 +48,7 @@ public:
     void SetTableCount(int32_t count) override { tableCount = count; }
     bool ScoreQualifies(int32_t score) override { return qualifyingScore >= 0 && score >= qualifyingScore; }
     void QuitGame() override { ++quitCalls; }
+    void NetworkGameLost() override { ++lostCalls; }
     void ModeCommand(int command) override { modeCommands.push_back(command); }
 
     bool solo = true;
@@ -56,6 +57,7 @@ public:
     int32_t tableCount = 1;
     int32_t qualifyingScore = -1;  // -1: no score qualifies
     int quitCalls = 0;
+    int lostCalls = 0;
     std::vector<int> modeCommands;
 
     CSkin skin;
