@@ -109,7 +109,10 @@ std::string CSessionConnector::SearchButtonText() const {
 CSessionConnector::ListView CSessionConnector::List() const {
     std::scoped_lock guard(lock);
     ListView view;
-    for (const Line& l : lines) view.lines.push_back(l.text);
+    for (const Line& l : lines) {
+        view.lines.push_back(l.text);
+        view.addresses.push_back(l.address);
+    }
     view.selected = selected;
     view.joinEnabled = joinEnabled;
     return view;
@@ -138,7 +141,7 @@ std::vector<CSessionConnector::Message> CSessionConnector::TakeMessages() {
 }
 
 void CSessionConnector::ResetListLocked() {
-    lines = {Line{searching ? JoinDialogText::LOOKING : JoinDialogText::IDLE, false, {}}};
+    lines = {Line{searching ? JoinDialogText::LOOKING : JoinDialogText::IDLE, false, {}, {}}};
     selected = 0;
     joinEnabled = false;
     expiryMs = static_cast<uint64_t>(EXPIRY_RETRIES) * search.RetryIntervalMs();
@@ -205,7 +208,7 @@ void CSessionConnector::OnHostAnswer(const HostAnswer& answer) {
     std::scoped_lock guard(lock);
     if (!searching) return;  // a late answer of a search already stopped
     auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
-        return e.session.instance == answer.session.instance;
+        return e.session.instance == answer.session.instance && e.address == answer.address;
     });
     if (it == entries.end()) {
         listChanged = true;
@@ -250,7 +253,8 @@ const CSessionConnector::Entry* CSessionConnector::SelectedEntryLocked() const {
     if (selected < 0 || selected >= static_cast<int>(lines.size()) || !lines[selected].isSession)
         return nullptr;
     for (const Entry& e : entries)
-        if (e.active && e.session.instance == lines[selected].instance) return &e;
+        if (e.active && e.session.instance == lines[selected].instance && e.address == lines[selected].address)
+            return &e;
     return nullptr;
 }
 
@@ -258,9 +262,10 @@ void CSessionConnector::RedrawLocked() {
     const Entry* chosen = SelectedEntryLocked();
     const bool haveRemembered = chosen != nullptr;
     const SessionInstanceId remembered = chosen ? chosen->session.instance : SessionInstanceId{};
+    const std::string rememberedAt = chosen ? chosen->address : std::string();
     std::vector<Line> fresh;
     for (const Entry& e : entries)
-        if (e.active) fresh.push_back({e.text, true, e.session.instance});
+        if (e.active) fresh.push_back({e.text, true, e.session.instance, e.address});
     if (fresh.empty()) {
         ResetListLocked();
         return;
@@ -271,7 +276,7 @@ void CSessionConnector::RedrawLocked() {
     joinEnabled = !connecting;
     selected = 0;
     for (size_t i = 0; haveRemembered && i < lines.size(); ++i)
-        if (lines[i].instance == remembered) selected = static_cast<int>(i);
+        if (lines[i].instance == remembered && lines[i].address == rememberedAt) selected = static_cast<int>(i);
 }
 
 void CSessionConnector::Join() {

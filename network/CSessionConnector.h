@@ -55,6 +55,9 @@ public:
     };
     struct ListView {
         std::vector<std::string> lines;  // sorted, as the list shows them
+        // Where each line's session answered from, shown beside it ("" on a message line):
+        // two lines of one name tell the player which is which.
+        std::vector<std::string> addresses;
         int selected = 0;
         bool joinEnabled = false;
     };
@@ -109,11 +112,14 @@ private:
         uint64_t lastSeen = 0;
         bool active = false;
     };
-    // A line names its session by instance: answers reorder the entries between redraws.
+    // A line names its session by instance and address: answers reorder the entries
+    // between redraws. An answer from another address is another entry, never a move of a
+    // listed one: whoever reads a search on the network could answer it as that session.
     struct Line {
         std::string text;
         bool isSession = false;  // false for a message line
         SessionInstanceId instance{};
+        std::string address;
     };
     // Timer callbacks reach the connector through this, so that one already on its way
     // when the connector goes finds nobody instead of freed memory.

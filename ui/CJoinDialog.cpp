@@ -147,6 +147,12 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
                     onlineSelected_ = -1;
                     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) join = true;
                 }
+                // Where the game answered from, at the right of its line.
+                const std::string& at = i < static_cast<int>(shown_.addresses.size()) ? shown_.addresses[i] : std::string();
+                if (!at.empty()) {
+                    ImGui::SameLine(LIST_WIDTH - ImGui::CalcTextSize(at.c_str()).x - 2 * ImGui::GetStyle().FramePadding.x - ImGui::GetStyle().ScrollbarSize);
+                    ImGui::TextDisabled("%s", at.c_str());
+                }
                 ImGui::PopID();
             }
             ImGui::EndListBox();

@@ -158,6 +158,20 @@ TEST_F(ConnectorTest, SessionsAreListedSortedAndTheSelectionFollowsItsSession) {
     EXPECT_EQ(connector.List().selected, 2);
 }
 
+TEST_F(ConnectorTest, AnAnswerFromAnotherAddressIsListedApartWithItsAddress) {
+    Searching();
+    connector.OnHostAnswer(Answer("Friday", 1, 2, 5, "10.0.0.5:24680"));
+    clock.Advance(CSessionConnector::LIST_TIMER_MS);
+    connector.Select(0);
+    // Someone else on the network answers the search as the same session.
+    connector.OnHostAnswer(Answer("Friday", 1, 2, 3, "10.0.0.66:24680"));
+    clock.Advance(CSessionConnector::LIST_TIMER_MS);
+    const CSessionConnector::ListView view = connector.List();
+    EXPECT_EQ(view.lines, (Text{"Friday (2) (3ms)", "Friday (2) (5ms)"}));
+    EXPECT_EQ(view.addresses, (Text{"10.0.0.66:24680", "10.0.0.5:24680"}));
+    EXPECT_EQ(view.selected, 1) << "the selection stays with the session where it was first heard";
+}
+
 TEST_F(ConnectorTest, AHostThatStopsAnsweringExpires) {
     Searching();
     connector.OnHostAnswer(Answer("Old", 1, 1, 5));
