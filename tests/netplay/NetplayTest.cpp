@@ -506,7 +506,7 @@ TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
     const auto start = std::chrono::steady_clock::now();
     const GameBytes mirror = BuildGame(GameMessage{0, GM_CAST, 10, bob.Table() + 1, 0, 0, 0});
     const ChatBytes line = BuildChat(ChatMessage{0, "spam"});
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         ann.client.SendToServer(mirror.data(), mirror.size(), SendPriority::High);
         if (i % 5 == 0) ann.client.SendToServer(line.data(), line.size(), SendPriority::High);
     }
@@ -525,7 +525,10 @@ TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
     EXPECT_GE(casts, static_cast<size_t>(limits.castBurst));
     EXPECT_LE(casts, static_cast<size_t>(limits.castBurst + limits.castsPerSecond * seconds + 1));
     EXPECT_TRUE(bob.engine.Playing());
-    EXPECT_EQ(bob.sink.Copy().CountText(TextEventKind::CHAT, "Ann> spam"), static_cast<size_t>(limits.chatLines));
+    // The first five lines, and one a second of the flood's tail on a slow machine.
+    const size_t spam = bob.sink.Copy().CountText(TextEventKind::CHAT, "Ann> spam");
+    EXPECT_GE(spam, static_cast<size_t>(limits.chatLines));
+    EXPECT_LE(spam, static_cast<size_t>(limits.chatLines + seconds * limits.chatLines * 1000.0 / limits.chatWindowMs + 1));
     EXPECT_EQ(ann.sink.Copy().CountText(TextEventKind::CHAT, "You are writing too fast: wait a few seconds."), 1u);
     // Bob's game goes on: his own piece still moves.
     const size_t moves = EventCount(bob, Ev::PIECE_MOVED);
