@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CMessageBoxes.h"
+#include "FallbackText.h"
 #include "FontLibrary.h"
 #include "Utf8Text.h"
 #include "CSkinImage.h"
@@ -363,7 +364,7 @@ std::unique_ptr<CDrawSurface> CDisplayDevice::CreateSurfaceFromText(TTF_Font* fo
         font = fallback.get();
         if (!font) return nullptr;
     }
-    if (TTF_SizeUTF8(font, utf8::Normalised(text).c_str(), &w, &h) != 0 || w <= 0 || h <= 0)
+    if (!fonts::SizeText(font, text, w, h) || w <= 0 || h <= 0)
         return nullptr;
     auto surface = std::make_unique<CDrawSurface>();
     if (GfxFailed(surface->Create(this, w, h))) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "FallbackText.h"
 #include "FontLibrary.h"
 #include "Utf8Text.h"
 
@@ -168,8 +169,7 @@ GfxResult CDrawSurface::DrawText(TTF_Font* font, const std::string& text, int x,
         font = fallback.get();
         if (!font) return GFX_FAIL;
     }
-    SDL_Surface* rendered =
-        TTF_RenderUTF8_Shaded(font, utf8::Normalised(text).c_str(), ToSdl(foreground), ToSdl(background));
+    SDL_Surface* rendered = fonts::RenderShaded(font, text, ToSdl(foreground), ToSdl(background));
     if (!rendered) return GFX_FAIL;
     SDL_Rect where{x, y, rendered->w, rendered->h};
     SDL_FillRect(pixels, &where, SDL_MapRGB(pixels->format, ColourRed(background),

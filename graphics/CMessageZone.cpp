@@ -4,6 +4,7 @@
 
 #include <SDL_ttf.h>
 
+#include "FallbackText.h"
 #include "FontLibrary.h"
 #include "Utf8Text.h"
 
@@ -43,7 +44,7 @@ void CMessageZone::AddLine(const std::string& raw, int32_t colour, int32_t value
     const auto width = [&](const std::string& t) {
         int w = 0, h = 0;
         if (t.empty() || !measureFont) return 0;
-        if (TTF_SizeUTF8(measureFont.get(), utf8::Normalised(t).c_str(), &w, &h) != 0) return 0;
+        if (!fonts::SizeText(measureFont.get(), t, w, h)) return 0;
         return w;
     };
     std::string cut = text;

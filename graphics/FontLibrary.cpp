@@ -134,6 +134,43 @@ FontRef OpenFont(const std::string& face, int height, bool italic, bool bold) {
     return font;
 }
 
+FontRef FallbackFont(uint32_t codePoint, int cellHeight, int style) {
+    std::scoped_lock lock(mutex);
+    if (!EnsureTtf()) return nullptr;
+    // Fontconfig is asked once per character; most names repeat their script's few fonts.
+    static std::map<uint32_t, Match> found;  // no file: no font has it
+    auto it = found.find(codePoint);
+    if (it == found.end()) {
+        Match match;
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* wanted = FcCharSetCreate();
+        if (pattern && wanted && FcCharSetAddChar(wanted, codePoint)) {
+            FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* m = FcFontMatch(nullptr, pattern, &result)) {
+                // The best match may still lack it: fontconfig always answers something.
+                FcCharSet* has = nullptr;
+                FcChar8* file = nullptr;
+                if (FcPatternGetCharSet(m, FC_CHARSET, 0, &has) == FcResultMatch &&
+                    FcCharSetHasChar(has, codePoint) &&
+                    FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) {
+                    match.file = reinterpret_cast<const char*>(file);
+                    FcPatternGetInteger(m, FC_INDEX, 0, &match.index);
+                }
+                FcPatternDestroy(m);
+            }
+        }
+        if (wanted) FcCharSetDestroy(wanted);
+        if (pattern) FcPatternDestroy(pattern);
+        it = found.emplace(codePoint, match).first;
+    }
+    if (it->second.file.empty()) return nullptr;
+    return OpenFile(it->second.file, it->second.index, std::clamp(cellHeight, 1, MAX_FONT_HEIGHT), style);
+}
+
 FontRef DefaultFont() { return OpenFont("", DEFAULT_FONT_HEIGHT, false, false); }
 
 std::string MatchedFamily(const std::string& face, bool italic, bool bold) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ void RemoveFontFile(const std::string& path);
 FontRef OpenFont(const std::string& face, int height, bool italic, bool bold);
 // The default face at the default height: what text without a font is written with.
 FontRef DefaultFont();
+// A font that has `codePoint`, found through fontconfig's character sets, at the cell height
+// of the font it stands in for and with its TTF style; null when no font has it.
+FontRef FallbackFont(uint32_t codePoint, int cellHeight, int style);
 // The family of the face fontconfig matches for `face` ("" when nothing matched).
 std::string MatchedFamily(const std::string& face, bool italic, bool bold);
 

@@ -17,6 +17,7 @@
 #include "CSpellPile.h"
 #include "CTableOverlay.h"
 #include "CTextElement.h"
+#include "FallbackText.h"
 #include "IGameScreenHost.h"
 #include "IModeCommands.h"
 #include "ISoundSink.h"
@@ -277,12 +278,29 @@ void CGameScreen::ClearRoster() {
     RefreshPlayerNames();
 }
 
+std::string CGameScreen::ClippedName(int32_t slot, CTextElement* label, const std::string& name) const {
+    // A name ends before the table number beside it, else at the table's right edge.
+    const SkinSizeSet& set = skin.SizeSet(elements.SlotSizeSet(slot));
+    int32_t room = set.startx + CSkinElements::COLUMNS * set.xspaccing - set.name.x;
+    if (set.tabnum.show && set.tabnum.x > set.name.x && set.tabnum.y < set.name.y + set.yspaccing &&
+        set.name.y < set.tabnum.y + set.yspaccing)
+        room = std::min(room, set.tabnum.x - set.name.x - NAME_GAP);
+    if (room <= 0) return name;
+    fonts::FontRef fallback;
+    TTF_Font* font = label->Font();
+    if (!font) {
+        fallback = fonts::DefaultFont();
+        font = fallback.get();
+    }
+    return fonts::Ellipsize(font, name, room);
+}
+
 void CGameScreen::RefreshPlayerNames() {
     if (!nameLabelsOn) return;
     auto setLabel = [this](int32_t slot, const std::string& text) {
         if (!elements.ShowsNames(slot)) return;
         if (CTextElement* label = elements.NameLabel(slot)) {
-            label->SetText(text);
+            label->SetText(text.empty() ? text : ClippedName(slot, label, text));
             label->Create();
         }
     };

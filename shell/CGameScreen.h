@@ -17,6 +17,7 @@ class CGameEngine;
 class CSkin;
 class CSpellPile;
 class CTableOverlay;
+class CTextElement;
 class IGameScreenHost;
 class IModeCommands;
 class ISoundSink;
@@ -190,6 +191,9 @@ private:
     void SpellCast(int32_t kind, int32_t target, int32_t caster);
     void PlaySample(int number);
     void PlaceOverlay();
+    // A player's name as its label shows it: cut with an ellipsis where it would run over.
+    std::string ClippedName(int32_t slot, CTextElement* label, const std::string& name) const;
+    static constexpr int32_t NAME_GAP = 4;  // pixels between a name and the table number
     void ShowGameOver(bool won);
     void SpellOnUs(int32_t kind, int32_t milliseconds);
     void EndSpellOnUs(int32_t kind);

@@ -66,3 +66,28 @@ TEST_F(ScreenTest, NamesWaitForALayout) {
     screen->RefreshPlayerNames();
     EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Ann (2)"});
 }
+
+TEST_F(ScreenTest, LongNamesEndBeforeTheTableNumberAndOtherScriptsShow) {
+    EnterGame(0, 4);
+    const std::string longName = "Maximilian the Magnificent";
+    Text(CGameScreen::TEXT_PLAYER_PRESENT, 7, longName);
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 1, 7);
+    Text(CGameScreen::TEXT_PLAYER_PRESENT, 8, "\xE5\xB0\x8F\xE6\x98\x8E");  // a CJK name
+    Event(CGameScreen::EVENT_PLAYER_TABLE, 2, 8);
+    CTextElement* label = elements->NameLabel(1);
+    ASSERT_NE(label, nullptr);
+    const std::string shown = label->Text();
+    ASSERT_LT(shown.size(), longName.size());
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+    const SkinSizeSet& set = h->skin.SizeSet(elements->SlotSizeSet(1));
+    if (set.tabnum.show && set.tabnum.x > set.name.x) {
+        EXPECT_LE(set.name.x + label->TextWidth(), set.tabnum.x);
+    }
+    // The list keeps the whole name.
+    EXPECT_EQ(PlayerLines().back(), longName + " (2)");
+    EXPECT_EQ(elements->NameLabel(2)->Text(), "\xE5\xB0\x8F\xE6\x98\x8E");
+    if (const char* shots = getenv("MIVARA_SCREEN_SHOTS")) {
+        h->device->DrawFrame();
+        h->SaveBmp(std::string(shots) + "/names.bmp");
+    }
+}
