@@ -83,53 +83,58 @@ void CBotPlayer::Arm(uint32_t delayMs) {
 
 void CBotPlayer::RaiseEvent(const GameEventRecord& r) {
     std::lock_guard<std::mutex> g(stateLock);
-    switch (r.type) {
-    case GameEventType::GAME_START:
-        outPlayers.clear();
-        for (SeenTable& t : tables) t.seen = false;
-        lsd = false;
-        ++stats.rounds;
-        break;
-    case GameEventType::SEAT_TAKEN:
-        if (r.a1 >= 0 && r.a1 < CGameEngine::TABLE_COUNT) seats[r.a1] = r.a2;
-        break;
-    case GameEventType::PLAYER_LEFT:
-        if (r.a2 >= 0 && r.a2 < CGameEngine::TABLE_COUNT) seats[r.a2] = 0;
-        break;
-    case GameEventType::NEW_PIECE:
-        ++pieceSerial;
-        Arm(level.reactionMs);
-        break;
-    case GameEventType::PIECE_LANDED:
-        ++stats.pieces;
-        break;
-    case GameEventType::BLOCK_ADDED:
-    case GameEventType::BLOCK_REMOVED:
-    case GameEventType::BLOCK_MOVED:
-    case GameEventType::BLOCK_RECOLOURED:
-        boardChanged = true;
-        break;
-    case GameEventType::SPELL_GAINED:
-    case GameEventType::SPELL_TOP:
-        Arm(level.pressMs);
-        break;
-    case GameEventType::LSD:
-        lsd = r.a1 == 0;
-        break;
-    case GameEventType::GAME_OVER:
-        if (r.a1 == GameOverCase::PLAYER_LOST) outPlayers.push_back(r.a2);
-        if (r.a1 == GameOverCase::WE_WON) ++stats.wins;
-        break;
-    case GameEventType::CONNECTION_OVER:
-        sessionOver = true;
-        break;
-    default:
-        break;
+    switch (static_cast<GameEventType>(r.type)) {
+        case GameEventType::GAME_START:
+            outPlayers.clear();
+            for (SeenTable& t : tables) t.seen = false;
+            lsd = false;
+            ++stats.rounds;
+            break;
+        case GameEventType::SEAT_TAKEN:
+            if (r.a1 >= 0 && r.a1 < TABLE_COUNT)
+                seats[r.a1] = r.a2;
+            break;
+        case GameEventType::PLAYER_LEFT:
+            if (r.a2 >= 0 && r.a2 < TABLE_COUNT)
+                seats[r.a2] = 0;
+            break;
+        case GameEventType::NEW_PIECE:
+            ++pieceSerial;
+            Arm(level.reactionMs);
+            break;
+        case GameEventType::PIECE_LANDED:
+            ++stats.pieces;
+            break;
+        case GameEventType::BLOCK_ADDED:
+        case GameEventType::BLOCK_REMOVED:
+        case GameEventType::BLOCK_MOVED:
+        case GameEventType::BLOCK_RECOLOURED:
+            boardChanged = true;
+            break;
+        case GameEventType::SPELL_GAINED:
+        case GameEventType::SPELL_TOP:
+            Arm(level.pressMs);
+            break;
+        case GameEventType::LSD:
+            lsd = r.a1 == 0;
+            break;
+        case GameEventType::GAME_OVER:
+            if (r.a1 == GameOverCase::PLAYER_LOST)
+                outPlayers.push_back(r.a2);
+            if (r.a1 == GameOverCase::WE_WON)
+                ++stats.wins;
+            break;
+        case GameEventType::CONNECTION_OVER:
+            sessionOver = true;
+            break;
+        default:
+            break;
     }
 }
 
 void CBotPlayer::ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) {
-    if (table < 0 || table >= CGameEngine::TABLE_COUNT) return;
+    if (table < 0 || table >= TABLE_COUNT)
+        return;
     std::lock_guard<std::mutex> g(stateLock);
     SeenTable& t = tables[table];
     t.seen = true;
@@ -151,23 +156,23 @@ void CBotPlayer::Tick() {
     case Press::None:
         return;  // nothing to do until the next event
     case Press::Left:
-        engine.KeyAction(CGameEngine::ACTION_LEFT);
+        engine.KeyAction(PlayerAction::LEFT);
         break;
     case Press::Right:
-        engine.KeyAction(CGameEngine::ACTION_RIGHT);
+        engine.KeyAction(PlayerAction::RIGHT);
         break;
     case Press::Rotate:
-        engine.KeyAction(CGameEngine::ACTION_ROTATE);
+        engine.KeyAction(PlayerAction::ROTATE);
         break;
     case Press::DropDown:
-        engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+        engine.KeyAction(PlayerAction::FAST_DROP, 0);
         break;
     case Press::DropUp:
-        engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
+        engine.KeyAction(PlayerAction::FAST_DROP, 1);
         break;
     case Press::Cast: {
         int32_t kind = view.pile.back();
-        engine.KeyAction(CGameEngine::ACTION_CAST, target, defensive);
+        engine.KeyAction(PlayerAction::CAST, target, defensive);
         std::lock_guard<std::mutex> g(stateLock);
         if (IsSpellKind(kind)) ++stats.casts[kind - FIRST_SPELL];
         break;
@@ -222,7 +227,7 @@ CBotPlayer::Press CBotPlayer::Decide(const OwnGameView& v, int32_t& castTarget,
         boardChanged = false;
         confused = lsd;
         const uint64_t now = timers.NowMs();
-        for (int t = 0; t < CGameEngine::TABLE_COUNT; ++t) {
+        for (int t = 0; t < TABLE_COUNT; ++t) {
             const SeenTable& seen = tables[t];
             if (!seen.seen || t == v.table || now - seen.at > STALE_SNAPSHOT_MS) continue;
             if (seats[t] != 0 &&

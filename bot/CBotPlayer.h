@@ -104,14 +104,14 @@ private:
     bool lsd = false;
     uint32_t pieceSerial = 0;  // counts new pieces
     bool boardChanged = false;
-    std::array<int32_t, CGameEngine::TABLE_COUNT> seats{};
+    std::array<int32_t, TABLE_COUNT> seats{};
     std::vector<int32_t> outPlayers;
     struct SeenTable {
         bool seen = false;
         uint64_t at = 0;
         CBotBoard board;
     };
-    std::array<SeenTable, CGameEngine::TABLE_COUNT> tables;
+    std::array<SeenTable, TABLE_COUNT> tables;
     BotStats stats;
 
     // The plan for the current piece: only the key presses touch these.

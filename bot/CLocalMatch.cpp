@@ -101,7 +101,7 @@ std::string CLocalMatch::CheckMessage(int32_t playerId, const uint8_t* data, siz
             return {};
         case GM_CAST:
             if (!IsSpellKind(m.a)) return who + "cast of kind " + std::to_string(m.a);
-            if (m.b != TARGET_AUTO && (m.b < 1 || m.b > CGameServer::TABLE_COUNT))
+            if (m.b != TARGET_AUTO && (m.b < 1 || m.b > TABLE_COUNT))
                 return who + "cast at table number " + std::to_string(m.b);
             if (m.c != 0 && m.c != 1) return who + "cast with flag " + std::to_string(m.c);
             return {};

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "CRandom.h"
+#include "GameEvents.h"
 #include "IEventSink.h"
 #include "ISettings.h"
 #include "ISoundSink.h"
 #include "ITimerService.h"
+#include "PlayerAction.h"
 #include "SessionInterfaces.h"
+#include "TableGeometry.h"
 
 // One block on a table. The table's list of these is the truth; the cell arrays are
 // rebuilt from it.
@@ -63,11 +66,6 @@ struct OwnGameView {
 // server then seats us through the messages of a session.
 class CGameEngine : public ISessionHandler {
 public:
-    // Table geometry: 16 tables of 7 columns (0 left) by 15 rows (0 top, 14 on the floor).
-    static constexpr int TABLE_COUNT = 16;
-    static constexpr int TABLE_COLUMNS = 7;
-    static constexpr int TABLE_ROWS = 15;
-    static constexpr int TABLE_CELLS = TABLE_COLUMNS * TABLE_ROWS;
     // A free cell in `board` (0xFF, -1 read as signed).
     static constexpr int8_t CELL_EMPTY = -1;
     // Piece codes that never become blocks: the special pieces of the bombs, the colour
@@ -87,15 +85,6 @@ public:
     static constexpr uint32_t TIMER_RESOLUTION = 50;
     static constexpr uint32_t SLOW_TIMER_RESOLUTION = 500;  // snapshot and speed-up
 
-    // Player actions of KeyAction.
-    static constexpr int32_t ACTION_TAKE_TABLE = 2;  // a = table index
-    static constexpr int32_t ACTION_RIGHT = 8;
-    static constexpr int32_t ACTION_LEFT = 9;
-    static constexpr int32_t ACTION_FAST_DROP = 10;  // a = 0 key pressed, else released
-    static constexpr int32_t ACTION_ROTATE = 11;
-    static constexpr int32_t ACTION_CHAT = 16;       // SendChat
-    static constexpr int32_t ACTION_CAST = 28;       // a = table number or TARGET_AUTO, b = defensive
-
     CGameEngine(ITimerService& timers, CRandom& random, IEventSink& events, ISoundSink& sound,
                 ISettings* settings /* may be null: "Player Name" defaults to "TestPlayer" */);
     ~CGameEngine() override;  // kills its kept timers; callbacks arriving afterwards do nothing
@@ -112,12 +101,12 @@ public:
     void StartGame();
     void StopGame();
     void ClearTables();
-    void KeyAction(int32_t action, int32_t a = 0, int32_t b = 0);
+    void KeyAction(PlayerAction action, int32_t a = 0, int32_t b = 0);
     void Pause();
     void Resume();
     int32_t IsTopSpellDefensive();  // -1 empty pile, 1 defensive on top, 0 offensive
     void SetSolo();
-    void SendChat(int32_t action, const std::string& text);
+    void SendChat(PlayerAction action, const std::string& text);
     void CloseSession();
     void OnSessionMessage(const uint8_t* data, size_t size) override;
     // A network game lost its server: as GM_STOP (StopGame, event 40).
@@ -188,9 +177,9 @@ private:
     void RestartFallTimer();
     void KillGameTimers();  // fall, snapshot, speed-up
 
-    void Raise(int32_t type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0,
+    void Raise(GameEventType type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0,
                int32_t a5 = 0);
-    void RaiseText(int32_t kind, const std::string& text, int32_t a = 0, int32_t b = 0);
+    void RaiseText(TextEventKind kind, const std::string& text, int32_t a = 0, int32_t b = 0);
     void PlaySample(int number);
     void UpdateCounters();
 
@@ -254,7 +243,7 @@ private:
     void RemoveRow();
     void MirrorTable();
     void ShakeColours();
-    void GravitySpell(int32_t normal, int32_t fast, uint32_t duration, int32_t event);
+    void GravitySpell(int32_t normal, int32_t fast, uint32_t duration, GameEventType event);
     void StartRain();
     void MakePairs();
     void EffectTimer(TimerId id, int32_t selector);

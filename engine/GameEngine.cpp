@@ -3,6 +3,7 @@
 
 #include "CGameEngine.h"
 #include "GameEvents.h"
+#include "SpellCatalogue.h"
 
 namespace {
 
@@ -137,14 +138,14 @@ void CGameEngine::KillGameTimers() {
     KillTimer(speedUpTimer);
 }
 
-void CGameEngine::Raise(int32_t type, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+void CGameEngine::Raise(GameEventType type, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
                         int32_t a5) {
-    events.RaiseEvent(MakeGameEvent(type, a1, a2, a3, a4, a5));
+    events.RaiseEvent(MakeGameEvent(Code(type), a1, a2, a3, a4, a5));
 }
 
-void CGameEngine::RaiseText(int32_t kind, const std::string& text, int32_t a, int32_t b) {
+void CGameEngine::RaiseText(TextEventKind kind, const std::string& text, int32_t a, int32_t b) {
     TextEventRecord record;
-    record.kind = kind;
+    record.kind = Code(kind);
     record.a = a;
     record.b = b;
     record.text = text;
@@ -154,7 +155,7 @@ void CGameEngine::RaiseText(int32_t kind, const std::string& text, int32_t a, in
 void CGameEngine::PlaySample(int number) { sound.Play(ISoundSink::PLAY_SAMPLE, number); }
 
 void CGameEngine::UpdateCounters() {
-    int colour = credit >= 2500 ? 4 : credit >= 1100 ? 3 : credit >= 600 ? 2 : 1;
+    const int colour = 1 + CreditTier(credit);
     events.SetCounters(score, credit, colour);
 }
 

@@ -144,7 +144,7 @@ void CGameEngine::BlastRing(int32_t column, int32_t row, int distance, uint32_t 
 
 void CGameEngine::BlastCell(int32_t id) {
     if (!HasTable()) return;
-    Raise(GameEventType::BLOCK_REMOVED, id, ownTable, RemoveReason::BLAST);
+    Raise(GameEventType::BLOCK_REMOVED, id, ownTable, Code(RemoveReason::BLAST));
     RemoveBlock(id, ownTable);
     RebuildTable(ownTable);
     GravityStep();

@@ -7,16 +7,6 @@
 #include "SpellCatalogue.h"
 #include "TableRules.h"
 
-namespace {
-// Credit tiers of spell pieces: the credit needed (and spent) and the first kind drawn.
-struct SpellTier {
-    int32_t cost;
-    int32_t firstKind;
-};
-constexpr SpellTier SPELL_TIERS[] = {{2500, 21}, {1100, 14}, {600, 7}};
-constexpr int32_t KINDS_PER_TIER = 7;
-}  // namespace
-
 void CGameEngine::MarkCell(int column, int row) {
     int32_t id = BlockIdAt(column, row);
     if (std::find(markedBlocks.begin(), markedBlocks.end(), id) == markedBlocks.end())
@@ -49,7 +39,7 @@ void CGameEngine::RemoveMarked() {
             spellPile.push_back(record->code);
             Raise(GameEventType::SPELL_GAINED, record->code);
         }
-        Raise(GameEventType::BLOCK_REMOVED, id, ownTable, RemoveReason::CLEARED);
+        Raise(GameEventType::BLOCK_REMOVED, id, ownTable, Code(RemoveReason::CLEARED));
         RemoveBlock(id, ownTable);
         ++removedCount;
     }
@@ -68,21 +58,17 @@ void CGameEngine::GravityStep() {
 }
 
 void CGameEngine::ChooseSpellPiece() {
-    const SpellTier* tier = nullptr;
-    for (const SpellTier& t : SPELL_TIERS)
-        if (credit >= t.cost) {
-            tier = &t;
-            break;
-        }
-    if (!tier)
+    // The highest tier the credit reaches is bought, and its price spent.
+    const int32_t tier = CreditTier(credit);
+    if (tier == 0)
         return;
-    int32_t low = tier->firstKind;
+    int32_t low = FirstKindOfTier(tier);
     int32_t kind = random.RandRange(low, low + KINDS_PER_TIER);
     // Alone, a spell that harms its target could only be cast on ourselves.
     if (solo)
         while (FindSpell(kind) && FindSpell(kind)->offensive)
             kind = random.RandRange(low, low + KINDS_PER_TIER);
-    credit -= tier->cost;
+    credit -= TIER_CREDIT[tier];
     UpdateCounters();
     int32_t position = random.RandRange(0, 3);
     int32_t codes[3];

@@ -19,29 +19,29 @@ constexpr int32_t FAST_FLOOR = 50;
 constexpr int32_t PASS_THROUGH_TOP = 5;
 }  // namespace
 
-void CGameEngine::KeyAction(int32_t action, int32_t a, int32_t b) {
+void CGameEngine::KeyAction(PlayerAction action, int32_t a, int32_t b) {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
-    switch (action) {
-    case ACTION_TAKE_TABLE:
-        SendGameMessage(GM_TAKE_TABLE, a);
-        break;
-    case ACTION_RIGHT:
-        MovePiece(1);
-        break;
-    case ACTION_LEFT:
-        MovePiece(-1);
-        break;
-    case ACTION_FAST_DROP:
-        FastDrop(a);
-        break;
-    case ACTION_ROTATE:
-        RotatePiece();
-        break;
-    case ACTION_CAST:
-        Cast(a, b);
-        break;
-    default:
-        break;
+    switch (static_cast<PlayerAction>(action)) {
+        case PlayerAction::TAKE_TABLE:
+            SendGameMessage(GM_TAKE_TABLE, a);
+            break;
+        case PlayerAction::RIGHT:
+            MovePiece(1);
+            break;
+        case PlayerAction::LEFT:
+            MovePiece(-1);
+            break;
+        case PlayerAction::FAST_DROP:
+            FastDrop(a);
+            break;
+        case PlayerAction::ROTATE:
+            RotatePiece();
+            break;
+        case PlayerAction::CAST:
+            Cast(a, b);
+            break;
+        default:
+            break;
     }
 }
 
@@ -91,7 +91,7 @@ void CGameEngine::RotatePiece() {
 
 void CGameEngine::ClearCell(int column, int row) {
     int32_t id = BlockIdAt(column, row);
-    Raise(GameEventType::BLOCK_REMOVED, id, ownTable, RemoveReason::CLEARED);
+    Raise(GameEventType::BLOCK_REMOVED, id, ownTable, Code(RemoveReason::CLEARED));
     RemoveBlock(id, ownTable);
 }
 

@@ -115,9 +115,10 @@ void CGameEngine::SendSnapshot() {
     link->SendToServer(bytes.data(), bytes.size(), SendPriority::Low);
 }
 
-void CGameEngine::SendChat(int32_t action, const std::string& text) {
+void CGameEngine::SendChat(PlayerAction action, const std::string& text) {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
-    if (action != ACTION_CHAT || solo || !link) return;
+    if (action != PlayerAction::CHAT || solo || !link)
+        return;
     ChatMessage m;
     m.sender = 0;
     m.text = text;  // cut to its field by the builder
@@ -325,17 +326,17 @@ void CGameEngine::HandleGame(const GameMessage& m) {
             // Only a player still in the round wins it, and once.
             if (!inRound || outOfRound) break;
             inRound = false;
-            Raise(GameEventType::GAME_OVER, GameOverCase::WE_WON);
+            Raise(GameEventType::GAME_OVER, Code(GameOverCase::WE_WON));
         } else if (m.a == GameOverCase::ALL_OVER) {
             StopGame();
-            Raise(GameEventType::GAME_OVER, GameOverCase::ALL_OVER);
+            Raise(GameEventType::GAME_OVER, Code(GameOverCase::ALL_OVER));
         } else {
             // Our own loss is ours to tell: the server only passes on what we sent it.
             if ((m.sender == ownPlayerId || m.b == ownPlayerId) && !outOfRound) break;
-            Raise(GameEventType::GAME_OVER, GameOverCase::PLAYER_LOST, m.b);
+            Raise(GameEventType::GAME_OVER, Code(GameOverCase::PLAYER_LOST), m.b);
             if (m.sender == ownPlayerId) {
                 StopGame();
-                Raise(GameEventType::GAME_OVER, GameOverCase::WE_LOST);
+                Raise(GameEventType::GAME_OVER, Code(GameOverCase::WE_LOST));
             }
         }
         break;

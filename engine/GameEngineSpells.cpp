@@ -81,96 +81,98 @@ void CGameEngine::ApplySpell(int32_t kind) {
     if (IsSpellKind(kind))
         Raise(GameEventType::SPELL_ON_US, kind, static_cast<int32_t>(EffectDuration(kind)));
     // A spell reaches us whether or not our game still runs.
-    switch (kind) {
-    case 7:  // Add row
-        PlaySample(EngineSample::ADD_ROW);
-        AddRow();
-        break;
-    case 8:  // Remove row
-        PlaySample(EngineSample::REMOVE_ROW);
-        RemoveRow();
-        break;
-    case 9:
-        QueuePiece(SMALL_BOMB_PIECE.bottom, SMALL_BOMB_PIECE.middle, SMALL_BOMB_PIECE.top, true);
-        break;
-    case 10:
-        PlaySample(EngineSample::MIRROR);
-        MirrorTable();
-        break;
-    case 11:
-        PlaySample(EngineSample::MILK_SHAKE);
-        ShakeColours();
-        break;
-    case 12:
-        PlaySample(EngineSample::LUNAR_GRAVITY);
-        GravitySpell(LUNAR_NORMAL, LUNAR_FAST, LUNAR_DURATION, GameEventType::LUNAR_GRAVITY);
-        break;
-    case 13:
-        PlaySample(EngineSample::MARS_GRAVITY);
-        GravitySpell(MARS_NORMAL, MARS_FAST, MARS_DURATION, GameEventType::MARS_GRAVITY);
-        break;
-    case 14:  // LSD: the screen swaps the keys until the end event
-        PlaySample(EngineSample::LSD);
-        KillTimer(lsdEndTimer);
-        Raise(GameEventType::LSD, 0);
-        lsdEndTimer = StartTimer(LSD_DURATION, TIMER_RESOLUTION, false, TimerKind::Effect,
-                                 EFFECT_LSD_END);
-        break;
-    case 15:  // Remove 5 powers
-        PlaySample(EngineSample::REMOVE_POWERS);
-        for (int i = 0; i < POWERS_REMOVED; ++i)
-            if (TakeTopSpell() != -1) Raise(GameEventType::SPELL_TOP, TopSpell());
-        break;
-    case 16:
-        PlaySample(EngineSample::RAIN);
-        StartRain();
-        break;
-    case 17:
-        QueuePiece(COLOUR_REMOVER_PIECE.bottom, COLOUR_REMOVER_PIECE.middle,
-                   COLOUR_REMOVER_PIECE.top, true);
-        break;
-    case 18:
-        QueuePiece(MAXI_BOMB_PIECE.bottom, MAXI_BOMB_PIECE.middle, MAXI_BOMB_PIECE.top, true);
-        break;
-    case 19:
-        QueuePiece(ACID_RAIN_PIECE.bottom, ACID_RAIN_PIECE.middle, ACID_RAIN_PIECE.top, true);
-        break;
-    case 20:  // Random start
-        KillTimer(randomStartEndTimer);
-        randomStartEndTimer = StartTimer(RANDOM_START_DURATION, TIMER_RESOLUTION, false,
-                                         TimerKind::Effect, EFFECT_RANDOM_START_END);
-        randomStart = true;
-        break;
-    case 21:  // Crazy bloX
-        PlaySample(EngineSample::CRAZY_BLOCKS);
-        Raise(GameEventType::SCREEN_EFFECT, 0);
-        break;
-    case 22:
-        PlaySample(EngineSample::ADD_FOUR_ROWS);
-        for (int i = 0; i < ROWS_OF_FOUR; ++i) AddRow();
-        break;
-    case 23:
-        PlaySample(EngineSample::REMOVE_FOUR_ROWS);
-        for (int i = 0; i < ROWS_OF_FOUR; ++i) RemoveRow();
-        break;
-    case 24:  // Help
-        MakePairs();
-        break;
-    case 25:  // Vortex
-        Raise(GameEventType::SCREEN_EFFECT, 1);
-        PlaySample(EngineSample::VORTEX);
-        break;
-    case 26:  // Xtasy
-        PlaySample(EngineSample::XTASY);
-        xtasyTicks = XTASY_TICKS;
-        StartTimer(XTASY_TICK, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_XTASY_TICK);
-        break;
-    case 27:  // Meteorit
-        PlaySample(EngineSample::METEOR);
-        StartTimer(METEOR_DELAY, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_METEOR);
-        break;
-    default:
-        break;
+    if (!IsSpellKind(kind))
+        return;
+    switch (static_cast<SpellKind>(kind)) {
+        case SpellKind::ADD_ROW:
+            PlaySample(EngineSample::ADD_ROW);
+            AddRow();
+            break;
+        case SpellKind::REMOVE_ROW:
+            PlaySample(EngineSample::REMOVE_ROW);
+            RemoveRow();
+            break;
+        case SpellKind::SMALL_BOMB:
+            QueuePiece(SMALL_BOMB_PIECE.bottom, SMALL_BOMB_PIECE.middle, SMALL_BOMB_PIECE.top,
+                       true);
+            break;
+        case SpellKind::MIRROR:
+            PlaySample(EngineSample::MIRROR);
+            MirrorTable();
+            break;
+        case SpellKind::MILK_SHAKE:
+            PlaySample(EngineSample::MILK_SHAKE);
+            ShakeColours();
+            break;
+        case SpellKind::LUNAR_GRAVITY:
+            PlaySample(EngineSample::LUNAR_GRAVITY);
+            GravitySpell(LUNAR_NORMAL, LUNAR_FAST, LUNAR_DURATION, GameEventType::LUNAR_GRAVITY);
+            break;
+        case SpellKind::MARS_GRAVITY:
+            PlaySample(EngineSample::MARS_GRAVITY);
+            GravitySpell(MARS_NORMAL, MARS_FAST, MARS_DURATION, GameEventType::MARS_GRAVITY);
+            break;
+        case SpellKind::LSD:  // the screen swaps the keys until the end event
+            PlaySample(EngineSample::LSD);
+            KillTimer(lsdEndTimer);
+            Raise(GameEventType::LSD, 0);
+            lsdEndTimer = StartTimer(LSD_DURATION, TIMER_RESOLUTION, false, TimerKind::Effect,
+                                     EFFECT_LSD_END);
+            break;
+        case SpellKind::REMOVE_POWERS:
+            PlaySample(EngineSample::REMOVE_POWERS);
+            for (int i = 0; i < POWERS_REMOVED; ++i)
+                if (TakeTopSpell() != -1)
+                    Raise(GameEventType::SPELL_TOP, TopSpell());
+            break;
+        case SpellKind::RAIN:
+            PlaySample(EngineSample::RAIN);
+            StartRain();
+            break;
+        case SpellKind::COLOUR_REMOVER:
+            QueuePiece(COLOUR_REMOVER_PIECE.bottom, COLOUR_REMOVER_PIECE.middle,
+                       COLOUR_REMOVER_PIECE.top, true);
+            break;
+        case SpellKind::MAXI_BOMB:
+            QueuePiece(MAXI_BOMB_PIECE.bottom, MAXI_BOMB_PIECE.middle, MAXI_BOMB_PIECE.top, true);
+            break;
+        case SpellKind::ACID_RAIN:
+            QueuePiece(ACID_RAIN_PIECE.bottom, ACID_RAIN_PIECE.middle, ACID_RAIN_PIECE.top, true);
+            break;
+        case SpellKind::RANDOM_START:
+            KillTimer(randomStartEndTimer);
+            randomStartEndTimer = StartTimer(RANDOM_START_DURATION, TIMER_RESOLUTION, false,
+                                             TimerKind::Effect, EFFECT_RANDOM_START_END);
+            randomStart = true;
+            break;
+        case SpellKind::CRAZY_BLOCKS:
+            PlaySample(EngineSample::CRAZY_BLOCKS);
+            Raise(GameEventType::SCREEN_EFFECT, Code(ScreenEffect::CRAZY_BLOCKS));
+            break;
+        case SpellKind::ADD_FOUR_ROWS:
+            PlaySample(EngineSample::ADD_FOUR_ROWS);
+            for (int i = 0; i < ROWS_OF_FOUR; ++i) AddRow();
+            break;
+        case SpellKind::REMOVE_FOUR_ROWS:
+            PlaySample(EngineSample::REMOVE_FOUR_ROWS);
+            for (int i = 0; i < ROWS_OF_FOUR; ++i) RemoveRow();
+            break;
+        case SpellKind::HELP:
+            MakePairs();
+            break;
+        case SpellKind::VORTEX:
+            Raise(GameEventType::SCREEN_EFFECT, Code(ScreenEffect::VORTEX));
+            PlaySample(EngineSample::VORTEX);
+            break;
+        case SpellKind::XTASY:
+            PlaySample(EngineSample::XTASY);
+            xtasyTicks = XTASY_TICKS;
+            StartTimer(XTASY_TICK, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_XTASY_TICK);
+            break;
+        case SpellKind::METEOR:
+            PlaySample(EngineSample::METEOR);
+            StartTimer(METEOR_DELAY, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_METEOR);
+            break;
     }
 }
 
@@ -199,7 +201,7 @@ void CGameEngine::AddRow() {
         if (it->row == 0 && it->column >= 0 && it->column < TABLE_COLUMNS &&
             surplus[it->column] > 0) {
             --surplus[it->column];
-            Raise(GameEventType::BLOCK_REMOVED, it->id, ownTable, RemoveReason::SHAKE);
+            Raise(GameEventType::BLOCK_REMOVED, it->id, ownTable, Code(RemoveReason::SHAKE));
             it = blocks.erase(it);
         } else {
             ++it;
@@ -219,7 +221,7 @@ void CGameEngine::RemoveRow() {
 void CGameEngine::MirrorTable() {
     if (!HasTable()) return;
     for (BlockRecord& record : blockLists[ownTable]) {
-        Raise(GameEventType::BLOCK_REMOVED, record.id, ownTable, RemoveReason::MIRROR);
+        Raise(GameEventType::BLOCK_REMOVED, record.id, ownTable, Code(RemoveReason::MIRROR));
         record.column = TABLE_COLUMNS - 1 - record.column;
         Raise(GameEventType::BLOCK_ADDED, record.column, record.row, record.code, ownTable,
               record.id);
@@ -231,7 +233,7 @@ void CGameEngine::ShakeColours() {
     if (!HasTable()) return;
     // Spell blocks become the next plain colour up: their spells are lost.
     for (BlockRecord& record : blockLists[ownTable]) {
-        Raise(GameEventType::BLOCK_REMOVED, record.id, ownTable, RemoveReason::SHAKE);
+        Raise(GameEventType::BLOCK_REMOVED, record.id, ownTable, Code(RemoveReason::SHAKE));
         record.code = static_cast<int8_t>((record.code + 1) % 7);
         Raise(GameEventType::BLOCK_ADDED, record.column, record.row, record.code, ownTable,
               record.id);
@@ -239,7 +241,8 @@ void CGameEngine::ShakeColours() {
     RebuildTable(ownTable);
 }
 
-void CGameEngine::GravitySpell(int32_t normal, int32_t fast, uint32_t duration, int32_t event) {
+void CGameEngine::GravitySpell(int32_t normal, int32_t fast, uint32_t duration,
+                               GameEventType event) {
     // A second gravity spell cancels the end of the first and runs its own time.
     KillTimer(gravityEndTimer);
     normalPeriod = normal;

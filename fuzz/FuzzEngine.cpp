@@ -33,7 +33,8 @@ public:
         const int32_t type = ValidMessageType(data, size);
         FUZZ_CHECK(type == MSG_GAME || type == MSG_CHAT || type == MSG_SNAPSHOT);
         FUZZ_CHECK(size == (type == MSG_GAME ? GAME_SIZE : type == MSG_CHAT ? CHAT_SIZE : SNAPSHOT_SIZE));
-        if (type == MSG_SNAPSHOT) FUZZ_CHECK(data[4] < CGameEngine::TABLE_COUNT);
+        if (type == MSG_SNAPSHOT)
+            FUZZ_CHECK(data[4] < TABLE_COUNT);
     }
 };
 
@@ -45,7 +46,7 @@ public:
         FUZZ_CHECK(creditColour >= 1 && creditColour <= 4);
     }
     void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override {
-        FUZZ_CHECK(table >= 0 && table < CGameEngine::TABLE_COUNT);
+        FUZZ_CHECK(table >= 0 && table < TABLE_COUNT);
         for (uint8_t c : cells) FUZZ_CHECK(c == 0xFF || c < 31);
     }
 };
@@ -93,7 +94,7 @@ void SetUp(CGameEngine& engine, CCheckingLink& link, uint8_t setup) {
         Deliver(engine, id.data(), id.size());
     }
     if ((setup & 1) == 0) return;
-    SendGame(engine, us, GM_TABLE_TAKEN, table, CGameEngine::TABLE_COUNT);
+    SendGame(engine, us, GM_TABLE_TAKEN, table, TABLE_COUNT);
     SendGame(engine, 0, GM_START);
     SendGame(engine, 0, GM_FIRST_PIECE, 1, 2, 3, table);
 }
@@ -130,7 +131,7 @@ void Step(CGameEngine& engine, CManualClock& clock, CFuzzInput& in) {
         case 3: {
             const int32_t action = in.Small();
             const int32_t a = in.Small();
-            engine.KeyAction(action, a, in.Small());
+            engine.KeyAction(static_cast<PlayerAction>(action), a, in.Small());
             break;
         }
         case 4: WindowCall(engine, in); break;
@@ -155,7 +156,8 @@ void Step(CGameEngine& engine, CManualClock& clock, CFuzzInput& in) {
             m.text = in.Text(in.Byte());
             const ChatBytes bytes = BuildChat(m);
             Deliver(engine, bytes.data(), bytes.size());
-            if (in.Byte() & 1) engine.SendChat(CGameEngine::ACTION_CHAT, m.text);
+            if (in.Byte() & 1)
+                engine.SendChat(PlayerAction::CHAT, m.text);
             break;
         }
     }
@@ -163,9 +165,9 @@ void Step(CGameEngine& engine, CManualClock& clock, CFuzzInput& in) {
 
 void CheckState(const CGameEngine& engine) {
     const int32_t table = engine.OwnTable();
-    FUZZ_CHECK(table >= -1 && table < CGameEngine::TABLE_COUNT);
+    FUZZ_CHECK(table >= -1 && table < TABLE_COUNT);
     if (engine.PieceActive()) {
-        FUZZ_CHECK(engine.PieceColumn() >= 0 && engine.PieceColumn() < CGameEngine::TABLE_COLUMNS);
+        FUZZ_CHECK(engine.PieceColumn() >= 0 && engine.PieceColumn() < TABLE_COLUMNS);
     }
     FUZZ_CHECK(engine.FallPeriod() > 0);
 }

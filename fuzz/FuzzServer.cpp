@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int TABLES = CGameServer::TABLE_COUNT;
+constexpr int TABLES = TABLE_COUNT;
 
 struct Model {
     bool solo = false;

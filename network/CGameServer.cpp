@@ -11,7 +11,9 @@ namespace {
 
 constexpr int COLOURS = 7;  // first pieces are drawn from the plain colours 0..6
 
-bool ValidTable(int32_t t) { return t >= 0 && t < CGameServer::TABLE_COUNT; }
+bool ValidTable(int32_t t) {
+    return t >= 0 && t < TABLE_COUNT;
+}
 
 uint64_t SteadyMs() {
     using namespace std::chrono;
@@ -387,12 +389,12 @@ void CGameServer::PlayerOut(int32_t sender) {
             last = t;
         }
     }
-    BroadcastGame(GM_OUT, sender, 0, sender, 0, SendPriority::Low);
+    BroadcastGame(GM_OUT, sender, Code(GameOverCase::PLAYER_LOST), sender, 0, SendPriority::Low);
     if (remaining < 2) {
         roundRunning = false;
         roundWinner = remaining == 1 ? seats[last] : 0;
-        BroadcastGame(GM_OUT, sender, 1);
-        if (remaining == 1) SendGame(seats[last], GM_OUT, sender, 3);
+        BroadcastGame(GM_OUT, sender, Code(GameOverCase::ALL_OVER));
+        if (remaining == 1) SendGame(seats[last], GM_OUT, sender, Code(GameOverCase::WE_WON));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "IGameReporter.h"
 #include "ISettings.h"
 #include "SessionInterfaces.h"
+#include "TableGeometry.h"
 
 // What one player may send a network game's server; the excess is dropped. A dedicated
 // server passes its own values, the player-hosted game keeps these.
@@ -38,7 +39,6 @@ struct ServerLimits {
 // because in a solo game the engine answers inside our own send and may send again.
 class CGameServer : public IServerHandler {
 public:
-    static constexpr int TABLE_COUNT = 16;
     static constexpr int32_t HOST_FAILED = -1;
     // The host's GM_STOP gets this long to reach the players before the session closes.
     static constexpr uint32_t CLOSE_GRACE_MS = 1000;

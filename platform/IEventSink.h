@@ -2,8 +2,9 @@
 #include <cstdint>
 
 #include "EventRecords.h"
+#include "TableGeometry.h"
 
-constexpr int SNAPSHOT_CELLS = 7 * 15;  // one table, column-major: column * 15 + row
+constexpr int SNAPSHOT_CELLS = TABLE_CELLS;  // one table, column-major: column * 15 + row
 
 // Everything the engine shows goes through this sink, in the order raised. The program's
 // sink queues to the window thread (CEventQueue) and never blocks the caller; tests and
@@ -13,8 +14,8 @@ public:
     virtual ~IEventSink() = default;
     virtual void RaiseEvent(const GameEventRecord& record) = 0;
     virtual void RaiseTextEvent(const TextEventRecord& record) = 0;
-    // Targets of the score and credit counters, and the credit colour (1 below 600,
-    // 2 from 600, 3 from 1100, 4 from 2500: "creditcolor1".."creditcolor4").
+    // Targets of the score and credit counters, and the credit colour: 1 + the credit's
+    // spell tier (CreditTier), "creditcolor1".."creditcolor4".
     virtual void SetCounters(int32_t score, int32_t credit, int creditColour) = 0;
     // Another player's table: 105 cell bytes (0xFF empty, otherwise a block code).
     virtual void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) = 0;

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "NamedNumber.h"
+#include "TableGeometry.h"
+
 constexpr int32_t MSG_PLAYER_INFO = 2;
 constexpr int32_t MSG_PLAYER_LEFT = 3;
 constexpr int32_t MSG_YOUR_ID = 4;
@@ -26,7 +29,7 @@ constexpr size_t PLAYER_STATUS_SIZE = 12;
 
 constexpr size_t PLAYER_NAME_FIELD = 14;  // 13 characters and a NUL
 constexpr size_t CHAT_TEXT_FIELD = 150;   // 149 characters and a NUL
-constexpr int SNAPSHOT_ROWS = 15;
+constexpr int SNAPSHOT_ROWS = TABLE_ROWS;
 
 // Game message kinds, client -> server.
 constexpr int32_t GM_REQUEST_PIECE = 4;
@@ -48,6 +51,17 @@ constexpr int32_t GM_CHAT_REFUSED = 40;
 // Both ways.
 constexpr int32_t GM_OUT = 11;
 constexpr int32_t GM_CAST = 12;
+
+// How a round went: the a of the server's GM_OUT, and the first argument of the engine's
+// GAME_OVER event (which adds WE_LOST for our own table).
+enum class GameOverCase : int32_t {
+    PLAYER_LOST = 0,  // another player (b) is out
+    ALL_OVER = 1,     // the round is over for everybody
+    WE_LOST = 2,      // the local player is out (never on the wire)
+    WE_WON = 3,       // the addressee is the last one standing
+};
+template <>
+struct IsNamedNumber<GameOverCase> : std::true_type {};
 
 constexpr int32_t SOLO_PLAYER_ID = 10;  // the local player of a solo game
 constexpr int32_t TARGET_AUTO = 666;    // cast target: let the server choose

@@ -12,7 +12,7 @@ constexpr int COLUMNS = 7, ROWS = 15;
 
 // Events about the recording player alone: its piece, preview, pile and spell effects.
 bool OnlyAboutTheRecorder(int32_t type) {
-    switch (type) {
+    switch (static_cast<GameEventType>(type)) {
         case GameEventType::NEW_PIECE:
         case GameEventType::PIECE_CODES:
         case GameEventType::PIECE_FELL:
@@ -121,7 +121,7 @@ void CReplayPlayer::PlayUpTo(uint32_t ms, bool withSound) {
 }
 
 bool CReplayPlayer::OwnTableEvent(const GameEventRecord& e) const {
-    switch (e.type) {
+    switch (static_cast<GameEventType>(e.type)) {
         case GameEventType::BLOCK_ADDED: return e.a4 == ownTable_;
         case GameEventType::BLOCK_REMOVED: return e.a2 == ownTable_;
         case GameEventType::BLOCK_MOVED: return e.a4 == ownTable_;
@@ -131,7 +131,7 @@ bool CReplayPlayer::OwnTableEvent(const GameEventRecord& e) const {
 }
 
 void CReplayPlayer::TrackOwnTable(const GameEventRecord& e) {
-    switch (e.type) {
+    switch (static_cast<GameEventType>(e.type)) {
         case GameEventType::BLOCK_ADDED: ownBlocks_[e.a5] = {e.a1, e.a2, e.a3}; break;
         case GameEventType::BLOCK_REMOVED: ownBlocks_.erase(e.a1); break;
         case GameEventType::BLOCK_MOVED: {

@@ -1,13 +1,13 @@
 #include "CHeadlessClientSession.h"
 
-CHeadlessClientSession::CHeadlessClientSession(const SessionServices& s,
-                                               const std::string& address,
+CHeadlessClientSession::CHeadlessClientSession(const SessionServices& s, const std::string& address,
                                                const std::string& playerName,
                                                CTransportClient::ConnectCallback done)
     : services(s), seat(std::make_unique<CNetworkSeat>(s, playerName)) {
     started = seat->Connect(address, [this, done](ConnectResult result) {
         connected = result == ConnectResult::Connected;
-        if (done) done(result);
+        if (done)
+            done(result);
     });
 }
 

@@ -3,7 +3,8 @@
 CHostedSession::CHostedSession(const SessionServices& s, const std::string& sessionName,
                                int32_t tableCount, const std::string& playerName, int32_t port)
     : services(s), host(std::make_unique<CNetworkHost>(s, sessionName, port, tableCount)) {
-    if (!host->Hosting()) return;
+    if (!host->Hosting())
+        return;
     // The host plays in its own game as an ordinary client, over loopback.
     seat = std::make_unique<CNetworkSeat>(services, playerName);
     state = seat->Connect(host->LocalAddress()) ? State::Running : State::ConnectFailed;

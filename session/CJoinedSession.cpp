@@ -2,7 +2,8 @@
 
 CJoinedSession::CJoinedSession(const SessionServices& s, ISessionSearch& search,
                                const std::string& playerName, const std::string& joinAddress)
-    : services(s), seat(std::make_unique<CNetworkSeat>(s, playerName)),
+    : services(s),
+      seat(std::make_unique<CNetworkSeat>(s, playerName)),
       connector(std::make_unique<CSessionConnector>("Mivara", s.timers, search, seat->Client())) {
     connector->SetPlayerName(playerName);
     connector->SetJoinAddress(joinAddress);

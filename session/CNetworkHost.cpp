@@ -6,13 +6,15 @@
 
 CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& sessionName,
                            int32_t port, int32_t tableCount) {
-    if (services.settings) reporter = std::make_unique<CGameReporter>(*services.settings);
+    if (services.settings)
+        reporter = std::make_unique<CGameReporter>(*services.settings);
     server = std::make_unique<CGameServer>(services.random, reporter.get());
-    server->SetTransportFactory([this](IServerHandler& handler, const std::string& name, int32_t p) {
-        std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, p);
-        transport = t.get();
-        return std::unique_ptr<IServerTransport>(std::move(t));
-    });
+    server->SetTransportFactory(
+        [this](IServerHandler& handler, const std::string& name, int32_t p) {
+            std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, p);
+            transport = t.get();
+            return std::unique_ptr<IServerTransport>(std::move(t));
+        });
     // The players' last messages get their moment before the game is released.
     server->SetCloseWait([services](uint32_t ms) { services.Wait(ms); });
     if (server->HostGame(sessionName, false, port, tableCount, services.settings) < 0) {
@@ -23,10 +25,10 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
     mapper.Start(transport->Port(), [events](const CPortMapper::Result& r) {
         TextEventRecord text;
         if (r.outcome == CPortMapper::Outcome::Mapped) {
-            text.kind = TextEventKind::SHARE_ADDRESS;
+            text.kind = Code(TextEventKind::SHARE_ADDRESS);
             text.text = r.externalAddress + ":" + std::to_string(r.externalPort);
         } else {
-            text.kind = TextEventKind::LOCAL_ONLY;
+            text.kind = Code(TextEventKind::LOCAL_ONLY);
         }
         events->RaiseTextEvent(text);
     });
@@ -38,6 +40,10 @@ CNetworkHost::~CNetworkHost() {
     transport = nullptr;
 }
 
-std::string CNetworkHost::LocalAddress() const { return transport ? transport->LocalAddress() : ""; }
+std::string CNetworkHost::LocalAddress() const {
+    return transport ? transport->LocalAddress() : "";
+}
 
-uint16_t CNetworkHost::Port() const { return transport ? transport->Port() : 0; }
+uint16_t CNetworkHost::Port() const {
+    return transport ? transport->Port() : 0;
+}

@@ -26,8 +26,11 @@ CNetworkSeat::~CNetworkSeat() {
 }
 
 bool CNetworkSeat::Connect(const std::string& address, CTransportClient::ConnectCallback done) {
-    if (!done) done = [](ConnectResult) {};
+    if (!done)
+        done = [](ConnectResult) {};
     return client->Connect(address, playerName, std::move(done));
 }
 
-void CNetworkSeat::Leave() { engine->CloseSession(); }
+void CNetworkSeat::Leave() {
+    engine->CloseSession();
+}

@@ -9,7 +9,7 @@ CSoloSession::CSoloSession(const SessionServices& s)
     server->HostGame(SESSION_NAME, true, 0, 1, services.settings);
     engine->SetSessionLink(delivery.get());
     engine->SetSolo();
-    engine->KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);
+    engine->KeyAction(PlayerAction::TAKE_TABLE, 0);
     engine->StartGame();
 }
 

@@ -15,16 +15,19 @@
 // window gives sinks of its own (a bot's, a silent one).
 struct SessionServices {
     ITimerService& timers;
-    CRandom& random;       // shared by engine and server, so that a seeded game replays
-    IEventSink& events;    // the engine's game and text events
-    ISoundSink& sound;     // the engine's sounds
+    CRandom& random;                // shared by engine and server, so that a seeded game replays
+    IEventSink& events;             // the engine's game and text events
+    ISoundSink& sound;              // the engine's sounds
     ISettings* settings = nullptr;  // may be null: engine defaults, no report to the online list
     // How the thread that ends a session waits (the window's own sleep); empty: a plain sleep.
     std::function<void(uint32_t ms)> wait;
 
     void Wait(uint32_t ms) const {
-        if (ms == 0) return;
-        if (wait) wait(ms);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (ms == 0)
+            return;
+        if (wait)
+            wait(ms);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 };

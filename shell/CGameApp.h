@@ -50,7 +50,7 @@ class CGameScreen;
 class CGameApp final : public IModeCommands, public IWindowMessageSink, public IGameScreenHost {
 public:
     // Messages the skin's buttons send (a button's message number).
-    static constexpr uint32_t WM_SCREEN_COMMAND = 0x8005;
+    static constexpr uint32_t WM_SCREEN_COMMAND = CSkinElements::WM_SCREEN_COMMAND;
     static constexpr uint32_t WM_MODE_COMMAND = 0x8006;
 
     // Screen commands (the skin's buttons).
@@ -62,8 +62,6 @@ public:
     static constexpr int SCREEN_LAUNCH = CSkinElements::COMMAND_LAUNCH;
     static constexpr int SCREEN_CHAT_INPUT = CSkinElements::COMMAND_CHAT_INPUT;
 
-    // The game event that ends the program, and how long the window waits before quitting.
-    static constexpr int32_t EVENT_QUIT = 30;
     // Used when the stored skin is missing, has no size or does not fit the desktop.
     static constexpr const char* FALLBACK_SKIN = "Mivara 800-600";
 
@@ -120,7 +118,7 @@ public:
     bool ScoreQualifies(int32_t score) override;
 
     // The window side's own game event (window close, Exit): always delivered.
-    void PostLocalEvent(int32_t type);
+    void PostLocalEvent(GameEventType type);
 
     // For tests and the state report.
     CShellFlags Flags() const;

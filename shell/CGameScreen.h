@@ -9,6 +9,7 @@
 #include "GameEvents.h"
 #include "CScreenEffects.h"
 #include "CSkinElements.h"
+#include "GameEvents.h"
 #include "IEventSink.h"
 
 class CBlockSprite;
@@ -33,47 +34,6 @@ class ISoundSink;
 // Window thread only.
 class CGameScreen : public IEventSink {
 public:
-    // Game events handled here (the others do nothing).
-    enum Event : int32_t {
-        EVENT_GAME_START = 1,
-        EVENT_NEW_PIECE = 3,
-        EVENT_PIECE_CODES = 4,
-        EVENT_OWN_TABLE = 5,
-        EVENT_PLAYER_TABLE = 6,
-        EVENT_PIECE_FALL = 7,
-        EVENT_PIECE_SIDEWAYS = 12,
-        EVENT_BLOCK_ADDED = 13,
-        EVENT_BLOCK_REMOVED = 14,
-        EVENT_BLOCK_MOVED = 15,
-        EVENT_PIECE_LANDED = 17,
-        EVENT_PLAYER_LEFT = 22,
-        EVENT_GAME_OVER = 23,
-        EVENT_NEXT_PIECE = 24,
-        EVENT_SPELL_GAINED = 27,
-        EVENT_SPELL_LEFT_PILE = 29,
-        EVENT_QUIT = 30,
-        EVENT_LUNAR_GRAVITY = 32,
-        EVENT_GRAVITY_END = 33,
-        EVENT_MARS_GRAVITY = 34,
-        EVENT_LSD = 35,
-        EVENT_SHAKE_OR_VORTEX = 36,
-        EVENT_BLOCK_RECOLOURED = 37,
-        EVENT_CONNECTION_LOST = 40,
-        EVENT_TABLE_COUNT = 41,
-        EVENT_SPELL_CAST = 43,
-        EVENT_XTASY = 45,
-        EVENT_COMBO = 46,
-        EVENT_SPELL_ON_US = 47,
-    };
-    enum TextKind : int32_t {
-        TEXT_CHAT = 16,
-        TEXT_PLAYER_PRESENT = 20,
-        TEXT_PLAYER_JOINED = 21,
-        TEXT_NO_FREE_TABLE = 39,
-        TEXT_SHARE_ADDRESS = TextEventKind::SHARE_ADDRESS,  // shown as the link others join with
-        TEXT_LOCAL_ONLY = TextEventKind::LOCAL_ONLY,
-        TEXT_LINK_STATUS = TextEventKind::LINK_STATUS,  // "NAME is not answering" and the like
-    };
     // Message lines with a meaning beyond their text (the zone's line value).
     static constexpr int32_t LINE_NOTICE = 1;
     static constexpr int32_t LINE_SHARE_LINK = 2;  // a click copies the link

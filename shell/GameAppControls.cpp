@@ -51,7 +51,7 @@ void CGameApp::ControlDown(Control control, uint32_t source) {
     if (!first && (Repeats(acting) || acting == Control::FastDrop))
         return;
     const KeyAction action = ControlAction(acting, true);
-    if (action.action)
+    if (action.action != PlayerAction::NONE)
         engine->KeyAction(action.action, action.a, action.b);
 }
 
@@ -66,7 +66,7 @@ void CGameApp::ControlUp(Control control, uint32_t source) {
         if (holders != 0 || !engine)
             return;
         const KeyAction action = ControlAction(acting, false);
-        if (action.action && KeysActive())
+        if (action.action != PlayerAction::NONE && KeysActive())
             engine->KeyAction(action.action, action.a, action.b);
         return;
     }
@@ -102,9 +102,9 @@ void CGameApp::Cast(int32_t target) {
     if (!KeysActive() || !engine)
         return;
     if (target == TARGET_AUTO)
-        engine->KeyAction(ACTION_CAST, TARGET_AUTO, engine->IsTopSpellDefensive());
+        engine->KeyAction(PlayerAction::CAST, TARGET_AUTO, engine->IsTopSpellDefensive());
     else
-        engine->KeyAction(ACTION_CAST, TableNumberForKey(target, OwnTableDisplay()), 0);
+        engine->KeyAction(PlayerAction::CAST, TableNumberForKey(target, OwnTableDisplay()), 0);
 }
 
 bool CGameApp::ControlKeyDown(const SDL_KeyboardEvent& key) {

@@ -41,7 +41,7 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     else frames.Touch();
     switch (event.type) {
     case SDL_QUIT:
-        PostLocalEvent(EVENT_QUIT);
+        PostLocalEvent(GameEventType::QUIT);
         return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -108,7 +108,7 @@ void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
         pacer.Reset(SDL_GetTicks());
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        PostLocalEvent(EVENT_QUIT);
+        PostLocalEvent(GameEventType::QUIT);
         break;
     default:
         break;
@@ -189,7 +189,7 @@ void CGameApp::ScreenCommand(int command) {
             CMessageBoxes::Box box;
             while (boxes.TakeNext(box)) ShowFatal(box.caption, box.text);
             ShowFatal(DISPLAY_CAPTION, DISPLAY_SWITCH_FAILED);
-            PostLocalEvent(EVENT_QUIT);
+            PostLocalEvent(GameEventType::QUIT);
             return;
         }
         MakeDialogHost();
@@ -227,5 +227,6 @@ void CGameApp::EnsureWindowed() {
 }
 
 void CGameApp::SendChatLine(const std::string& text) {
-    if (CGameEngine* engine = InNetworkGame() ? SessionEngine() : nullptr) engine->SendChat(CGameEngine::ACTION_CHAT, text);
+    if (CGameEngine* engine = InNetworkGame() ? SessionEngine() : nullptr)
+        engine->SendChat(PlayerAction::CHAT, text);
 }

@@ -53,7 +53,7 @@ void CGameApp::ModeCommand(int command) {
         HostNetworkGame();
         break;
     case MODE_QUIT:
-        PostLocalEvent(EVENT_QUIT);
+        PostLocalEvent(GameEventType::QUIT);
         break;
     case MODE_LEAVE_SESSION:
         LeaveSession();

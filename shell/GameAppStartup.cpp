@@ -296,13 +296,13 @@ void CGameApp::ShowFatal(const std::string& caption, const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
 }
 
-void CGameApp::PostLocalEvent(int32_t type) {
+void CGameApp::PostLocalEvent(GameEventType type) {
     // The window's close request and the menu's Exit may both ask: one quit is enough.
-    if (type == EVENT_QUIT) {
+    if (type == GameEventType::QUIT) {
         if (quitPosted) return;
         quitPosted = true;
     }
-    eventQueue.PostLocal(MakeGameEvent(type));
+    eventQueue.PostLocal(MakeGameEvent(Code(type)));
 }
 
 void CGameApp::QuitGame() {
@@ -395,8 +395,7 @@ void CGameApp::WriteState() {
         }
         // Every table's block sprites: our own and the others' snapshots.
         size_t sprites = 0;
-        for (int t = 0; t < CGameEngine::TABLE_COUNT; ++t)
-            sprites += screen->Elements().TableSprites(t).size();
+        for (int t = 0; t < TABLE_COUNT; ++t) sprites += screen->Elements().TableSprites(t).size();
         add("blockSprites", static_cast<long>(sprites));
         if (CButtonElement* launch = screen->LaunchButton()) add("launch", launch->State());
         for (const PlayerRecord& p : screen->Roster().Records())

@@ -29,76 +29,95 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 }  // namespace
 
 void CGameScreen::OnGameEvent(const GameEventRecord& r) {
-    switch (r.type) {
-        case EVENT_GAME_START: BeginGameScreen(); break;
-        case EVENT_NEW_PIECE: NewPiece(r); break;
-        case EVENT_PIECE_CODES: PieceCodesSet(r); break;
-        case EVENT_OWN_TABLE:
+    switch (static_cast<GameEventType>(r.type)) {
+        case GameEventType::GAME_START:
+            BeginGameScreen();
+            break;
+        case GameEventType::NEW_PIECE:
+            NewPiece(r);
+            break;
+        case GameEventType::PIECE_CODES:
+            PieceCodesSet(r);
+            break;
+        case GameEventType::OWN_TABLE:
             if (r.a1 == -1) effects.localTable = r.a2;
             break;
-        case EVENT_PLAYER_TABLE:
-            if (r.a1 >= 0 && r.a1 <= 15) {
+        case GameEventType::SEAT_TAKEN:
+            if (r.a1 >= 0 && r.a1 < TABLE_COUNT) {
                 roster.SetPlayerTable(r.a2, r.a1);
                 RefreshPlayerNames();
             }
             break;
-        case EVENT_PIECE_FALL: PieceFalls(r.a1); break;
-        case EVENT_PIECE_SIDEWAYS:
+        case GameEventType::PIECE_FELL:
+            PieceFalls(r.a1);
+            break;
+        case GameEventType::PIECE_MOVED:
             for (auto* s : pieceSprites)
                 if (s) s->SetColumn(r.a1);
             break;
-        case EVENT_BLOCK_ADDED: elements.AddBlockSprite(r.a1, r.a2, r.a3, r.a4, r.a5); break;
-        case EVENT_BLOCK_REMOVED: BlockRemoved(r); break;
-        case EVENT_BLOCK_MOVED: elements.MoveBlockSprite(r.a1, r.a4, r.a2, r.a3, r.a5); break;
-        case EVENT_PIECE_LANDED:
+        case GameEventType::BLOCK_ADDED:
+            elements.AddBlockSprite(r.a1, r.a2, r.a3, r.a4, r.a5);
+            break;
+        case GameEventType::BLOCK_REMOVED:
+            BlockRemoved(r);
+            break;
+        case GameEventType::BLOCK_MOVED:
+            elements.MoveBlockSprite(r.a1, r.a4, r.a2, r.a3, r.a5);
+            break;
+        case GameEventType::PIECE_LANDED:
             for (auto* s : pieceSprites)
                 if (s) s->SetVisible(false);
             break;
-        case EVENT_PLAYER_LEFT:
+        case GameEventType::PLAYER_LEFT:
             AddGameMessage(roster.PlayerName(r.a1) + " has left the game");
             roster.RemovePlayer(r.a1);
             RefreshPlayerNames();
             break;
-        case EVENT_GAME_OVER: GameOver(r.a1, r.a2); break;
-        case EVENT_NEXT_PIECE: Preview(r.a1, r.a2, r.a3); break;
-        case EVENT_SPELL_GAINED:
+        case GameEventType::GAME_OVER:
+            GameOver(r.a1, r.a2);
+            break;
+        case GameEventType::NEXT_PIECE:
+            Preview(r.a1, r.a2, r.a3);
+            break;
+        case GameEventType::SPELL_GAINED:
             if (pile) pile->PushSpell(r.a1);
             elements.ShowSpellName(r.a1);
             break;
-        case EVENT_SPELL_LEFT_PILE:
+        case GameEventType::SPELL_TOP:
             if (pile) pile->PopSpell();
             elements.ShowSpellName(r.a1);
             break;
-        case EVENT_QUIT:
+        case GameEventType::QUIT:
             // The last sounds and messages get a second before the window goes.
             if (quitWait) quitWait(QUIT_DELAY_MS);
             host.QuitGame();
             break;
-        case EVENT_LUNAR_GRAVITY: effects.particleGravity = LUNAR_PARTICLE_GRAVITY; break;
-        case EVENT_GRAVITY_END:
+        case GameEventType::LUNAR_GRAVITY: effects.particleGravity = LUNAR_PARTICLE_GRAVITY; break;
+        case GameEventType::GRAVITY_END:
             effects.particleGravity = NORMAL_PARTICLE_GRAVITY;
             EndSpellOnUs(12);
             EndSpellOnUs(13);
             break;
-        case EVENT_MARS_GRAVITY: effects.particleGravity = MARS_PARTICLE_GRAVITY; break;
-        case EVENT_LSD:
+        case GameEventType::MARS_GRAVITY: effects.particleGravity = MARS_PARTICLE_GRAVITY; break;
+        case GameEventType::LSD:
             if (r.a1 == 1) {
                 // The swapped keys may have left the fast drop held down.
-                if (engine) engine->KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
+                if (engine)
+                    engine->KeyAction(PlayerAction::FAST_DROP, 1);
                 invertedControls = false;
                 EndSpellOnUs(14);
             } else {
                 invertedControls = true;
             }
             break;
-        case EVENT_SHAKE_OR_VORTEX:
-            if (r.a1 == 0)
+        case GameEventType::SCREEN_EFFECT:
+            if (r.a1 == ScreenEffect::CRAZY_BLOCKS)
                 effects.jitter.Start();
             else
                 effects.vortex.Start();
             break;
-        case EVENT_BLOCK_RECOLOURED: elements.RecodeBlockSprite(r.a1, r.a2, r.a3); break;
-        case EVENT_CONNECTION_LOST:
+        case GameEventType::BLOCK_RECOLOURED: elements.RecodeBlockSprite(r.a1, r.a2, r.a3); break;
+        case GameEventType::CONNECTION_OVER:
             AddNotice("Connexion Lost");
             ClearBlockSprites();
             // Nobody is left to play with and nothing left to cast.
@@ -108,12 +127,14 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             if (CMessageZone* players = elements.PlayersZone()) players->Clear();
             host.NetworkGameLost();
             break;
-        case EVENT_TABLE_COUNT:
+        case GameEventType::TABLE_COUNT:
             host.SetTableCount(r.a1);
             LayoutGameScreen();
             break;
-        case EVENT_SPELL_CAST: SpellCast(r.a1, r.a2, r.a3); break;
-        case EVENT_XTASY:
+        case GameEventType::SPELL_CAST:
+            SpellCast(r.a1, r.a2, r.a3);
+            break;
+        case GameEventType::XTASY:
             if (r.a1 == 0) {
                 effects.singleColour.active = true;
                 ++effects.singleColour.counter;
@@ -122,8 +143,8 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 EndSpellOnUs(26);
             }
             break;
-        case EVENT_SPELL_ON_US: SpellOnUs(r.a1, r.a2); break;
-        case EVENT_COMBO:
+        case GameEventType::SPELL_ON_US: SpellOnUs(r.a1, r.a2); break;
+        case GameEventType::COMBO:
             PlaySample(SAMPLE_COMBO);
             AddGameMessage(ComboText(r.a1));
             break;
@@ -132,25 +153,25 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
 }
 
 void CGameScreen::OnTextEvent(const TextEventRecord& r) {
-    switch (r.kind) {
-        case TEXT_CHAT:
+    switch (static_cast<TextEventKind>(r.kind)) {
+        case TextEventKind::CHAT:
             if (CMessageZone* zone = elements.ChatZone())
                 zone->AddLine(r.text, static_cast<int32_t>(elements.ChatColour()), 0);
             break;
-        case TEXT_PLAYER_PRESENT:
+        case TextEventKind::PLAYER_PRESENT:
             AddGameMessage(r.text + " added");
             roster.SetPlayerName(r.a, r.text);
             RefreshPlayerNames();
             break;
-        case TEXT_NO_FREE_TABLE: AddNotice(r.text); break;
-        case TEXT_SHARE_ADDRESS:
+        case TextEventKind::NO_TABLE: AddNotice(r.text); break;
+        case TextEventKind::SHARE_ADDRESS:
             shareLink = JoinLinkFor(r.text);
             if (CMessageZone* zone = elements.ChatZone())
                 zone->AddLine(SHARE_LINK_BEFORE + shareLink + SHARE_LINK_AFTER,
                               static_cast<int32_t>(elements.ChatColour()), LINE_SHARE_LINK);
             break;
-        case TEXT_LOCAL_ONLY: AddNotice(LOCAL_ONLY_TEXT); break;
-        case TEXT_LINK_STATUS: AddNotice(r.text); break;
+        case TextEventKind::LOCAL_ONLY: AddNotice(LOCAL_ONLY_TEXT); break;
+        case TextEventKind::LINK_STATUS: AddNotice(r.text); break;
         default: break;  // 21: another player joined - the name follows as 20
     }
 }
@@ -206,11 +227,19 @@ void CGameScreen::PieceFalls(int32_t milliseconds) {
 
 void CGameScreen::BlockRemoved(const GameEventRecord& r) {
     int particles;
-    switch (r.a3) {
-        case 0: particles = 20, PlaySample(SAMPLE_CLEARED); break;  // cleared in a line
-        case 1: particles = 3; break;                               // mirror
-        case 2: particles = 0; break;                               // milk shake
-        case 3: particles = 60; break;                              // bomb blast
+    switch (static_cast<RemoveReason>(r.a3)) {
+        case RemoveReason::CLEARED:
+            particles = 20, PlaySample(SAMPLE_CLEARED);
+            break;
+        case RemoveReason::MIRROR:
+            particles = 3;
+            break;
+        case RemoveReason::SHAKE:
+            particles = 0;
+            break;
+        case RemoveReason::BLAST:
+            particles = 60;
+            break;
         default: return;
     }
     elements.RemoveBlockSprite(r.a1, r.a2, particles);
@@ -218,8 +247,8 @@ void CGameScreen::BlockRemoved(const GameEventRecord& r) {
 
 void CGameScreen::GameOver(int32_t which, int32_t playerId) {
     const bool solo = host.SoloGame();
-    switch (which) {
-        case 1:  // over for everyone
+    switch (static_cast<GameOverCase>(which)) {
+        case GameOverCase::ALL_OVER:
             if (solo) {
                 ShowGameOver(false);
                 if (host.ScoreQualifies(engine ? engine->Score() : 0)) {
@@ -237,14 +266,14 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
                 PlaySample(SAMPLE_GAME_OVER);
             }
             break;
-        case 0:  // another player lost
+        case GameOverCase::PLAYER_LOST:
             if (!solo) AddGameMessage(roster.PlayerName(playerId) + " has lost the game");
             break;
-        case 2:  // we lost
+        case GameOverCase::WE_LOST:
             EndGameScreen();
             if (!solo) ShowGameOver(false);
             break;
-        case 3:
+        case GameOverCase::WE_WON:
             if (!solo) {
                 AddGameMessage("Congratulations you're the winner !");
                 ShowGameOver(true);

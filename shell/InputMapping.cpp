@@ -13,10 +13,10 @@ Control ExchangedControl(Control control, bool exchanged) {
 
 KeyAction ControlAction(Control control, bool down) {
     switch (control) {
-        case Control::Left: return down ? KeyAction{ACTION_LEFT} : KeyAction{};
-        case Control::Right: return down ? KeyAction{ACTION_RIGHT} : KeyAction{};
-        case Control::Rotate: return down ? KeyAction{ACTION_ROTATE} : KeyAction{};
-        case Control::FastDrop: return {ACTION_FAST_DROP, down ? 0 : 1};
+        case Control::Left: return down ? KeyAction{PlayerAction::LEFT} : KeyAction{};
+        case Control::Right: return down ? KeyAction{PlayerAction::RIGHT} : KeyAction{};
+        case Control::Rotate: return down ? KeyAction{PlayerAction::ROTATE} : KeyAction{};
+        case Control::FastDrop: return {PlayerAction::FAST_DROP, down ? 0 : 1};
         default: return {};
     }
 }

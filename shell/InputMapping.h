@@ -4,20 +4,13 @@
 #include <cstdint>
 
 #include "CKeyBindings.h"
+#include "PlayerAction.h"
 
 // How keys and the mouse reach the game. Pure functions, so the rules can be tested
 // without a window.
 
-// The engine's player actions.
-constexpr int32_t ACTION_TAKE_TABLE = 2;
-constexpr int32_t ACTION_RIGHT = 8;
-constexpr int32_t ACTION_LEFT = 9;
-constexpr int32_t ACTION_FAST_DROP = 10;  // a = 0 starts the fast drop, a = 1 ends it
-constexpr int32_t ACTION_ROTATE = 11;
-constexpr int32_t ACTION_CAST = 28;
-
 struct KeyAction {
-    int32_t action = 0;  // 0 = the key does nothing
+    PlayerAction action = PlayerAction::NONE;  // the key does nothing
     int32_t a = 0;
     int32_t b = 0;
 };

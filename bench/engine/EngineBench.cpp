@@ -128,7 +128,7 @@ struct Game {
         CountingScope on(true);
         server.HostGame("", true, 0, 1, nullptr);
         engine.SetSolo();
-        engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);
+        engine.KeyAction(PlayerAction::TAKE_TABLE, 0);
         engine.StartGame();
         ++games;
     }
@@ -136,13 +136,13 @@ struct Game {
     // A new piece: let go of the drop key, turn it, steer it to a column, drop it.
     void Steer() {
         CountingScope on(true);
-        engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
-        for (int r = BotRoll(3); r > 0; --r) engine.KeyAction(CGameEngine::ACTION_ROTATE);
-        const int target = BotRoll(CGameEngine::TABLE_COLUMNS);
+        engine.KeyAction(PlayerAction::FAST_DROP, 1);
+        for (int r = BotRoll(3); r > 0; --r) engine.KeyAction(PlayerAction::ROTATE);
+        const int target = BotRoll(TABLE_COLUMNS);
         const int column = engine.PieceColumn();
-        const int32_t move = target > column ? CGameEngine::ACTION_RIGHT : CGameEngine::ACTION_LEFT;
+        const PlayerAction move = target > column ? PlayerAction::RIGHT : PlayerAction::LEFT;
         for (int i = std::abs(target - column); i > 0; --i) engine.KeyAction(move);
-        engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+        engine.KeyAction(PlayerAction::FAST_DROP, 0);
     }
 
     void PlayFor(uint64_t ms) {

@@ -15,9 +15,9 @@ void FullScreenFrame(benchmark::State& state) {
         return;
     }
     CGameScreen& screen = *h.screen;
-    screen.OnGameEvent(MakeGameEvent(CGameScreen::EVENT_GAME_START));
-    screen.OnGameEvent(MakeGameEvent(CGameScreen::EVENT_OWN_TABLE, -1, 0, 16));
-    screen.OnGameEvent(MakeGameEvent(CGameScreen::EVENT_TABLE_COUNT, 16));
+    screen.OnGameEvent(MakeGameEvent(Code(GameEventType::GAME_START)));
+    screen.OnGameEvent(MakeGameEvent(Code(GameEventType::OWN_TABLE), -1, 0, 16));
+    screen.OnGameEvent(MakeGameEvent(Code(GameEventType::TABLE_COUNT), 16));
     CSkinElements& e = screen.Elements();
     for (int table = 0; table < 16; ++table)
         for (int column = 0; column < 7; ++column)
@@ -26,7 +26,7 @@ void FullScreenFrame(benchmark::State& state) {
                 e.AddBlockSprite(column, row, code, table, column * 15 + row + 1);
             }
     for (int kind = 7; kind < 15; ++kind)
-        screen.OnGameEvent(MakeGameEvent(CGameScreen::EVENT_SPELL_GAINED, kind));
+        screen.OnGameEvent(MakeGameEvent(Code(GameEventType::SPELL_GAINED), kind));
     // Long-lived particles, so that 300 stay in flight for the whole run.
     for (int i = 0; i < 300; ++i) {
         auto p = MakeElement<CParticleSprite>(e, -1.57, 0, 1e9, i % 7, 3 + i % 10, 0, 0.0);

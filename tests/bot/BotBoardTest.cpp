@@ -29,7 +29,7 @@ public:
         server.AttachTransport(&delivery);
         server.HostGame("Mivara", true, 0, 1, nullptr);
         engine.SetSolo();
-        engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);
+        engine.KeyAction(PlayerAction::TAKE_TABLE, 0);
         engine.StartGame();
     }
     void Fill(const CBotBoard& board) {
@@ -41,9 +41,9 @@ public:
     // piece is held at the top.
     void DropAt(int column, const PieceCodes& piece) {
         engine.OnSessionMessage(FirstPiece(piece).data(), GAME_SIZE);
-        while (engine.PieceColumn() < column) engine.KeyAction(CGameEngine::ACTION_RIGHT);
-        while (engine.PieceColumn() > column) engine.KeyAction(CGameEngine::ACTION_LEFT);
-        engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+        while (engine.PieceColumn() < column) engine.KeyAction(PlayerAction::RIGHT);
+        while (engine.PieceColumn() > column) engine.KeyAction(PlayerAction::LEFT);
+        engine.KeyAction(PlayerAction::FAST_DROP, 0);
         for (int i = 0; i < 1000 && sink.landings == 0; ++i) clock.Advance(5);
         engine.Pause();
         clock.Advance(20000);

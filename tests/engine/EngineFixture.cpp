@@ -1,13 +1,13 @@
 #include "EngineFixture.h"
 
-std::vector<GameEventRecord> RecordingSink::OfType(int32_t type) const {
+std::vector<GameEventRecord> RecordingSink::OfType(GameEventType type) const {
     std::vector<GameEventRecord> out;
     for (const auto& e : events)
         if (e.type == type) out.push_back(e);
     return out;
 }
 
-int RecordingSink::IndexOf(int32_t type, size_t from) const {
+int RecordingSink::IndexOf(GameEventType type, size_t from) const {
     for (size_t i = from; i < events.size(); ++i)
         if (events[i].type == type) return static_cast<int>(i);
     return -1;
@@ -55,7 +55,7 @@ void EngineTest::StartSolo() {
     link.forward = &delivery;
     engine.SetSessionLink(&link);
     engine.SetSolo();
-    engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);
+    engine.KeyAction(PlayerAction::TAKE_TABLE, 0);
     engine.StartGame();
 }
 
@@ -72,16 +72,16 @@ void EngineTest::SetPiece(int32_t bottom, int32_t middle, int32_t top) {
 
 void EngineTest::DropAt(int column, int32_t bottom, int32_t middle, int32_t top) {
     SetPiece(bottom, middle, top);
-    while (engine.PieceColumn() < column) engine.KeyAction(CGameEngine::ACTION_RIGHT);
-    while (engine.PieceColumn() > column) engine.KeyAction(CGameEngine::ACTION_LEFT);
+    while (engine.PieceColumn() < column) engine.KeyAction(PlayerAction::RIGHT);
+    while (engine.PieceColumn() > column) engine.KeyAction(PlayerAction::LEFT);
     size_t landed = sink.OfType(GameEventType::PIECE_LANDED).size();
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    engine.KeyAction(PlayerAction::FAST_DROP, 0);
     for (int i = 0; i < 40 && sink.OfType(GameEventType::PIECE_LANDED).size() == landed; ++i)
         clock.Advance(static_cast<uint64_t>(engine.FallPeriod()));
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
+    engine.KeyAction(PlayerAction::FAST_DROP, 1);
 }
 
 void EngineTest::FillColumn(int column, int fromRow, int32_t first, int32_t second) {
-    for (int row = fromRow; row < CGameEngine::TABLE_ROWS; ++row)
+    for (int row = fromRow; row < TABLE_ROWS; ++row)
         engine.PlaceBlock(column, row, (row - fromRow) % 2 == 0 ? first : second);
 }

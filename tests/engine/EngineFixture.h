@@ -36,9 +36,9 @@ struct RecordingSink : IEventSink {
     void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override {
         snapshots.push_back({std::vector<uint8_t>(cells, cells + SNAPSHOT_CELLS), table});
     }
-    std::vector<GameEventRecord> OfType(int32_t type) const;
+    std::vector<GameEventRecord> OfType(GameEventType type) const;
     // Index of the first event of `type` at or after `from`, or -1.
-    int IndexOf(int32_t type, size_t from = 0) const;
+    int IndexOf(GameEventType type, size_t from = 0) const;
     void Clear() {
         events.clear();
         texts.clear();

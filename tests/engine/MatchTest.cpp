@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Column 3 full from `top` down; floating blocks of colour 2 beside the landing cell, and
 // blocks of colour 4 beside the cell the piece's middle block drops into after the clear.
 void BuildChainTable(CGameEngine& engine, int top) {
-    for (int row = top; row < CGameEngine::TABLE_ROWS; ++row) {
+    for (int row = top; row < TABLE_ROWS; ++row) {
         engine.PlaceBlock(3, row, (row - top) % 2);
         engine.PlaceBlock(4, row, (row - top) % 2 == 0 ? 3 : 6);
         engine.PlaceBlock(5, row, (row - top) % 2);
@@ -119,7 +119,7 @@ TEST_F(EngineTest, LandingInTheTopRowsWithoutALineEndsTheGame) {
     EXPECT_EQ(overs[2].a1, GameOverCase::ALL_OVER);
     // A stopped game takes no moves and no ticks.
     int32_t column = engine.PieceColumn();
-    engine.KeyAction(CGameEngine::ACTION_LEFT);
+    engine.KeyAction(PlayerAction::LEFT);
     EXPECT_EQ(engine.PieceColumn(), column);
     size_t before = sink.events.size();
     Advance(10000);
@@ -159,7 +159,7 @@ TEST_F(EngineTest, SpellsGoOnThePileInMarkingOrderAndStartGameEmptiesIt) {
 // of credit a row, all in one landing.
 void FillRows(CGameEngine& engine, int rows) {
     for (int r = 0; r < rows; ++r)
-        for (int x = 0; x < CGameEngine::TABLE_COLUMNS; ++x) engine.PlaceBlock(x, 14 - r, r % 3);
+        for (int x = 0; x < TABLE_COLUMNS; ++x) engine.PlaceBlock(x, 14 - r, r % 3);
 }
 
 struct TierCase {

@@ -7,7 +7,7 @@ struct MoveCase {
     const char* name;
     std::vector<std::array<int, 2>> blocks;  // column, row
     int ticks;                               // fall ticks before the move
-    int32_t action;
+    PlayerAction action;
     int32_t startColumn;
     int32_t expectedColumn;
 };
@@ -19,7 +19,7 @@ TEST_P(PieceMoveTest, MovesOnlyWhereTheBottomBlockFits) {
     StartSolo();
     for (auto& b : c.blocks) engine.PlaceBlock(b[0], b[1], 4);
     SetPiece(1, 2, 3);
-    int32_t step = c.startColumn > 3 ? CGameEngine::ACTION_RIGHT : CGameEngine::ACTION_LEFT;
+    PlayerAction step = c.startColumn > 3 ? PlayerAction::RIGHT : PlayerAction::LEFT;
     while (engine.PieceColumn() != c.startColumn) engine.KeyAction(step);
     Advance(static_cast<uint64_t>(c.ticks) * 350);
     sink.Clear();
@@ -32,11 +32,11 @@ TEST_P(PieceMoveTest, MovesOnlyWhereTheBottomBlockFits) {
 INSTANTIATE_TEST_SUITE_P(
     Moves, PieceMoveTest,
     ::testing::Values(
-        MoveCase{"RightEdge", {}, 0, CGameEngine::ACTION_RIGHT, 6, 6},
-        MoveCase{"LeftEdge", {}, 0, CGameEngine::ACTION_LEFT, 0, 0},
-        MoveCase{"BottomNeighbourTaken", {{4, 2}}, 2, CGameEngine::ACTION_RIGHT, 3, 3},
+        MoveCase{"RightEdge", {}, 0, PlayerAction::RIGHT, 6, 6},
+        MoveCase{"LeftEdge", {}, 0, PlayerAction::LEFT, 0, 0},
+        MoveCase{"BottomNeighbourTaken", {{4, 2}}, 2, PlayerAction::RIGHT, 3, 3},
         // Middle and top rows of the neighbour are taken, the bottom's is free: it moves.
-        MoveCase{"OnlyUpperNeighboursTaken", {{2, 0}, {2, 1}}, 2, CGameEngine::ACTION_LEFT, 3, 2}),
+        MoveCase{"OnlyUpperNeighboursTaken", {{2, 0}, {2, 1}}, 2, PlayerAction::LEFT, 3, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, SoloStartDealsTheFirstPieceBeforeReturning) {
@@ -58,7 +58,7 @@ TEST_F(EngineTest, RotationCyclesCodesButNotSpecialPieces) {
     StartSolo();
     SetPiece(1, 2, 3);
     sink.Clear();
-    engine.KeyAction(CGameEngine::ACTION_ROTATE);
+    engine.KeyAction(PlayerAction::ROTATE);
     PieceCodes p = engine.CurrentPiece();
     EXPECT_EQ(p.bottom, 2);
     EXPECT_EQ(p.middle, 3);
@@ -69,7 +69,7 @@ TEST_F(EngineTest, RotationCyclesCodesButNotSpecialPieces) {
 
     for (int32_t bottom : {CGameEngine::PIECE_SPECIAL, CGameEngine::PIECE_RAIN}) {
         SetPiece(bottom, 2, 3);
-        engine.KeyAction(CGameEngine::ACTION_ROTATE);
+        engine.KeyAction(PlayerAction::ROTATE);
         EXPECT_EQ(engine.CurrentPiece().bottom, bottom);
     }
     EXPECT_EQ(sound.Count(EngineSample::ROTATION), 1);
@@ -83,7 +83,7 @@ TEST_F(EngineTest, TouchdownWaitsTheLockDelayAndAMoveOverAGapStartsANewWait) {
     EXPECT_EQ(engine.PieceRow(), 9);
     EXPECT_FALSE(engine.PieceActive());
     Advance(100);
-    engine.KeyAction(CGameEngine::ACTION_RIGHT);  // over the empty column 4
+    engine.KeyAction(PlayerAction::RIGHT);  // over the empty column 4
     EXPECT_TRUE(engine.PieceActive());
     Advance(2000);  // the first wait ran out while falling: nothing lands; touchdown at 5600
     EXPECT_TRUE(sink.OfType(GameEventType::PIECE_LANDED).empty());
@@ -101,7 +101,7 @@ TEST_F(EngineTest, MoveOntoAColumnOfTheSameHeightLandsAtTheNextTick) {
     FillColumn(4, 10, 3, 6);
     SetPiece(2, 4, 5);
     Advance(3600);
-    engine.KeyAction(CGameEngine::ACTION_RIGHT);
+    engine.KeyAction(PlayerAction::RIGHT);
     Advance(249);  // next tick at 3850, before the first wait would end at 3900
     EXPECT_TRUE(sink.OfType(GameEventType::PIECE_LANDED).empty());
     Advance(1);
@@ -112,7 +112,7 @@ TEST_F(EngineTest, MoveOntoAColumnOfTheSameHeightLandsAtTheNextTick) {
 TEST_F(EngineTest, FastDropHeldThroughLandingSkipsTheWaitButNotTheNormalPeriod) {
     StartSolo();
     SetPiece(2, 4, 5);
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    engine.KeyAction(PlayerAction::FAST_DROP, 0);
     EXPECT_EQ(engine.FallPeriod(), 35);
     Advance(525);  // 14 rows at 35 ms, touchdown at the 15th tick: no wait
     ASSERT_EQ(sink.OfType(GameEventType::PIECE_LANDED).size(), 1u);
@@ -120,15 +120,15 @@ TEST_F(EngineTest, FastDropHeldThroughLandingSkipsTheWaitButNotTheNormalPeriod) 
 
     SetPiece(3, 6, 0);
     sink.Clear();
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);  // still held: changes nothing
+    engine.KeyAction(PlayerAction::FAST_DROP, 0);  // still held: changes nothing
     Advance(350);
     ASSERT_EQ(sink.OfType(GameEventType::PIECE_FELL).size(), 1u);
     EXPECT_EQ(sink.OfType(GameEventType::PIECE_FELL)[0].a1, 350);
     Advance(350 * 11);  // resting on row 12 of column 3: lands at this tick, no wait
     EXPECT_EQ(sink.OfType(GameEventType::PIECE_LANDED).size(), 1u);
 
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    engine.KeyAction(PlayerAction::FAST_DROP, 1);
+    engine.KeyAction(PlayerAction::FAST_DROP, 0);
     EXPECT_EQ(engine.FallPeriod(), 35);
     EXPECT_EQ(sound.Count(EngineSample::FAST_DROP_KEY), 4);
 }
@@ -164,7 +164,7 @@ TEST_F(EngineTest, SpeedUpDuringAFastDropFallsAtTheNormalPeriodAgain) {
     Advance(19900);
     engine.Resume();
     SetPiece(2, 4, 5);
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    engine.KeyAction(PlayerAction::FAST_DROP, 0);
     Advance(100);  // speed-up at 20000
     sink.Clear();
     Advance(315);
@@ -172,10 +172,10 @@ TEST_F(EngineTest, SpeedUpDuringAFastDropFallsAtTheNormalPeriodAgain) {
     ASSERT_EQ(falls.size(), 1u);
     EXPECT_EQ(falls[0].a1, 315);
     // The key is still down: pressing again changes nothing until it is released.
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    engine.KeyAction(PlayerAction::FAST_DROP, 0);
     EXPECT_EQ(engine.FallPeriod(), 315);
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
-    engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    engine.KeyAction(PlayerAction::FAST_DROP, 1);
+    engine.KeyAction(PlayerAction::FAST_DROP, 0);
     EXPECT_EQ(engine.FallPeriod(), 50);
 }
 

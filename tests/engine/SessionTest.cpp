@@ -36,7 +36,7 @@ TEST_F(SessionTest, JoiningSeatsUsThroughTheTableCount) {
     Info(55, "Ann", 0, 1);  // ourselves announced, before any table
     ASSERT_EQ(link.OfKind(GM_REQUEST_TABLE_COUNT).size(), 1u);
     EXPECT_EQ(link.OfKind(GM_REQUEST_TABLE_COUNT)[0].a, -1);
-    for (int t = 0; t < CGameEngine::TABLE_COUNT; ++t) EXPECT_NE(engine.SeatAt(t), 55);
+    for (int t = 0; t < TABLE_COUNT; ++t) EXPECT_NE(engine.SeatAt(t), 55);
 
     Deliver(GM_TABLE_COUNT, 0, 4);
     EXPECT_EQ(sink.OfType(GameEventType::TABLE_COUNT).at(0).a1, 4);
@@ -91,13 +91,13 @@ TEST_F(SessionTest, ChatComesFromTheRosterAndIsNotSentAlone) {
     EXPECT_EQ(sink.texts[0].kind, TextEventKind::CHAT);
     EXPECT_EQ(sink.texts[0].text, "Bob> hello");
 
-    engine.SendChat(CGameEngine::ACTION_CHAT, std::string(300, 'x'));
-    engine.SendChat(15, "not chat");
+    engine.SendChat(PlayerAction::CHAT, std::string(300, 'x'));
+    engine.SendChat(static_cast<PlayerAction>(15), "not chat");
     ASSERT_EQ(link.chats.size(), 1u);
     EXPECT_EQ(link.chats[0].text.size(), CHAT_TEXT_FIELD - 1);
 
     engine.SetSolo();
-    engine.SendChat(CGameEngine::ACTION_CHAT, "alone");
+    engine.SendChat(PlayerAction::CHAT, "alone");
     EXPECT_EQ(link.chats.size(), 1u);
 }
 
@@ -290,7 +290,7 @@ TEST_F(SessionTest, CloseSessionStopsTheGameAndEmptiesTheRoster) {
     EXPECT_FALSE(engine.Playing());
     EXPECT_EQ(engine.RosterName(77), "");
     size_t sent = link.games.size();
-    engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);  // no link any more
+    engine.KeyAction(PlayerAction::TAKE_TABLE, 0);  // no link any more
     EXPECT_EQ(link.games.size(), sent);
     EXPECT_EQ(engine.PlayerName(), "Ann");
 }

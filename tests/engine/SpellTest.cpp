@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "EngineFixture.h"
+#include "SpellCatalogue.h"
 
 namespace {
 
@@ -9,14 +10,15 @@ class SpellTest : public EngineTest {
 protected:
     void SetUp() override { StartSolo(); }
     // The server's order to apply a spell to our table.
-    void Apply(int32_t kind) { Deliver(GM_APPLY_SPELL, SOLO_PLAYER_ID, kind, 1); }
+    void Apply(SpellKind kind) { Apply(Code(kind)); }
+    void Apply(int kind) { Deliver(GM_APPLY_SPELL, SOLO_PLAYER_ID, kind, 1); }
     // Gains `kind` by completing a floor line of its colour in columns `first`..`first` + 2.
     void Gain(int32_t kind, int first) {
         engine.PlaceBlock(first, 14, kind);
         engine.PlaceBlock(first + 1, 14, kind % 7);
         DropAt(first + 2, kind % 7, (kind + 2) % 7, (kind + 4) % 7);
     }
-    std::vector<int32_t> RemovedIds(int32_t reason) const {
+    std::vector<int32_t> RemovedIds(RemoveReason reason) const {
         std::vector<int32_t> ids;
         for (const auto& e : sink.OfType(GameEventType::BLOCK_REMOVED))
             if (e.a3 == reason) ids.push_back(e.a1);
@@ -31,7 +33,7 @@ TEST_F(SpellTest, PileServesTheLatestGainAndCastsNeedARunningGame) {
     EXPECT_EQ(engine.IsTopSpellDefensive(), 1);
 
     sink.Clear();
-    engine.KeyAction(CGameEngine::ACTION_CAST, TARGET_AUTO, engine.IsTopSpellDefensive());
+    engine.KeyAction(PlayerAction::CAST, TARGET_AUTO, engine.IsTopSpellDefensive());
     ASSERT_EQ(link.OfKind(GM_CAST).size(), 1u);
     EXPECT_EQ(link.OfKind(GM_CAST)[0].a, 12);
     EXPECT_EQ(link.OfKind(GM_CAST)[0].b, TARGET_AUTO);
@@ -44,25 +46,25 @@ TEST_F(SpellTest, PileServesTheLatestGainAndCastsNeedARunningGame) {
     EXPECT_EQ(engine.IsTopSpellDefensive(), 0);
 
     engine.StopGame();
-    engine.KeyAction(CGameEngine::ACTION_CAST, 1, 0);
+    engine.KeyAction(PlayerAction::CAST, 1, 0);
     EXPECT_EQ(engine.SpellPile(), (std::vector<int32_t>{10}));
     EXPECT_EQ(link.OfKind(GM_CAST).size(), 1u);
 
     engine.StartGame();
     EXPECT_EQ(engine.IsTopSpellDefensive(), -1);
     sink.Clear();
-    engine.KeyAction(CGameEngine::ACTION_CAST, 1, 0);
+    engine.KeyAction(PlayerAction::CAST, 1, 0);
     EXPECT_EQ(link.OfKind(GM_CAST).size(), 1u);
     EXPECT_TRUE(sink.events.empty());
 }
 
 TEST_F(SpellTest, CastAtTableOneReachesUsAndOffensiveAutoCastsAreLostAlone) {
     Gain(12, 0);
-    engine.KeyAction(CGameEngine::ACTION_CAST, 1, 0);  // table number 1 is our table 0
+    engine.KeyAction(PlayerAction::CAST, 1, 0);  // table number 1 is our table 0
     EXPECT_EQ(sink.OfType(GameEventType::LUNAR_GRAVITY).size(), 1u);
     Gain(10, 4);
     size_t before = sink.OfType(GameEventType::BLOCK_REMOVED).size();
-    engine.KeyAction(CGameEngine::ACTION_CAST, TARGET_AUTO, 0);  // nobody else to hit
+    engine.KeyAction(PlayerAction::CAST, TARGET_AUTO, 0);  // nobody else to hit
     EXPECT_TRUE(engine.SpellPile().empty());
     EXPECT_EQ(sink.OfType(GameEventType::BLOCK_REMOVED).size(), before);
 }
@@ -71,12 +73,12 @@ TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
     FillColumn(3, 0, 0, 1);  // column 3 reaches row 0
     engine.PlaceBlock(0, 14, 4);
     sink.Clear();
-    Apply(7);
+    Apply(SpellKind::ADD_ROW);
     EXPECT_EQ(sound.Count(EngineSample::ADD_ROW), 1);
     EXPECT_FALSE(engine.Playing());
     EXPECT_EQ(link.OfKind(GM_OUT).size(), 1u);
     // Every column got a new bottom block unlike the one pushed up above it.
-    for (int x = 0; x < CGameEngine::TABLE_COLUMNS; ++x) {
+    for (int x = 0; x < TABLE_COLUMNS; ++x) {
         EXPECT_NE(engine.CellColour(0, x, 14), -1);
         EXPECT_NE(engine.CellColour(0, x, 14), engine.CellColour(0, x, 13));
     }
@@ -86,7 +88,7 @@ TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
     EXPECT_EQ(engine.Blocks(0).size(), 15u + 1u + 7u);
     EXPECT_EQ(engine.CellColour(0, 3, 0), 1);
 
-    Apply(7);  // our game is over already: no second loss is announced
+    Apply(SpellKind::ADD_ROW);  // our game is over already: no second loss is announced
     EXPECT_EQ(link.OfKind(GM_OUT).size(), 1u);
 }
 
@@ -94,25 +96,25 @@ TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
 // columns must not pile up without end, or every row would take longer than the last.
 TEST_F(SpellTest, RowsSentToALostTableKeepOnlyAFewHiddenTopBlocks) {
     FillColumn(3, 0, 0, 1);
-    for (int i = 0; i < 40; ++i) Apply(22);  // "Add 4 rows", 160 rows
+    for (int i = 0; i < 40; ++i) Apply(SpellKind::ADD_FOUR_ROWS);  // 160 rows
     // Every column is full; row 0 holds the block shown and at most two hidden ones each.
     EXPECT_LE(engine.Blocks(0).size(), 105u + 7u * 2u);
     EXPECT_EQ(link.OfKind(GM_OUT).size(), 1u);
-    for (int x = 0; x < CGameEngine::TABLE_COLUMNS; ++x) EXPECT_NE(engine.CellColour(0, x, 0), -1);
+    for (int x = 0; x < TABLE_COLUMNS; ++x) EXPECT_NE(engine.CellColour(0, x, 0), -1);
     // The ones let go leave the screen quietly, as shaken blocks do.
     EXPECT_FALSE(RemovedIds(RemoveReason::SHAKE).empty());
     EXPECT_TRUE(RemovedIds(RemoveReason::CLEARED).empty());
 }
 
 TEST_F(SpellTest, RemoveRowTakesTheFloorAndTheRestFallsStepByStep) {
-    Apply(8);
+    Apply(SpellKind::REMOVE_ROW);
     EXPECT_EQ(RemovedIds(RemoveReason::CLEARED), std::vector<int32_t>(7, -1));
 
     sink.Clear();
     engine.PlaceBlock(2, 14, 1);
     engine.PlaceBlock(2, 13, 3);
     engine.PlaceBlock(2, 12, 5);
-    Apply(8);
+    Apply(SpellKind::REMOVE_ROW);
     EXPECT_EQ(sound.Count(EngineSample::REMOVE_ROW), 2);
     auto removed = RemovedIds(RemoveReason::CLEARED);
     EXPECT_EQ(std::count(removed.begin(), removed.end(), -1), 6);
@@ -124,10 +126,10 @@ TEST_F(SpellTest, RemoveRowTakesTheFloorAndTheRestFallsStepByStep) {
 
 TEST_F(SpellTest, MirrorMovesBlocksAcrossAndThePieceMeetsThemThere) {
     engine.PlaceBlock(2, 0, 4);  // beside the new piece's bottom block, on its left
-    engine.KeyAction(CGameEngine::ACTION_LEFT);
+    engine.KeyAction(PlayerAction::LEFT);
     EXPECT_EQ(engine.PieceColumn(), 3);
     sink.Clear();
-    Apply(10);
+    Apply(SpellKind::MIRROR);
     auto removed = sink.OfType(GameEventType::BLOCK_REMOVED);
     auto added = sink.OfType(GameEventType::BLOCK_ADDED);
     ASSERT_EQ(removed.size(), 1u);
@@ -137,9 +139,9 @@ TEST_F(SpellTest, MirrorMovesBlocksAcrossAndThePieceMeetsThemThere) {
     EXPECT_EQ(added[0].a5, removed[0].a1);  // the same block, shown in its new column
     EXPECT_EQ(engine.CellColour(0, 4, 0), 4);
     EXPECT_EQ(engine.CellColour(0, 2, 0), -1);
-    engine.KeyAction(CGameEngine::ACTION_RIGHT);
+    engine.KeyAction(PlayerAction::RIGHT);
     EXPECT_EQ(engine.PieceColumn(), 3);
-    engine.KeyAction(CGameEngine::ACTION_LEFT);
+    engine.KeyAction(PlayerAction::LEFT);
     EXPECT_EQ(engine.PieceColumn(), 2);
 }
 
@@ -149,7 +151,7 @@ TEST_F(SpellTest, MilkShakeMovesEveryColourUpAndScansNothing) {
     engine.PlaceBlock(2, 14, 6);
     engine.PlaceBlock(4, 14, 2);
     sink.Clear();
-    Apply(11);
+    Apply(SpellKind::MILK_SHAKE);
     EXPECT_EQ(sound.Count(EngineSample::MILK_SHAKE), 1);
     EXPECT_EQ(RemovedIds(RemoveReason::SHAKE).size(), 4u);
     auto added = sink.OfType(GameEventType::BLOCK_ADDED);
@@ -212,14 +214,14 @@ TEST_F(SpellTest, AcidRainFallsThroughAColumnDestroyingEachBlock) {
     auto removed = RemovedIds(RemoveReason::CLEARED);
     removed.erase(std::remove(removed.begin(), removed.end(), -1), removed.end());
     EXPECT_EQ(removed, (std::vector<int32_t>{0, 1, 2, 3, 4}));
-    for (int y = 0; y < CGameEngine::TABLE_ROWS; ++y) EXPECT_EQ(engine.CellColour(0, 3, y), -1);
+    for (int y = 0; y < TABLE_ROWS; ++y) EXPECT_EQ(engine.CellColour(0, 3, y), -1);
 }
 
 TEST_F(SpellTest, LunarGravityDuringMarsGravityEndsFiveSecondsAfterTheSecond) {
-    Apply(13);
+    Apply(SpellKind::MARS_GRAVITY);
     EXPECT_EQ(engine.FallPeriod(), 45);
     Advance(1000);
-    Apply(12);
+    Apply(SpellKind::LUNAR_GRAVITY);
     EXPECT_EQ(engine.FallPeriod(), 1300);
     Advance(3500);  // Mars would have ended here
     EXPECT_EQ(engine.NormalPeriod(), 1300);
@@ -234,8 +236,8 @@ TEST_F(SpellTest, LunarGravityDuringMarsGravityEndsFiveSecondsAfterTheSecond) {
 }
 
 TEST_F(SpellTest, RainServesItsDropsBeforeABombThatCameAfterIt) {
-    Apply(16);
-    Apply(9);
+    Apply(SpellKind::RAIN);
+    Apply(SpellKind::SMALL_BOMB);
     PieceCodes next = engine.NextPiece();
     EXPECT_EQ(next.bottom, CGameEngine::PIECE_RAIN);
     EXPECT_EQ(next.top, 3);
@@ -254,7 +256,7 @@ TEST_F(SpellTest, RainServesItsDropsBeforeABombThatCameAfterIt) {
 
 TEST_F(SpellTest, SpecialPieceWithAnEmptyQueueComesRightAfterTheFallingOne) {
     PieceCodes preview = engine.NextPiece();
-    Apply(18);
+    Apply(SpellKind::MAXI_BOMB);
     EXPECT_EQ(engine.NextPiece().bottom, CGameEngine::PIECE_SPECIAL);
     EXPECT_EQ(engine.NextPiece().middle, 2);
     auto queued = engine.QueuedPieces();
@@ -265,7 +267,7 @@ TEST_F(SpellTest, SpecialPieceWithAnEmptyQueueComesRightAfterTheFallingOne) {
 
 TEST_F(SpellTest, XtasyTicksTwentyOneTimesThenEnds) {
     sink.Clear();
-    Apply(26);
+    Apply(SpellKind::XTASY);
     Advance(10499);
     EXPECT_EQ(sink.OfType(GameEventType::XTASY).size(), 20u);
     Advance(1);
@@ -281,12 +283,12 @@ TEST_F(SpellTest, MeteorClearsTheMiddleColumnsAfterItsDelay) {
     for (int x = 1; x <= 5; ++x)
         for (int y = 12; y <= 14; ++y) engine.PlaceBlock(x, y, (x + y) % 2 ? 3 : 6);
     sink.Clear();
-    Apply(27);
+    Apply(SpellKind::METEOR);
     Advance(949);
     EXPECT_TRUE(RemovedIds(RemoveReason::CLEARED).empty());
     Advance(1);
     EXPECT_EQ(RemovedIds(RemoveReason::CLEARED).size(), 45u);  // 15 rows of 3 cells
-    for (int x = 0; x < CGameEngine::TABLE_COLUMNS; ++x)
+    for (int x = 0; x < TABLE_COLUMNS; ++x)
         EXPECT_EQ(engine.CellColour(0, x, 14) != -1, x == 1 || x == 5) << x;
 }
 
@@ -297,7 +299,7 @@ TEST_F(SpellTest, HelpGivesEachUpperBlockOfAPairItsColourBelow) {
     engine.PlaceBlock(1, 14, 12);  // a spell block below: its spell is lost
     engine.PlaceBlock(2, 14, 6);   // nothing above in row 13: unchanged
     sink.Clear();
-    Apply(24);
+    Apply(SpellKind::HELP);
     EXPECT_EQ(engine.CellColour(0, 0, 14), 2);
     EXPECT_EQ(engine.CellColour(0, 1, 14), 4);
     EXPECT_EQ(engine.CellColour(0, 2, 14), 6);
@@ -307,9 +309,9 @@ TEST_F(SpellTest, HelpGivesEachUpperBlockOfAPairItsColourBelow) {
 
 TEST_F(SpellTest, TimedScreenEffectsEndOnTheirTimers) {
     sink.Clear();
-    Apply(14);
+    Apply(SpellKind::LSD);
     Advance(4000);
-    Apply(14);  // a second LSD restarts the time: one end, 8 s after it
+    Apply(SpellKind::LSD);  // a second LSD restarts the time: one end, 8 s after it
     Advance(7999);
     EXPECT_EQ(sink.OfType(GameEventType::LSD).size(), 2u);
     Advance(1);
@@ -318,7 +320,7 @@ TEST_F(SpellTest, TimedScreenEffectsEndOnTheirTimers) {
     EXPECT_EQ(lsd[2].a1, 1);
     EXPECT_EQ(sound.Count(EngineSample::LSD_END), 1);
 
-    Apply(20);  // random start: new pieces in random columns for 15 s
+    Apply(SpellKind::RANDOM_START);  // random start: new pieces in random columns for 15 s
     DropAt(0, 1, 2, 3);
     EXPECT_EQ(sound.Count(EngineSample::RANDOM_COLUMN), 1);
     engine.Pause();  // no landings meanwhile
@@ -328,8 +330,8 @@ TEST_F(SpellTest, TimedScreenEffectsEndOnTheirTimers) {
     EXPECT_EQ(sound.Count(EngineSample::RANDOM_COLUMN), 1);
     EXPECT_EQ(engine.PieceColumn(), 3);
 
-    Apply(21);
-    Apply(25);
+    Apply(SpellKind::CRAZY_BLOCKS);
+    Apply(SpellKind::VORTEX);
     auto effects = sink.OfType(GameEventType::SCREEN_EFFECT);
     ASSERT_EQ(effects.size(), 2u);
     EXPECT_EQ(effects[0].a1, 0);
@@ -340,7 +342,7 @@ TEST_F(SpellTest, RemoveFivePowersAndUnknownKinds) {
     Gain(9, 0);
     Gain(12, 4);
     sink.Clear();
-    Apply(15);
+    Apply(SpellKind::REMOVE_POWERS);
     EXPECT_TRUE(engine.SpellPile().empty());
     auto tops = sink.OfType(GameEventType::SPELL_TOP);
     ASSERT_EQ(tops.size(), 2u);

@@ -75,7 +75,7 @@ TEST(Rejoin, APlayerWhoseLinkBrokeTakesItsSeatBackAndPlaysOn) {
     EXPECT_TRUE(bob.engine.Playing());
     const size_t shown = ann.sink.Copy().Shown(bobTable);
     EXPECT_TRUE(ann.sink.WaitFor([&](const SinkState& s) { return s.Shown(bobTable) > shown; }));
-    ann.engine.SendChat(CGameEngine::ACTION_CHAT, "welcome back");
+    ann.engine.SendChat(PlayerAction::CHAT, "welcome back");
     EXPECT_TRUE(bob.sink.WaitFor([](const SinkState& s) { return s.CountText(TextEventKind::CHAT, "Ann> welcome back") == 1; }));
 }
 

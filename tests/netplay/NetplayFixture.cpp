@@ -7,7 +7,7 @@
 
 // ---- recording -------------------------------------------------------------------------
 
-size_t SinkState::Count(int32_t type) const {
+size_t SinkState::Count(GameEventType type) const {
     size_t n = 0;
     for (const GameEventRecord& e : events) n += e.type == type;
     return n;
@@ -20,7 +20,7 @@ size_t SinkState::Count(const GameEventRecord& like) const {
     return n;
 }
 
-size_t SinkState::CountText(int32_t kind, const std::string& text) const {
+size_t SinkState::CountText(TextEventKind kind, const std::string& text) const {
     size_t n = 0;
     for (const TextEventRecord& t : texts) n += t.kind == kind && t.text == text;
     return n;

@@ -67,9 +67,9 @@ struct SinkState {
 
     static constexpr int32_t TextMark(int32_t kind) { return 1000 + kind; }
 
-    size_t Count(int32_t type) const;
+    size_t Count(GameEventType type) const;
     size_t Count(const GameEventRecord& like) const;  // type and a1..a3 equal
-    size_t CountText(int32_t kind, const std::string& text) const;
+    size_t CountText(TextEventKind kind, const std::string& text) const;
     size_t Shown(int table) const;
 };
 

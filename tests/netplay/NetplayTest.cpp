@@ -17,13 +17,13 @@
 
 namespace {
 
-namespace Ev = GameEventType;
+using Ev = GameEventType;
 using Players = std::vector<std::unique_ptr<CNetPlayer>>;
 
-constexpr int32_t LSD = 14;            // offensive: event 35 at the table it hits
-constexpr int32_t LUNAR_GRAVITY = 12;  // defensive: event 32 at the table it hits
+constexpr int32_t LSD = Code(SpellKind::LSD);  // offensive: event 35 at the table it hits
+constexpr int32_t LUNAR_GRAVITY = Code(SpellKind::LUNAR_GRAVITY);  // defensive: event 32 there
 constexpr int START_COLUMN = 3;        // where every piece comes in
-constexpr int FLOOR = CGameEngine::TABLE_ROWS - 1;
+constexpr int FLOOR = TABLE_ROWS - 1;
 
 std::unique_ptr<CNetPlayer> JoinSeated(const CHostedGame& game, const std::string& name,
                                        TransportLimits limits = {}) {
@@ -51,7 +51,9 @@ void StartRound(CHostedGame& game, const Players& players) {
     }
 }
 
-size_t EventCount(const CNetPlayer& p, int32_t type) { return p.sink.Copy().Count(type); }
+size_t EventCount(const CNetPlayer& p, GameEventType type) {
+    return p.sink.Copy().Count(type);
+}
 
 // A line of three spell blocks on each side of the falling piece's column, then a fast
 // drop: the landing clears both lines and puts six spells on the pile.
@@ -59,10 +61,10 @@ void GainSpells(CNetPlayer& p, int32_t leftKind, int32_t rightKind) {
     const size_t before = EventCount(p, Ev::SPELL_GAINED);
     for (int x = 0; x < 3; ++x) p.engine.PlaceBlock(x, FLOOR, leftKind);
     for (int x = 4; x < 7; ++x) p.engine.PlaceBlock(x, FLOOR, rightKind);
-    p.engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 0);
+    p.engine.KeyAction(PlayerAction::FAST_DROP, 0);
     ASSERT_TRUE(p.sink.WaitFor(
         [&](const SinkState& s) { return s.Count(Ev::SPELL_GAINED) >= before + 6; }));
-    p.engine.KeyAction(CGameEngine::ACTION_FAST_DROP, 1);
+    p.engine.KeyAction(PlayerAction::FAST_DROP, 1);
 }
 
 // Fills the entry column below the falling piece so that it lands in the top rows: the
@@ -75,8 +77,8 @@ void ForceOut(CNetPlayer& p) {
         if (p.engine.PieceActive() && p.engine.PieceRow() <= 2) {
             // Two colours that neither the piece nor the table has: the filling makes no line.
             std::set<int> used{piece.bottom, piece.middle, piece.top};
-            for (int x = 0; x < CGameEngine::TABLE_COLUMNS; ++x)
-                for (int y = 0; y < CGameEngine::TABLE_ROWS; ++y)
+            for (int x = 0; x < TABLE_COLUMNS; ++x)
+                for (int y = 0; y < TABLE_ROWS; ++y)
                     used.insert(p.engine.CellColour(p.Table(), x, y));
             std::vector<int> spare;
             for (int c = 0; c < 7; ++c)
@@ -101,14 +103,14 @@ void ForceOut(CNetPlayer& p) {
     FAIL() << p.name << " never went out";
 }
 
-GameEventRecord Event(int32_t type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0) {
-    return MakeGameEvent(type, a1, a2, a3);
+GameEventRecord Event(GameEventType type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0) {
+    return MakeGameEvent(Code(type), a1, a2, a3);
 }
 
 // A chat line from `from` that everybody has shown: whatever the server sent each of them
 // on the high-priority channel before it has been handled too.
 void Settle(const Players& players, CNetPlayer& from, const std::string& tag) {
-    from.engine.SendChat(CGameEngine::ACTION_CHAT, tag);
+    from.engine.SendChat(PlayerAction::CHAT, tag);
     const std::string line = from.name + "> " + tag;
     for (const auto& p : players)
         ASSERT_TRUE(p->sink.WaitFor(
@@ -175,7 +177,8 @@ TEST(Netplay, APlayerTooManyHearsMaximumPlayerReachAndLeaves) {
     ASSERT_EQ(seen.CountText(TextEventKind::NO_TABLE, "Maximum player reach"), 1u);
     EXPECT_EQ(seen.Count(Ev::OWN_TABLE), 0u);
     // The notice comes first and stays up a while before the screen leaves the game.
-    const auto notice = std::find(seen.order.begin(), seen.order.end(), SinkState::TextMark(TextEventKind::NO_TABLE));
+    const auto notice = std::find(seen.order.begin(), seen.order.end(),
+                                  SinkState::TextMark(Code(TextEventKind::NO_TABLE)));
     const auto over = std::find(seen.order.begin(), seen.order.end(), Ev::CONNECTION_OVER);
     EXPECT_LT(notice, over);
     EXPECT_TRUE(cyd.tap.WaitFor([](const TapState& s) { return s.Games(GM_NO_TABLE).size() == 1; }));
@@ -209,7 +212,7 @@ TEST(Netplay, ARoundStartsAndEveryTableIsShownToTheOthersOnly) {
     // A block Ann has on her floor shows on the others' picture of her table.
     CNetPlayer& ann = *players[0];
     ann.engine.PlaceBlock(0, FLOOR, 5);
-    const size_t annCell = 0 * CGameEngine::TABLE_ROWS + FLOOR;
+    const size_t annCell = 0 * TABLE_ROWS + FLOOR;
     for (int k = 1; k < 3; ++k) {
         EXPECT_TRUE(players[k]->sink.WaitFor([&](const SinkState& s) {
             for (const ShownTable& t : s.shown)
@@ -254,8 +257,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartRound(game, players));
         ASSERT_NO_FATAL_FAILURE(ForceOut(cyd()));
         for (const auto& p : players)
-            EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, GameOverCase::PLAYER_LOST, cyd().Id()))) << p->name;
-        EXPECT_TRUE(cyd().Saw(Event(Ev::GAME_OVER, GameOverCase::WE_LOST)));
+            EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, Code(GameOverCase::PLAYER_LOST), cyd().Id())))
+                << p->name;
+        EXPECT_TRUE(cyd().Saw(Event(Ev::GAME_OVER, Code(GameOverCase::WE_LOST))));
     }
     CNetPlayer& ann() { return *players[0]; }
     CNetPlayer& bob() { return *players[1]; }
@@ -285,10 +289,10 @@ TEST_F(RoundWithCydOut, CastsReachOnlyTheirTargets) {
         const int32_t defensive = ann.engine.IsTopSpellDefensive();
         EXPECT_EQ(defensive, kind == LUNAR_GRAVITY ? 1 : 0);
         if (kind == LSD && !tableCastDone) {
-            ann.engine.KeyAction(CGameEngine::ACTION_CAST, cyd.Table() + 1, 0);
+            ann.engine.KeyAction(PlayerAction::CAST, cyd.Table() + 1, 0);
             tableCastDone = true;
         } else {
-            ann.engine.KeyAction(CGameEngine::ACTION_CAST, TARGET_AUTO, defensive);
+            ann.engine.KeyAction(PlayerAction::CAST, TARGET_AUTO, defensive);
         }
     }
     EXPECT_TRUE(ann.Saw(Event(Ev::SPELL_TOP, -1)));
@@ -324,21 +328,24 @@ TEST_F(RoundWithCydOut, ThePlayerLeftStandingWins) {
     CNetPlayer& bob = this->bob();
     CNetPlayer& cyd = this->cyd();
     ASSERT_NO_FATAL_FAILURE(Settle(players, cyd, "bye"));
-    for (const auto& p : players) EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::ALL_OVER)), 0u);
+    for (const auto& p : players)
+        EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, Code(GameOverCase::ALL_OVER))), 0u);
     EXPECT_TRUE(ann.engine.Playing());
     EXPECT_TRUE(bob.engine.Playing());
     EXPECT_FALSE(cyd.engine.Playing());
 
     ASSERT_NO_FATAL_FAILURE(ForceOut(bob));
     for (const auto& p : players) {
-        EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, GameOverCase::PLAYER_LOST, bob.Id()))) << p->name;
-        EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, GameOverCase::ALL_OVER))) << p->name;
+        EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, Code(GameOverCase::PLAYER_LOST), bob.Id())))
+            << p->name;
+        EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, Code(GameOverCase::ALL_OVER)))) << p->name;
     }
-    EXPECT_TRUE(ann.Saw(Event(Ev::GAME_OVER, GameOverCase::WE_WON)));
+    EXPECT_TRUE(ann.Saw(Event(Ev::GAME_OVER, Code(GameOverCase::WE_WON))));
     ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "gg"));
-    for (CNetPlayer* p : {&bob, &cyd}) EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::WE_WON)), 0u);
-    EXPECT_TRUE(bob.Saw(Event(Ev::GAME_OVER, GameOverCase::WE_LOST)));
-    EXPECT_EQ(ann.sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::WE_LOST)), 0u);
+    for (CNetPlayer* p : {&bob, &cyd})
+        EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, Code(GameOverCase::WE_WON))), 0u);
+    EXPECT_TRUE(bob.Saw(Event(Ev::GAME_OVER, Code(GameOverCase::WE_LOST))));
+    EXPECT_EQ(ann.sink.Copy().Count(Event(Ev::GAME_OVER, Code(GameOverCase::WE_LOST))), 0u);
     for (const auto& p : players) EXPECT_FALSE(p->engine.Playing()) << p->name;
     // On the wire: each one out (a = 0) and the round over (a = 1) to all, the win (a = 3)
     // to Ann alone.
@@ -387,7 +394,9 @@ TEST(Netplay, AKilledPlayerIsMissedThenGoesOutAndTheRoundGoesOn) {
                 if (e.type == Ev::PLAYER_LEFT && e.a1 == cydId) return true;
             return false;
         })) << p->name;
-        EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::PLAYER_LOST, cydId)), 1u) << p->name;
+        EXPECT_EQ(
+            p->sink.Copy().Count(Event(Ev::GAME_OVER, Code(GameOverCase::PLAYER_LOST), cydId)), 1u)
+            << p->name;
     }
     EXPECT_EQ(game.server.SeatAt(2), 0);
     EXPECT_EQ(game.server.PlayerCount(), 2);
@@ -397,7 +406,8 @@ TEST(Netplay, AKilledPlayerIsMissedThenGoesOutAndTheRoundGoesOn) {
     EXPECT_TRUE(players[0]->sink.WaitFor([&](const SinkState& s) { return s.Shown(1) > shown; }));
     for (const auto& p : players) {
         EXPECT_TRUE(p->engine.Playing()) << p->name;
-        EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, GameOverCase::ALL_OVER)), 0u) << p->name;
+        EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, Code(GameOverCase::ALL_OVER))), 0u)
+            << p->name;
     }
 }
 
@@ -411,7 +421,7 @@ TEST(Netplay, APlayerCannotTakeAnothersSeatOrShowAnothersTable) {
 
     // Bob asks for Ann's seat, then asks for a table the proper way: that answer (his own
     // seat again) is queued behind anything the first request caused.
-    bob.engine.KeyAction(CGameEngine::ACTION_TAKE_TABLE, 0);
+    bob.engine.KeyAction(PlayerAction::TAKE_TABLE, 0);
     const GameBytes again = BuildGame(GameMessage{0, GM_REQUEST_TABLE, bob.Table()});
     bob.client.SendToServer(again.data(), again.size(), SendPriority::High);
     for (CNetPlayer* p : {&ann, &cyd}) ASSERT_TRUE(p->Saw(Event(Ev::SEAT_TAKEN, 1, bob.Id()), 2)) << p->name;
@@ -532,8 +542,8 @@ TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
     EXPECT_EQ(ann.sink.Copy().CountText(TextEventKind::CHAT, "You are writing too fast: wait a few seconds."), 1u);
     // Bob's game goes on: his own piece still moves.
     const size_t moves = EventCount(bob, Ev::PIECE_MOVED);
-    bob.engine.KeyAction(CGameEngine::ACTION_LEFT);
-    bob.engine.KeyAction(CGameEngine::ACTION_RIGHT);
+    bob.engine.KeyAction(PlayerAction::LEFT);
+    bob.engine.KeyAction(PlayerAction::RIGHT);
     EXPECT_TRUE(bob.sink.WaitFor([&](const SinkState& s) { return s.Count(Ev::PIECE_MOVED) > moves; }));
 }
 
@@ -548,7 +558,7 @@ TEST(Netplay, LeavingWhileMessagesPourInDoesNotHang) {
         // Ann's chat floods Bob's transport thread into his engine while Bob leaves.
         std::atomic<bool> stop{false};
         std::thread flood([&] {
-            while (!stop) players[0]->engine.SendChat(CGameEngine::ACTION_CHAT, "x");
+            while (!stop) players[0]->engine.SendChat(PlayerAction::CHAT, "x");
         });
         ASSERT_TRUE(players[1]->sink.WaitFor([](const SinkState& s) { return s.CountText(TextEventKind::CHAT, "Ann> x") > 50; }));
         auto left = std::async(std::launch::async, [&] { players[1]->engine.CloseSession(); });

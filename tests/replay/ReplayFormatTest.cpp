@@ -8,11 +8,11 @@ namespace {
 ReplayFile EveryKind() {
     ReplayFile file;
     file.startedAt = 1797000000;
-    file.records.push_back(EventAt(0, GameEventType::OWN_TABLE, -1, 3, 16));
+    file.records.push_back(EventAt(0, Code(GameEventType::OWN_TABLE), -1, 3, 16));
     ReplayRecord text;
     text.timeMs = 0;
     text.kind = ReplayRecordKind::TextEvent;
-    text.text = {TextEventKind::CHAT, -7, 1 << 30, "Ada> héllo"};
+    text.text = {Code(TextEventKind::CHAT), -7, 1 << 30, "Ada> héllo"};
     file.records.push_back(text);
     ReplayRecord counters;
     counters.timeMs = 20;
@@ -95,7 +95,7 @@ TEST(ReplayFormat, ARoundOfSixteenTablesForThreeMinutesStaysWellUnderAMegabyte) 
     for (int second = 0; second < 180; ++second) {
         for (int e = 0; e < 25; ++e) {
             t = second * 1000 + e * 40;
-            file.records.push_back(EventAt(t, GameEventType::BLOCK_MOVED, second * 3 + e % 3,
+            file.records.push_back(EventAt(t, Code(GameEventType::BLOCK_MOVED), second * 3 + e % 3,
                                            e % 7, (second + e) % 15, 3, 350));
         }
         for (int table = 0; table < 16; ++table) {

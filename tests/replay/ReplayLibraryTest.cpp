@@ -15,8 +15,9 @@ TEST(ReplayLibrary, KeepsTheNewestRoundsAndReadsThemBack) {
         for (uint64_t round = 0; round < 3; ++round) {
             ReplayFile f;
             f.startedAt = 1797000000 + round;  // rounds started in the same second get -2, -3
-            f.records.push_back(EventAt(0, GameEventType::GAME_START));
-            f.records.push_back(EventAt(10, GameEventType::COMBO, static_cast<int32_t>(round + 2)));
+            f.records.push_back(EventAt(0, Code(GameEventType::GAME_START)));
+            f.records.push_back(
+                EventAt(10, Code(GameEventType::COMBO), static_cast<int32_t>(round + 2)));
             library.Save(std::move(f));
             library.Flush();
         }

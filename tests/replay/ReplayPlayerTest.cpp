@@ -8,10 +8,10 @@ namespace {
 // Table 2 is ours; table 0 is an opponent seen through snapshots.
 ReplayFile Round() {
     ReplayFile f;
-    f.records.push_back(EventAt(0, GameEventType::OWN_TABLE, -1, 2, 4));
-    f.records.push_back(EventAt(0, GameEventType::GAME_START));
-    f.records.push_back(EventAt(100, GameEventType::NEW_PIECE, 3, 0, 2));
-    f.records.push_back(EventAt(1000, GameEventType::BLOCK_ADDED, 3, 14, 5, 2, 41));
+    f.records.push_back(EventAt(0, Code(GameEventType::OWN_TABLE), -1, 2, 4));
+    f.records.push_back(EventAt(0, Code(GameEventType::GAME_START)));
+    f.records.push_back(EventAt(100, Code(GameEventType::NEW_PIECE), 3, 0, 2));
+    f.records.push_back(EventAt(1000, Code(GameEventType::BLOCK_ADDED), 3, 14, 5, 2, 41));
     ReplayRecord sound;
     sound.timeMs = 1000;
     sound.kind = ReplayRecordKind::Sound;
@@ -25,10 +25,10 @@ ReplayFile Round() {
     std::fill(snapshot.cells, snapshot.cells + SNAPSHOT_CELLS, 0xFF);
     snapshot.cells[29] = 6;
     f.records.push_back(snapshot);
-    f.records.push_back(EventAt(7000, GameEventType::COMBO, 2));
-    f.records.push_back(EventAt(8000, GameEventType::BLOCK_MOVED, 41, 3, 13, 2, 350));
-    f.records.push_back(EventAt(12000, GameEventType::SPELL_CAST, 9, 1, 2));
-    f.records.push_back(EventAt(15000, GameEventType::GAME_OVER, GameOverCase::WE_WON));
+    f.records.push_back(EventAt(7000, Code(GameEventType::COMBO), 2));
+    f.records.push_back(EventAt(8000, Code(GameEventType::BLOCK_MOVED), 41, 3, 13, 2, 350));
+    f.records.push_back(EventAt(12000, Code(GameEventType::SPELL_CAST), 9, 1, 2));
+    f.records.push_back(EventAt(15000, Code(GameEventType::GAME_OVER), Code(GameOverCase::WE_WON)));
     return f;
 }
 

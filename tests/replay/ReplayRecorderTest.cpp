@@ -21,12 +21,12 @@ struct RecorderTest : ::testing::Test {
 }  // namespace
 
 TEST_F(RecorderTest, PassesEverythingOnAndKeepsTheRoundWithItsSeatingAndTimes) {
-    Event(GameEventType::TABLE_COUNT, 4);
-    Event(GameEventType::OWN_TABLE, -1, 2, 4);
-    recorder.RaiseTextEvent({TextEventKind::PLAYER_PRESENT, 7, 0, "Ada"});
-    recorder.RaiseTextEvent({TextEventKind::CHAT, 0, 0, "Ada> before the round"});
+    Event(Code(GameEventType::TABLE_COUNT), 4);
+    Event(Code(GameEventType::OWN_TABLE), -1, 2, 4);
+    recorder.RaiseTextEvent({Code(TextEventKind::PLAYER_PRESENT), 7, 0, "Ada"});
+    recorder.RaiseTextEvent({Code(TextEventKind::CHAT), 0, 0, "Ada> before the round"});
     now = 5000;
-    Event(GameEventType::GAME_START);
+    Event(Code(GameEventType::GAME_START));
     now = 5250;
     recorder.SetCounters(10, 10, 1);
     recorder.Play(ISoundSink::PLAY_SAMPLE, 27);
@@ -58,32 +58,33 @@ TEST_F(RecorderTest, PassesEverythingOnAndKeepsTheRoundWithItsSeatingAndTimes) {
 }
 
 TEST_F(RecorderTest, ARoundEndsAfterItsTailTheNextRoundOrTheEndOfTheConnection) {
-    Event(GameEventType::GAME_START);
+    Event(Code(GameEventType::GAME_START));
     now += 60000;
-    Event(GameEventType::GAME_OVER, GameOverCase::ALL_OVER);
+    Event(Code(GameEventType::GAME_OVER), Code(GameOverCase::ALL_OVER));
     now += 20;
-    Event(GameEventType::GAME_OVER, GameOverCase::WE_WON);  // the winner's message is kept
+    Event(Code(GameEventType::GAME_OVER),
+          Code(GameOverCase::WE_WON));  // the winner's message is kept
     EXPECT_TRUE(rounds.empty());
     now += CReplayRecorder::TAIL_MS;
     recorder.FinishIfEnded();
     ASSERT_EQ(rounds.size(), 1u);
     EXPECT_EQ(rounds[0].records.back().event.a1, GameOverCase::WE_WON);
 
-    Event(GameEventType::GAME_START);
-    Event(GameEventType::GAME_START);  // a new round without an end: the first one is kept
+    Event(Code(GameEventType::GAME_START));
+    Event(Code(GameEventType::GAME_START));  // a new round without an end: the first one is kept
     EXPECT_EQ(rounds.size(), 2u);
-    Event(GameEventType::CONNECTION_OVER);
+    Event(Code(GameEventType::CONNECTION_OVER));
     EXPECT_EQ(rounds.size(), 3u);
     EXPECT_FALSE(recorder.Recording());
-    Event(GameEventType::BLOCK_ADDED);  // outside a round nothing is kept
+    Event(Code(GameEventType::BLOCK_ADDED));  // outside a round nothing is kept
     recorder.Finish();
     EXPECT_EQ(rounds.size(), 3u);
 }
 
 TEST_F(RecorderTest, AFloodStopsTheRecordingButNotTheGame) {
-    Event(GameEventType::GAME_START);
+    Event(Code(GameEventType::GAME_START));
     for (size_t i = 0; i < CReplayRecorder::MAX_RECORDS + 10; ++i)
-        recorder.RaiseTextEvent({TextEventKind::CHAT, 0, 0, "x"});
+        recorder.RaiseTextEvent({Code(TextEventKind::CHAT), 0, 0, "x"});
     EXPECT_EQ(screen.lines.size(), CReplayRecorder::MAX_RECORDS + 11);
     recorder.Finish();
     ASSERT_EQ(rounds.size(), 1u);

@@ -7,15 +7,15 @@
 
 TEST(ReplaySession, TheLoopMovesItAndTheKeysSteerIt) {
     ReplayFile file;
-    file.records.push_back(EventAt(0, GameEventType::OWN_TABLE, -1, 1, 2));
-    file.records.push_back(EventAt(0, GameEventType::GAME_START));
+    file.records.push_back(EventAt(0, Code(GameEventType::OWN_TABLE), -1, 1, 2));
+    file.records.push_back(EventAt(0, Code(GameEventType::GAME_START)));
     ReplayRecord snapshot;
     snapshot.timeMs = 4000;
     snapshot.kind = ReplayRecordKind::Snapshot;
     snapshot.table = 0;
     std::fill(snapshot.cells, snapshot.cells + SNAPSHOT_CELLS, 0xFF);
     file.records.push_back(snapshot);
-    file.records.push_back(EventAt(65000, GameEventType::COMBO, 2));
+    file.records.push_back(EventAt(65000, Code(GameEventType::COMBO), 2));
 
     CManualClock clock;
     CRandom random;

@@ -77,9 +77,9 @@ TEST_F(ScreenTest, ClearedBlockBurstsOnlyOnTheLocalTable) {
     EnterGame(0, 4);
     elements->AddBlockSprite(2, 10, 1, 0, 1);
     elements->AddBlockSprite(2, 10, 1, 3, 1);
-    Event(CGameScreen::EVENT_BLOCK_REMOVED, 1, 0, 0);
+    Event(Code(GameEventType::BLOCK_REMOVED), 1, 0, 0);
     EXPECT_EQ(ParticleCount(), 20u);
-    Event(CGameScreen::EVENT_BLOCK_REMOVED, 1, 3, 0);
+    Event(Code(GameEventType::BLOCK_REMOVED), 1, 3, 0);
     EXPECT_EQ(ParticleCount(), 20u);
     EXPECT_EQ(sounds.samples, (std::vector<int>{3, CGameScreen::SAMPLE_CLEARED, CGameScreen::SAMPLE_CLEARED}));
     EXPECT_TRUE(elements->TableSprites(0).empty());
@@ -93,7 +93,7 @@ TEST_F(ScreenTest, ClearedBlockBurstsOnlyOnTheLocalTable) {
     for (const Case& c : reasons) {
         const size_t before = ParticleCount();
         elements->AddBlockSprite(1, 9, 2, 0, 50);
-        Event(CGameScreen::EVENT_BLOCK_REMOVED, 50, 0, c.reason);
+        Event(Code(GameEventType::BLOCK_REMOVED), 50, 0, c.reason);
         EXPECT_EQ(ParticleCount() - before, c.particles) << "reason " << c.reason;
         EXPECT_EQ(elements->FindBlockSprite(0, 50) == nullptr, c.removed) << "reason " << c.reason;
         elements->RemoveTableSprites(0);
@@ -112,13 +112,13 @@ TEST_F(ScreenTest, ParticlesLiveLongerUnderLunarGravityAndRemoveThemselves) {
     struct Case {
         int32_t gravityEvent;
         double shortest, longest;
-    } cases[] = {{CGameScreen::EVENT_LUNAR_GRAVITY, 3.0, 4.0},
-                 {CGameScreen::EVENT_GRAVITY_END, 1.0, 2.0},
-                 {CGameScreen::EVENT_MARS_GRAVITY, 1.0, 2.0}};
+    } cases[] = {{Code(GameEventType::LUNAR_GRAVITY), 3.0, 4.0},
+                 {Code(GameEventType::GRAVITY_END), 1.0, 2.0},
+                 {Code(GameEventType::MARS_GRAVITY), 1.0, 2.0}};
     for (const Case& c : cases) {
         Event(c.gravityEvent);
         elements->AddBlockSprite(2, 10, 1, 0, 1);
-        Event(CGameScreen::EVENT_BLOCK_REMOVED, 1, 0, 0);
+        Event(Code(GameEventType::BLOCK_REMOVED), 1, 0, 0);
         for (double l : lifetimes()) EXPECT_TRUE(l >= c.shortest && l < c.longest) << l;
         h->Frame(c.longest);
         EXPECT_EQ(ParticleCount(), 0u);
@@ -141,8 +141,8 @@ TEST_F(ScreenTest, ParticleThrownStraightUpRisesThenFalls) {
 TEST_F(ScreenTest, ShakeAndVortexClocksRunOnlyWhileBlocksDrop) {
     EnterGame(0, 1);
     CBlockSprite* s = elements->AddBlockSprite(2, 10, 1, 0, 1);
-    Event(CGameScreen::EVENT_SHAKE_OR_VORTEX, 0);
-    Event(CGameScreen::EVENT_SHAKE_OR_VORTEX, 1);
+    Event(Code(GameEventType::SCREEN_EFFECT), 0);
+    Event(Code(GameEventType::SCREEN_EFFECT), 1);
     for (int i = 0; i < 10; ++i) h->Frame(0.5);
     EXPECT_TRUE(screen->Effects().jitter.active);
     EXPECT_TRUE(screen->Effects().vortex.active);
@@ -155,7 +155,7 @@ TEST_F(ScreenTest, ShakeAndVortexClocksRunOnlyWhileBlocksDrop) {
     screen->Effects().vortex.clock = 30;
     h->Frame(0);
     EXPECT_FALSE(screen->Effects().vortex.active);
-    Event(CGameScreen::EVENT_GAME_OVER, 2);
+    Event(Code(GameEventType::GAME_OVER), 2);
     EXPECT_FALSE(screen->Effects().jitter.active);
 }
 
@@ -163,7 +163,7 @@ TEST_F(ScreenTest, XtasyDrawsSmallTablesWithTheLocalSizesPicture) {
     EnterGame(0, 16);
     ASSERT_NE(elements->SlotSizeSet(0), elements->SlotSizeSet(9));
     CBlockSprite* small = elements->AddBlockSprite(3, 8, 2, 9, 1);
-    Event(CGameScreen::EVENT_XTASY, 0);  // counter 1: colour 1
+    Event(Code(GameEventType::XTASY), 0);  // counter 1: colour 1
     int32_t x = 0, y = 0;
     small->DrawPosition(x, y);
     h->DrawBackBuffer();
@@ -171,6 +171,6 @@ TEST_F(ScreenTest, XtasyDrawsSmallTablesWithTheLocalSizesPicture) {
     ASSERT_TRUE(big->Loaded());
     const int cx = big->Width() / 2, cy = big->Height() / 2;
     EXPECT_EQ(h->device->ReadPixel(x + cx, y + cy), big->Surface()->PixelAt(cx, cy));
-    Event(CGameScreen::EVENT_XTASY, 1);
+    Event(Code(GameEventType::XTASY), 1);
     EXPECT_FALSE(screen->Effects().singleColour.active);
 }

@@ -10,9 +10,9 @@
 
 TEST_F(ScreenTest, NewPieceCodesAndPreviewOfOnePiece) {
     EnterGame(0, 1);
-    Event(CGameScreen::EVENT_NEW_PIECE, 3, 0, 0);
-    Event(CGameScreen::EVENT_PIECE_CODES, 1, 2, 3);
-    Event(CGameScreen::EVENT_NEXT_PIECE, 4, 5, 6);
+    Event(Code(GameEventType::NEW_PIECE), 3, 0, 0);
+    Event(Code(GameEventType::PIECE_CODES), 1, 2, 3);
+    Event(Code(GameEventType::NEXT_PIECE), 4, 5, 6);
     EXPECT_TRUE(screen->KeysActive());
     for (int i = 0; i < 3; ++i) {
         CBlockSprite* p = screen->PieceSprite(i);
@@ -33,26 +33,26 @@ TEST_F(ScreenTest, NewPieceCodesAndPreviewOfOnePiece) {
         EXPECT_EQ(p->Column(), set.futurx + origin.x);
         EXPECT_EQ(p->Row(), set.futury + origin.y - i * set.yspaccing);
     }
-    Event(CGameScreen::EVENT_PIECE_SIDEWAYS, 5, 0);
-    Event(CGameScreen::EVENT_PIECE_FALL, 350);
+    Event(Code(GameEventType::PIECE_MOVED), 5, 0);
+    Event(Code(GameEventType::PIECE_FELL), 350);
     EXPECT_EQ(screen->PieceSprite(2)->Column(), 5);
     EXPECT_EQ(screen->PieceSprite(0)->Motion(), CBlockSprite::MOTION_DROP);
     EXPECT_EQ(screen->PieceSprite(0)->Row(), 1);
-    Event(CGameScreen::EVENT_PIECE_LANDED);
+    Event(Code(GameEventType::PIECE_LANDED));
     EXPECT_FALSE(screen->PieceSprite(0)->IsVisible());
 }
 
 TEST_F(ScreenTest, SpecialAndRainPiecesUseOneSprite) {
     EnterGame(0, 1);
-    Event(CGameScreen::EVENT_PIECE_CODES, 1, 1, 1);
-    Event(CGameScreen::EVENT_PIECE_CODES, 666, 2, 0);
+    Event(Code(GameEventType::PIECE_CODES), 1, 1, 1);
+    Event(Code(GameEventType::PIECE_CODES), 666, 2, 0);
     CBlockSprite* bottom = screen->PieceSprite(0);
     EXPECT_EQ(bottom->Picture(), elements->SpecialImage(2, 0));
     EXPECT_EQ(bottom->Code(), 666);
     EXPECT_EQ(bottom->PulseKind(), CBlockSprite::PULSE_HORIZONTAL);
     EXPECT_EQ(screen->PieceSprite(1)->Code(), 1) << "the others keep their pictures";
-    Event(CGameScreen::EVENT_NEW_PIECE, 3, 0, 0);
-    Event(CGameScreen::EVENT_PIECE_FALL, 350);
+    Event(Code(GameEventType::NEW_PIECE), 3, 0, 0);
+    Event(Code(GameEventType::PIECE_FELL), 350);
     EXPECT_EQ(bottom->Motion(), CBlockSprite::MOTION_DROP);
     EXPECT_EQ(screen->PieceSprite(1)->Motion(), CBlockSprite::MOTION_CELL);
 
@@ -61,7 +61,7 @@ TEST_F(ScreenTest, SpecialAndRainPiecesUseOneSprite) {
         CSkinImage* picture;
     } previews[] = {{777, 4, elements->BlockImage(4, 0)}, {666, 2, elements->SpecialImage(2, 0)}};
     for (const Case& c : previews) {
-        Event(CGameScreen::EVENT_NEXT_PIECE, c.bottom, c.middle, 0);
+        Event(Code(GameEventType::NEXT_PIECE), c.bottom, c.middle, 0);
         EXPECT_FALSE(screen->PreviewSprite(0)->IsVisible());
         EXPECT_TRUE(screen->PreviewSprite(1)->IsVisible());
         EXPECT_FALSE(screen->PreviewSprite(2)->IsVisible());
@@ -77,7 +77,7 @@ TEST_F(ScreenTest, SoloGameOverOpensTheHighScoreDialogOnlyForAQualifyingScore) {
         sounds.samples.clear();
         screen->ChatZone()->Clear();
         h->qualifyingScore = qualifies ? 0 : -1;
-        Event(CGameScreen::EVENT_GAME_OVER, 1, 10);
+        Event(Code(GameEventType::GAME_OVER), 1, 10);
         EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_GAME_OVER});
         const bool dialog = !h->modeCommands.empty() && h->modeCommands.back() == MODE_NEW_HIGH_SCORE;
         EXPECT_EQ(dialog, qualifies);
@@ -87,8 +87,8 @@ TEST_F(ScreenTest, SoloGameOverOpensTheHighScoreDialogOnlyForAQualifyingScore) {
         }
     }
     screen->ChatZone()->Clear();
-    Event(CGameScreen::EVENT_GAME_OVER, 3, 10);
-    Event(CGameScreen::EVENT_GAME_OVER, 0, 10);
+    Event(Code(GameEventType::GAME_OVER), 3, 10);
+    Event(Code(GameEventType::GAME_OVER), 0, 10);
     EXPECT_TRUE(ChatLines().empty()) << "no winner or loser lines alone";
 }
 
@@ -97,9 +97,9 @@ TEST_F(ScreenTest, NetworkGameOverLinesAndLaunchButton) {
     EnterGame(0, 2);
     EXPECT_EQ(screen->LaunchButton()->State(), CButtonElement::DISABLED);
     screen->Roster().SetPlayerName(5, "Bob");
-    Event(CGameScreen::EVENT_GAME_OVER, 0, 5);
-    Event(CGameScreen::EVENT_GAME_OVER, 3, 0);
-    Event(CGameScreen::EVENT_GAME_OVER, 1, 0);
+    Event(Code(GameEventType::GAME_OVER), 0, 5);
+    Event(Code(GameEventType::GAME_OVER), 3, 0);
+    Event(Code(GameEventType::GAME_OVER), 1, 0);
     EXPECT_FALSE(screen->GameRunning());
     EXPECT_EQ(screen->LaunchButton()->State(), CButtonElement::NORMAL);
     EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Game Over !", "Congratulations you're the winner !",
@@ -114,7 +114,7 @@ TEST_F(ScreenTest, ComboTexts) {
         {6, "Extrem combo !"}, {7, "Monster combo !"}, {9, "Monster combo !"}};
     for (const auto& c : cases) {
         sounds.samples.clear();
-        Event(CGameScreen::EVENT_COMBO, c.first);
+        Event(Code(GameEventType::COMBO), c.first);
         EXPECT_EQ(ChatLines().front(), c.second);
         EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_COMBO});
     }
@@ -129,16 +129,16 @@ TEST_F(ScreenTest, CastMessageNamesCasterAndTargetFromTheRoster) {
     expected.replace(expected.find("%1"), 2, "");  // the caster (8) has left
     if (expected.find("%2") != std::string::npos) expected.replace(expected.find("%2"), 2, "Bob");
     expected.erase(0, expected.find_first_not_of(' '));  // the zone trims its lines
-    Event(CGameScreen::EVENT_SPELL_CAST, kind, 5, 8);
+    Event(Code(GameEventType::SPELL_CAST), kind, 5, 8);
     EXPECT_EQ(ChatLines().front(), expected);
     h->solo = true;
-    Event(CGameScreen::EVENT_SPELL_CAST, kind, 5, 8);
+    Event(Code(GameEventType::SPELL_CAST), kind, 5, 8);
     EXPECT_EQ(ChatLines().size(), 1u) << "not in a solo game";
 }
 
 TEST_F(ScreenTest, SpellPileAndHeldSpellName) {
-    Event(CGameScreen::EVENT_SPELL_GAINED, 8);
-    Event(CGameScreen::EVENT_SPELL_GAINED, 11);
+    Event(Code(GameEventType::SPELL_GAINED), 8);
+    Event(Code(GameEventType::SPELL_GAINED), 11);
     ASSERT_EQ(screen->Pile()->Size(), 2u);
     EXPECT_EQ(screen->Pile()->At(0)->Code(), 11) << "newest first";
     EXPECT_EQ(elements->SpellName()->Text(), h->skin.SpellText(11).name);
@@ -148,30 +148,30 @@ TEST_F(ScreenTest, SpellPileAndHeldSpellName) {
     const int32_t spacing = h->skin.SizeSet(h->skin.pile.ppilemode).yspaccing;
     EXPECT_EQ(screen->Pile()->At(0)->Row(), h->skin.pile.ppiley);
     EXPECT_EQ(screen->Pile()->At(1)->Row(), h->skin.pile.ppiley - spacing);
-    Event(CGameScreen::EVENT_SPELL_LEFT_PILE, 8);
-    Event(CGameScreen::EVENT_SPELL_LEFT_PILE, -1);
-    Event(CGameScreen::EVENT_SPELL_LEFT_PILE, -1);  // an empty pile stays empty
+    Event(Code(GameEventType::SPELL_TOP), 8);
+    Event(Code(GameEventType::SPELL_TOP), -1);
+    Event(Code(GameEventType::SPELL_TOP), -1);  // an empty pile stays empty
     EXPECT_EQ(screen->Pile()->Size(), 0u);
     EXPECT_EQ(elements->SpellName()->Text(), "");
 }
 
 TEST_F(ScreenTest, GameStartMusicAndQuitWait) {
     h->music = true;
-    Event(CGameScreen::EVENT_GAME_START);
+    Event(Code(GameEventType::GAME_START));
     EXPECT_EQ(h->modeCommands, std::vector<int>{MODE_MUSIC_ON});
     EXPECT_TRUE(sounds.samples.empty());
     h->music = false;
-    Event(CGameScreen::EVENT_GAME_START);
+    Event(Code(GameEventType::GAME_START));
     EXPECT_EQ(h->modeCommands.back(), MODE_MUSIC_OFF);
     EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_START_WITHOUT_MUSIC});
 
     std::vector<std::string> order;
     screen->SetQuitWait([&order](uint32_t ms) { order.push_back("wait " + std::to_string(ms)); });
-    Event(CGameScreen::EVENT_QUIT);
+    Event(Code(GameEventType::QUIT));
     EXPECT_EQ(order, std::vector<std::string>{"wait 1000"});
     EXPECT_EQ(h->quitCalls, 1);
 
-    screen->PostLocalEvent(CGameScreen::EVENT_QUIT);
+    screen->PostLocalEvent(Code(GameEventType::QUIT));
     h->queue.SetEnabled(false);  // the window's own events pass a closed queue
     h->DrainEvents();
     EXPECT_EQ(h->quitCalls, 2);
@@ -179,17 +179,17 @@ TEST_F(ScreenTest, GameStartMusicAndQuitWait) {
 
 TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     EnterGame(0, 1);
-    Event(CGameScreen::EVENT_LSD, 0);
+    Event(Code(GameEventType::LSD), 0);
     EXPECT_TRUE(screen->InvertedControls());
-    Event(CGameScreen::EVENT_LSD, 1);
+    Event(Code(GameEventType::LSD), 1);
     EXPECT_FALSE(screen->InvertedControls());
 
     elements->AddBlockSprite(1, 10, 2, 0, 1);
-    Event(CGameScreen::EVENT_SPELL_GAINED, 8);
-    Text(CGameScreen::TEXT_PLAYER_PRESENT, 77, "Bob");
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 0, 77);
+    Event(Code(GameEventType::SPELL_GAINED), 8);
+    Text(Code(TextEventKind::PLAYER_PRESENT), 77, "Bob");
+    Event(Code(GameEventType::SEAT_TAKEN), 0, 77);
     ASSERT_FALSE(PlayerLines().empty());
-    Event(CGameScreen::EVENT_CONNECTION_LOST);
+    Event(Code(GameEventType::CONNECTION_OVER));
     // Nothing of the game stays: the pile, its name, the players; the program leaves it.
     EXPECT_EQ(screen->Pile()->Size(), 0u);
     EXPECT_EQ(elements->SpellName()->Text(), "");
@@ -201,9 +201,9 @@ TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     EXPECT_FALSE(elements->LaidOut());
     EXPECT_FALSE(screen->NameLabelsMaintained());
 
-    Text(CGameScreen::TEXT_NO_FREE_TABLE, 0, "Maximum player reach");
-    Text(CGameScreen::TEXT_CHAT, 0, "Ann> hi");
-    Text(CGameScreen::TEXT_PLAYER_JOINED, 0, "Ann");
+    Text(Code(TextEventKind::NO_TABLE), 0, "Maximum player reach");
+    Text(Code(TextEventKind::CHAT), 0, "Ann> hi");
+    Text(Code(TextEventKind::PLAYER_JOINED), 0, "Ann");
     EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Ann> hi", "Maximum player reach", "Connexion Lost", "Bob added"}));
     EXPECT_EQ(screen->ChatZone()->Lines().front().value, 0);
 }
@@ -221,7 +221,7 @@ TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
     const auto linkAtRow = [&](int row) {
         return screen->ShareLinkAt(zone->Row(row).X() + 2, zone->Row(row).Y() + 2);
     };
-    Text(CGameScreen::TEXT_SHARE_ADDRESS, 0, "203.0.113.7:24680");
+    Text(Code(TextEventKind::SHARE_ADDRESS), 0, "203.0.113.7:24680");
     // However the zone wraps it, the whole text is there and every piece of it is the link's.
     std::string shown;
     for (auto it = zone->Lines().rbegin(); it != zone->Lines().rend(); ++it) {
@@ -236,7 +236,7 @@ TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
     EXPECT_EQ(screen->ShareLinkAt(zone->Row(row).X() - 5, zone->Row(row).Y() + 2), "") << "beside the line";
 
     // Pushed up by a chat line, the link is found on its new row and not on the chat's.
-    Text(CGameScreen::TEXT_CHAT, 0, "Ann> hi");
+    Text(Code(TextEventKind::CHAT), 0, "Ann> hi");
     const int moved = linkRow();
     ASSERT_EQ(moved, row + 1);
     EXPECT_EQ(linkAtRow(0), "");
@@ -246,9 +246,9 @@ TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
     screen->ForgetShareLink();
     EXPECT_EQ(linkAtRow(moved), "");
 
-    Text(CGameScreen::TEXT_LOCAL_ONLY, 0, "");
+    Text(Code(TextEventKind::LOCAL_ONLY), 0, "");
     EXPECT_EQ(ChatLines().front(), CGameScreen::LOCAL_ONLY_TEXT);
-    Text(CGameScreen::TEXT_LINK_STATUS, 7, "Ann is not answering");
+    Text(Code(TextEventKind::LINK_STATUS), 7, "Ann is not answering");
     EXPECT_EQ(ChatLines().front(), "Ann is not answering");
 }
 
@@ -276,7 +276,7 @@ TEST_F(ScreenTest, TheGameOverBannerCoversThePlayersOwnTable) {
         h->solo = c.solo;
         EnterGame(2, 4);
         EXPECT_FALSE(screen->GameOverShown());
-        for (int32_t which : c.overCases) Event(CGameScreen::EVENT_GAME_OVER, which, 0);
+        for (int32_t which : c.overCases) Event(Code(GameEventType::GAME_OVER), which, 0);
         EXPECT_EQ(Joined(screen->Overlay()->BannerLines()), c.banner);
         EXPECT_EQ(screen->GameOverShown(), *c.banner != '\0');
         // Over the own table, which is always drawn in the first slot.
@@ -287,29 +287,29 @@ TEST_F(ScreenTest, TheGameOverBannerCoversThePlayersOwnTable) {
         EXPECT_EQ(Joined(screen->Overlay()->BannerLines()), *c.banner ? c.banner : "Paused");
         screen->ShowPaused(false);
     }
-    Event(CGameScreen::EVENT_GAME_START);
+    Event(Code(GameEventType::GAME_START));
     EXPECT_FALSE(screen->Overlay()->BannerShown());
 }
 
 TEST_F(ScreenTest, SpellsOnThePlayerShowTheirSecondsLeftAndInstantOnesASign) {
     EnterGame(0, 1);
-    Event(CGameScreen::EVENT_SPELL_ON_US, 14, 8000);  // LSD
-    Event(CGameScreen::EVENT_SPELL_ON_US, 12, 5000);  // lunar gravity
-    Event(CGameScreen::EVENT_SPELL_ON_US, 24, 0);     // Help: at once
+    Event(Code(GameEventType::SPELL_ON_US), 14, 8000);  // LSD
+    Event(Code(GameEventType::SPELL_ON_US), 12, 5000);  // lunar gravity
+    Event(Code(GameEventType::SPELL_ON_US), 24, 0);     // Help: at once
     EXPECT_EQ(screen->Overlay()->Indicators(),
               (std::vector<std::string>{"LSD 8s", "Lunar gravity 5s", "Help !"}));
     screen->AdvanceFrame(2.5);
     // Mars gravity takes the place of the lunar one; the sign of Help has gone.
-    Event(CGameScreen::EVENT_SPELL_ON_US, 13, 3500);
+    Event(Code(GameEventType::SPELL_ON_US), 13, 3500);
     EXPECT_EQ(screen->Overlay()->Indicators(),
               (std::vector<std::string>{"LSD 6s", "Mars gravity 4s"}));
     EXPECT_TRUE(screen->Moving()) << "the seconds changed";
-    Event(CGameScreen::EVENT_GRAVITY_END);
-    Event(CGameScreen::EVENT_LSD, 1);  // the keys are the player's again
+    Event(Code(GameEventType::GRAVITY_END));
+    Event(Code(GameEventType::LSD), 1);  // the keys are the player's again
     EXPECT_TRUE(screen->Overlay()->Indicators().empty());
-    Event(CGameScreen::EVENT_SPELL_ON_US, 20, 15000);  // Random start, which ends by its time
+    Event(Code(GameEventType::SPELL_ON_US), 20, 15000);  // Random start, which ends by its time
     screen->AdvanceFrame(15.0);
     EXPECT_TRUE(screen->Overlay()->Indicators().empty());
-    Event(CGameScreen::EVENT_SPELL_ON_US, 99, 1000);  // not a spell
+    Event(Code(GameEventType::SPELL_ON_US), 99, 1000);  // not a spell
     EXPECT_TRUE(screen->Overlay()->Indicators().empty());
 }

@@ -21,22 +21,22 @@ TEST(PlayerRoster, RecordsByIdNewestFirst) {
 TEST_F(ScreenTest, PlayerListAndNameLabelsFollowTheRoster) {
     EnterGame(0, 4);
     ASSERT_TRUE(elements->ShowsNames(2));
-    Text(CGameScreen::TEXT_PLAYER_PRESENT, 7, "Ann");
+    Text(Code(TextEventKind::PLAYER_PRESENT), 7, "Ann");
     EXPECT_EQ(ChatLines().front(), "Ann added");
     EXPECT_TRUE(PlayerLines().empty()) << "no table yet";
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 2, 7);
+    Event(Code(GameEventType::SEAT_TAKEN), 2, 7);
     EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Ann (3)"});
     EXPECT_EQ(elements->NameLabel(2)->Text(), "Ann");
 
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 3, 9);  // seated, no name yet
+    Event(Code(GameEventType::SEAT_TAKEN), 3, 9);  // seated, no name yet
     EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Ann (3)"});
-    Text(CGameScreen::TEXT_PLAYER_PRESENT, 9, "Cid");
+    Text(Code(TextEventKind::PLAYER_PRESENT), 9, "Cid");
     // The newest player on top.
     EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Cid (4)", "Ann (3)"}));
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 16, 9);  // outside 0..15: ignored
+    Event(Code(GameEventType::SEAT_TAKEN), 16, 9);  // outside 0..15: ignored
     EXPECT_EQ(screen->Roster().Records().front().table, 3);
 
-    Event(CGameScreen::EVENT_PLAYER_LEFT, 7, 2);
+    Event(Code(GameEventType::PLAYER_LEFT), 7, 2);
     EXPECT_EQ(ChatLines().front(), "Ann has left the game");
     EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Cid (4)"});
     EXPECT_EQ(elements->NameLabel(2)->Text(), "");
@@ -49,18 +49,18 @@ TEST_F(ScreenTest, PlayerListAndNameLabelsFollowTheRoster) {
 
 TEST_F(ScreenTest, PlayerLinesNumberTablesBySlot) {
     EnterGame(4, 8);
-    Text(CGameScreen::TEXT_PLAYER_PRESENT, 10, "Me");
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 4, 10);
-    Text(CGameScreen::TEXT_PLAYER_PRESENT, 3, "Zed");
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 0, 3);
+    Text(Code(TextEventKind::PLAYER_PRESENT), 10, "Me");
+    Event(Code(GameEventType::SEAT_TAKEN), 4, 10);
+    Text(Code(TextEventKind::PLAYER_PRESENT), 3, "Zed");
+    Event(Code(GameEventType::SEAT_TAKEN), 0, 3);
     EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Zed (5)", "Me (1)"}));
     EXPECT_EQ(screen->PlayersZone()->Lines().front().colour,
               static_cast<int32_t>(h->skin.connectedzone.color));
 }
 
 TEST_F(ScreenTest, NamesWaitForALayout) {
-    Text(CGameScreen::TEXT_PLAYER_PRESENT, 7, "Ann");
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 1, 7);
+    Text(Code(TextEventKind::PLAYER_PRESENT), 7, "Ann");
+    Event(Code(GameEventType::SEAT_TAKEN), 1, 7);
     EXPECT_TRUE(PlayerLines().empty());
     EnterGame(0, 2);
     screen->RefreshPlayerNames();
@@ -70,10 +70,10 @@ TEST_F(ScreenTest, NamesWaitForALayout) {
 TEST_F(ScreenTest, LongNamesEndBeforeTheTableNumberAndOtherScriptsShow) {
     EnterGame(0, 4);
     const std::string longName = "Maximilian the Magnificent";
-    Text(CGameScreen::TEXT_PLAYER_PRESENT, 7, longName);
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 1, 7);
-    Text(CGameScreen::TEXT_PLAYER_PRESENT, 8, "\xE5\xB0\x8F\xE6\x98\x8E");  // a CJK name
-    Event(CGameScreen::EVENT_PLAYER_TABLE, 2, 8);
+    Text(Code(TextEventKind::PLAYER_PRESENT), 7, longName);
+    Event(Code(GameEventType::SEAT_TAKEN), 1, 7);
+    Text(Code(TextEventKind::PLAYER_PRESENT), 8, "\xE5\xB0\x8F\xE6\x98\x8E");  // a CJK name
+    Event(Code(GameEventType::SEAT_TAKEN), 2, 8);
     CTextElement* label = elements->NameLabel(1);
     ASSERT_NE(label, nullptr);
     const std::string shown = label->Text();

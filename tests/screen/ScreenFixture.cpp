@@ -27,9 +27,9 @@ void ScreenTest::Text(int32_t kind, int32_t a, const std::string& text) {
 }
 
 void ScreenTest::EnterGame(int32_t table, int32_t count) {
-    Event(CGameScreen::EVENT_GAME_START);
-    Event(CGameScreen::EVENT_OWN_TABLE, -1, table, count);
-    Event(CGameScreen::EVENT_TABLE_COUNT, count);
+    Event(Code(GameEventType::GAME_START));
+    Event(Code(GameEventType::OWN_TABLE), -1, table, count);
+    Event(Code(GameEventType::TABLE_COUNT), count);
 }
 
 std::vector<std::string> ScreenTest::ChatLines() const {

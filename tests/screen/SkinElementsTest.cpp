@@ -116,7 +116,7 @@ TEST(SkinElementsFixture, SizeSetWithoutLeftArrowGetsNoneAndRemovesNone) {
 
 TEST_F(ScreenTest, SnapshotReplacesAnotherTablesSprites) {
     EnterGame(0, 4);
-    Event(CGameScreen::EVENT_BLOCK_ADDED, 0, 14, 1, 2, 77);
+    Event(Code(GameEventType::BLOCK_ADDED), 0, 14, 1, 2, 77);
     uint8_t cells[SNAPSHOT_CELLS];
     std::fill(std::begin(cells), std::end(cells), 0xFF);
     cells[3 * 15 + 14] = 5;

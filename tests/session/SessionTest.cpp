@@ -19,7 +19,8 @@ protected:
         return SessionServices{timers, random, sink, sound, nullptr, {}};
     }
     static bool Seated(const CRecordingSink& sink) {
-        return sink.WaitFor([](const SinkState& s) { return s.Count(GameEventType::OWN_TABLE) > 0; });
+        return sink.WaitFor(
+            [](const SinkState& s) { return s.Count(GameEventType::OWN_TABLE) > 0; });
     }
     static bool HeardTheEnd(const CRecordingSink& sink) {
         return sink.WaitFor(
@@ -66,7 +67,8 @@ TEST_F(SessionTest, AServerAloneSeatsHeadlessPlayersAndTellsThemOnceWhenItCloses
 }
 
 TEST_F(SessionTest, AHostPlaysInItsOwnGameAndLeavesBeforeItsServerCloses) {
-    auto hosted = std::make_unique<CHostedSession>(ServicesFor(ann), "Mine", 2, "host", ANY_FREE_PORT);
+    auto hosted =
+        std::make_unique<CHostedSession>(ServicesFor(ann), "Mine", 2, "host", ANY_FREE_PORT);
     ASSERT_EQ(hosted->Status(), CHostedSession::State::Running);
     EXPECT_TRUE(hosted->ServerRunning() && hosted->InNetworkGame() && !hosted->SoloGame());
     ASSERT_TRUE(Seated(ann));
@@ -83,9 +85,9 @@ TEST_F(SessionTest, AHostPlaysInItsOwnGameAndLeavesBeforeItsServerCloses) {
     hosted.reset();
     ASSERT_TRUE(HeardTheEnd(bob));
     const SinkState seen = bob.Copy();
-    const long left = IndexOf(seen, GameEventType::PLAYER_LEFT);
+    const long left = IndexOf(seen, Code(GameEventType::PLAYER_LEFT));
     ASSERT_GE(left, 0);
-    EXPECT_LT(left, IndexOf(seen, GameEventType::CONNECTION_OVER));
+    EXPECT_LT(left, IndexOf(seen, Code(GameEventType::CONNECTION_OVER)));
     // And the port is free again for the next game.
     CServerSession next(ServicesFor(unused), "Again", 2, port);
     EXPECT_TRUE(next.ServerRunning());

@@ -241,7 +241,7 @@ TEST_F(GameAppTest, HeldLeftRepeatsAtThePlayersPaceNotTheDesktops) {
     }
     StartSolo();
     CGameEngine& engine = app.Engine();
-    for (int i = 0; i < 3; ++i) app.Engine().KeyAction(CGameEngine::ACTION_RIGHT, 0, 0);  // room
+    for (int i = 0; i < 3; ++i) app.Engine().KeyAction(PlayerAction::RIGHT, 0, 0);  // room
     const int32_t column = engine.PieceColumn();
     const auto pressed = std::chrono::steady_clock::now();
     Key(SDLK_LEFT);

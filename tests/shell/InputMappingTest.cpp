@@ -45,17 +45,18 @@ TEST(Controls, ExchangedControlsSwapMeanings) {
     struct Case {
         Control control;
         bool exchanged, down;
-        int32_t action, a;
+        PlayerAction action;
+        int32_t a;
     } cases[] = {
-        {Control::Left, false, true, ACTION_LEFT, 0},
-        {Control::Left, true, true, ACTION_RIGHT, 0},
-        {Control::FastDrop, false, true, ACTION_FAST_DROP, 0},
-        {Control::FastDrop, false, false, ACTION_FAST_DROP, 1},
-        {Control::FastDrop, true, true, ACTION_ROTATE, 0},
-        {Control::Rotate, true, true, ACTION_FAST_DROP, 0},
-        {Control::Rotate, true, false, ACTION_FAST_DROP, 1},  // the release ends the drop
-        {Control::Rotate, false, false, 0, 0},
-        {Control::CastAuto, true, true, 0, 0},  // not a movement: the shell casts
+        {Control::Left, false, true, PlayerAction::LEFT, 0},
+        {Control::Left, true, true, PlayerAction::RIGHT, 0},
+        {Control::FastDrop, false, true, PlayerAction::FAST_DROP, 0},
+        {Control::FastDrop, false, false, PlayerAction::FAST_DROP, 1},
+        {Control::FastDrop, true, true, PlayerAction::ROTATE, 0},
+        {Control::Rotate, true, true, PlayerAction::FAST_DROP, 0},
+        {Control::Rotate, true, false, PlayerAction::FAST_DROP, 1},  // the release ends the drop
+        {Control::Rotate, false, false, PlayerAction::NONE, 0},
+        {Control::CastAuto, true, true, PlayerAction::NONE, 0},  // not a movement: the shell casts
     };
     for (const Case& c : cases) {
         const KeyAction k = ControlAction(ExchangedControl(c.control, c.exchanged), c.down);

@@ -7,8 +7,6 @@ namespace {
 constexpr int64_t INT32_LOW = std::numeric_limits<int32_t>::min();
 constexpr int64_t INT32_HIGH = std::numeric_limits<int32_t>::max();
 constexpr int64_t LAST_BLOCK_CODE = 27;  // colours 0..6 and spell blocks 7..27
-constexpr int32_t ACTION_TAKE_TABLE = 2;
-constexpr int32_t ACTION_CAST = 28;
 
 bool InRange(const TraceCommand& c, size_t i, int64_t low, int64_t high, const char* what,
              std::string& error) {
@@ -94,16 +92,16 @@ bool CTraceRunner::Execute(const TraceCommand& c, std::string& error) {
         // The window's solo start: the server in solo mode, then table 0 and the game.
         server.HostGame("", true, 0, 1, nullptr);
         engine.SetSolo();
-        engine.KeyAction(ACTION_TAKE_TABLE, 0);
+        engine.KeyAction(PlayerAction::TAKE_TABLE, 0);
         engine.StartGame();
     } else if (n == "wait") {
         if (!InRange(c, 0, 0, INT32_HIGH, "wait", error)) return false;
         Advance(static_cast<uint64_t>(c.args[0]));
     } else if (n == "key") {
-        engine.KeyAction(arg(0), arg(1), arg(2));
+        engine.KeyAction(static_cast<PlayerAction>(arg(0)), arg(1), arg(2));
     } else if (n == "block") {
-        if (!InRange(c, 0, 0, CGameEngine::TABLE_COLUMNS - 1, "column", error) ||
-            !InRange(c, 1, 0, CGameEngine::TABLE_ROWS - 1, "row", error) ||
+        if (!InRange(c, 0, 0, TABLE_COLUMNS - 1, "column", error) ||
+            !InRange(c, 1, 0, TABLE_ROWS - 1, "row", error) ||
             !InRange(c, 2, 0, LAST_BLOCK_CODE, "code", error))
             return false;
         engine.PlaceBlock(arg(0), arg(1), arg(2));
@@ -123,7 +121,7 @@ bool CTraceRunner::Execute(const TraceCommand& c, std::string& error) {
         const int64_t kind = c.args[0];
         Receive(0, GM_APPLY_SPELL, &kind, 1);
     } else if (n == "cast") {
-        engine.KeyAction(ACTION_CAST, arg(0), arg(1));
+        engine.KeyAction(PlayerAction::CAST, arg(0), arg(1));
     } else if (n == "dump") {
         Dump();
     }
@@ -136,9 +134,9 @@ void CTraceRunner::Dump() {
     for (size_t i = 0; i < pile.size(); ++i) out << (i ? "," : "") << pile[i];
     out << '\n';
     const int table = engine.OwnTable();
-    for (int row = 0; row < CGameEngine::TABLE_ROWS; ++row) {
-        std::string cells(CGameEngine::TABLE_COLUMNS, '.');
-        for (int column = 0; column < CGameEngine::TABLE_COLUMNS; ++column) {
+    for (int row = 0; row < TABLE_ROWS; ++row) {
+        std::string cells(TABLE_COLUMNS, '.');
+        for (int column = 0; column < TABLE_COLUMNS; ++column) {
             const int colour = table >= 0 ? engine.CellColour(table, column, row) : -1;
             if (colour >= 0) cells[column] = static_cast<char>('0' + colour % 7);
         }
