@@ -51,6 +51,9 @@ public:
     static constexpr const char* MUSIC_VOLUME = "MusicVolume";
     static constexpr const char* EFFECTS_VOLUME = "EffectsVolume";
     static constexpr const char* EFFECTS = "Effects";
+    // Where recorded rounds are kept, and how many of the newest.
+    static constexpr const char* REPLAY_FOLDER = "ReplayFolder";
+    static constexpr const char* REPLAYS_KEPT = "ReplaysKept";
     static constexpr const char* HOST_NAME = "Name";
     static constexpr const char* DEFAULT_HOST_NAME = "Player";
     static constexpr const char* SESSION_NAME = "SessionName";

@@ -38,6 +38,8 @@
 #include "SessionServices.h"
 
 class CGameScreen;
+class CReplayLibrary;
+class CReplayRecorder;
 
 // The program: owns every process-wide object, runs the window thread's loop and turns
 // window input and mode commands into what the game does. One per process. The game being
@@ -77,6 +79,7 @@ public:
         bool changeDirectory = true;  // make programFolder the working directory
         bool softwareRenderer = true;  // false: the GPU's renderer when there is one
         std::string stateFile;      // where the game's state is written on each change; empty: none
+        std::string replayFile;     // a replay to watch at once instead of the main menu
     };
 
     CGameApp();
@@ -179,11 +182,21 @@ private:
     void WindowEvent(const SDL_WindowEvent& event);
     void CloseChat();
 
+    // What a replay shows when it starts: the keys that steer it.
+    static constexpr const char* REPLAY_KEYS_HELP =
+        "Replay: Space pause, Left/Right 5 s, Up/Down speed, N next combo or spell, Tab view";
+    // Plays a replay file on the game screen; false (the player told why) when it cannot.
+    bool WatchReplay(const std::string& path);
+
     void StartSolo();
     void StopSolo();
     void OpenJoinDialog();
     void HostNetworkGame();
     SessionServices Services();
+    // A network game's services: its events and sounds pass the replay recorder.
+    SessionServices RecordedServices();
+    void MakeReplayRecorder();
+    bool ReplayKey(SDL_Keycode sym);
     // The one place the current game changes hands: the screen follows its engine.
     void SetSession(std::unique_ptr<ISession> next);
     void EndSession();
@@ -238,6 +251,11 @@ private:
     std::unique_ptr<CSoundPlayer> sound;
     CProcessLauncher launcher;
     CHostDiscovery discovery;
+    // Network rounds are kept as replays; the recorder stands between their engines and the
+    // event queue and sound, so it outlives every session.
+    std::unique_ptr<CReplayLibrary> replays;
+    std::unique_ptr<CReplayRecorder> recorder;
+    std::string pendingReplay;  // chosen in the replays dialog, watched at its command
     // The game being played: solo, hosted or joined; nullptr when idle.
     std::unique_ptr<ISession> session;
     std::unique_ptr<COnlineGames> onlineGames;  // while the join dialog is open

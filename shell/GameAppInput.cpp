@@ -121,6 +121,7 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
         if (!key.repeat) ModeCommand(MODE_MAIN_MENU);
         return;
     }
+    if (ReplayKey(sym)) return;
     // Enter over a lost solo game plays the next one.
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat && SoloGame() && screen &&
         screen->GameOverShown()) {

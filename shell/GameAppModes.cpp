@@ -16,6 +16,9 @@
 #include "CMultiplayerMenu.h"
 #include "CNewHighScoreDialog.h"
 #include "COptionsDialog.h"
+#include "CReplayLibrary.h"
+#include "CReplayRecorder.h"
+#include "CReplaysDialog.h"
 #include "ListServerName.h"
 
 void CGameApp::ModeCommand(int command) {
@@ -91,6 +94,16 @@ void CGameApp::ModeCommand(int command) {
         if (OpenDialog(std::make_unique<CAboutBox>(programFolder, MIVARA_HOMEPAGE)))
             openDialog = "about";
         break;
+    case MODE_REPLAYS:
+        if (OpenDialog(std::make_unique<CReplaysDialog>(
+                replays ? replays->List() : std::vector<std::string>{},
+                [this](const std::string& path) { pendingReplay = path; })))
+            openDialog = "replays";
+        break;
+    case MODE_WATCH_REPLAY:
+        if (!pendingReplay.empty()) WatchReplay(pendingReplay);
+        pendingReplay.clear();
+        break;
     case MODE_RESUME:
         if (screen) screen->ShowPaused(false);
         if (SoloGame()) SessionEngine()->Resume();
@@ -129,6 +142,8 @@ void CGameApp::SetSession(std::unique_ptr<ISession> next) {
 void CGameApp::EndSession() {
     if (screen) screen->SetEngine(nullptr);
     session.reset();
+    // The round that was being recorded, if any, is kept as it stands.
+    if (recorder) recorder->Finish();
 }
 
 void CGameApp::StopSolo() {
@@ -180,7 +195,7 @@ void CGameApp::OpenJoinDialog() {
     }
     EndSession();
     auto join = std::make_unique<CJoinedSession>(
-        Services(), discovery,
+        RecordedServices(), discovery,
         settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME), joinAddress);
     joinAddress.clear();
     // The engine answers the server from the first message on: the server greets a new
@@ -219,7 +234,7 @@ void CGameApp::HostNetworkGame() {
     const std::string playerName = settings->PlayerName().empty()
                                        ? settings->GetString(CSettings::HOST_NAME, CSettings::DEFAULT_HOST_NAME)
                                        : settings->PlayerName();
-    auto hosted = std::make_unique<CHostedSession>(Services(), settings->SessionName(),
+    auto hosted = std::make_unique<CHostedSession>(RecordedServices(), settings->SessionName(),
                                                    settings->TableCount(), playerName);
     const CHostedSession::State state = hosted->Status();
     if (state == CHostedSession::State::HostFailed) {

@@ -9,6 +9,8 @@
 #include "CDataFolders.h"
 #include "CGameScreen.h"
 #include "CTableOverlay.h"
+#include "CReplayLibrary.h"
+#include "CReplayRecorder.h"
 #include "CMessageZone.h"
 #include "CUrlSchemeRegistration.h"
 #include "CommandLine.h"
@@ -106,6 +108,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     // The sound player comes before any session: their engines keep it as their sound sink.
     sound = std::make_unique<CSoundPlayer>(programFolder + "/media", random,
                                            SoundLevels::Read(*settings));
+    MakeReplayRecorder();
 
     MakeScreen();
     eventQueue.SetEnabled(true);
@@ -119,7 +122,8 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     SDL_ShowWindow(window);
     pacer.Reset(SDL_GetTicks() - CFramePacer::MIN_FRAME_GAP_MS);
     RunFrame();
-    ModeCommand(joinAddress.empty() ? MODE_MAIN_MENU : MODE_JOIN);
+    if (options.replayFile.empty() || !WatchReplay(options.replayFile))
+        ModeCommand(joinAddress.empty() ? MODE_MAIN_MENU : MODE_JOIN);
     pacer.Reset(SDL_GetTicks());
     WriteState();
     return true;
@@ -193,6 +197,8 @@ bool CGameApp::Pump() {
     SDL_Event event;
     while (running && SDL_PollEvent(&event)) HandleEvent(event);
     if (running) RepeatHeldControls();
+    if (running && session) session->Advance(SDL_GetTicks64());
+    if (running && recorder) recorder->FinishIfEnded();
     if (running) DrainEvents();
     if (running) QueueTestSpellPiece();
     if (running) RunFrame();
@@ -326,6 +332,8 @@ void CGameApp::Shutdown() {
     if (started && !quitting) QuitGame();
     // The session goes first: its engine's timers and sends reach the sound player.
     EndSession();
+    recorder.reset();
+    replays.reset();  // writes the rounds still queued
     sound.reset();
     DropScreen();
     timers.reset();

@@ -19,7 +19,7 @@ struct MenuButton {
 const MenuButton BUTTON_TABLE[CMainMenu::BUTTONS] = {
     {"Single Player", "m_single.bmp"}, {"Multiplayer", "m_multi.bmp"},
     {"Options", "m_options.bmp"},      {"High Scores", "m_high.bmp"},
-    {"Help", "m_aide.bmp"},            {"About", "m_about.bmp"},
+    {"Replays", "m_replays.bmp"},      {"Help", "m_aide.bmp"},            {"About", "m_about.bmp"},
     {"Exit", "m_exit.bmp"},
 };
 }  // namespace
@@ -93,6 +93,7 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
             break;
         case OPTIONS: context.GiveCommand(MODE_OPTIONS); break;
         case HIGH_SCORES: context.GiveCommand(MODE_HIGH_SCORES); break;
+        case REPLAYS: context.GiveCommand(MODE_REPLAYS); break;
         case HELP: OpenHelp(context); break;
         case ABOUT: context.GiveCommand(MODE_ABOUT); break;
         case EXIT: context.GiveCommand(MODE_QUIT); break;

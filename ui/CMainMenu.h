@@ -9,7 +9,7 @@
 class CProcessLauncher;
 
 // The main menu: Single Player, Multiplayer (Disconnect while in a network game), Options,
-// High Scores, Help, About, Exit, under the title picture. Every button ends the menu and
+// High Scores, Replays, Help, About, Exit, under the title picture. Every button ends the menu and
 // gives its command; closing the menu in any way then gives the resume command, which
 // lets a paused solo game go on.
 class CMainMenu final : public CDialog {
@@ -34,7 +34,7 @@ public:
     void Choose(IDialogContext& context, int button);
 
     // Buttons, top to bottom.
-    enum Button { SINGLE_PLAYER, MULTIPLAYER, OPTIONS, HIGH_SCORES, HELP, ABOUT, EXIT, BUTTONS };
+    enum Button { SINGLE_PLAYER, MULTIPLAYER, OPTIONS, HIGH_SCORES, REPLAYS, HELP, ABOUT, EXIT, BUTTONS };
     static const char* Label(int button);
     // Shown when the help page is not there (the window is minimised all the same).
     static constexpr const char* MISSING_HELP = "The help page could not be found:\n";

@@ -29,3 +29,6 @@ constexpr int MODE_RESUME = 18;
 constexpr int MODE_SOUND_LEVELS = 19;
 // The player's keys were changed in the settings: the game takes them up.
 constexpr int MODE_CONTROLS = 20;
+// The list of recorded rounds; watching the one chosen there.
+constexpr int MODE_REPLAYS = 21;
+constexpr int MODE_WATCH_REPLAY = 22;

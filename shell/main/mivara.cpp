@@ -9,10 +9,14 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: mivara [mivara://HOST[:PORT]/]\n"
+    "       mivara --replay FILE\n"
     "       mivara --help | --version\n"
     "\n"
     "Mivara, the falling-block colour-matching game. With a mivara:// link it opens the\n"
-    "join dialog for that host; otherwise the main menu.\n"
+    "join dialog for that host; with --replay it plays a recorded round back (Space pauses,\n"
+    "Left/Right seek 5 s, Up/Down change the speed, N goes to the next combo or spell, Tab\n"
+    "shows another table's view); otherwise the main menu.\n"
+    "Recorded rounds: $XDG_DATA_HOME/mivara/replays (~/.local/share/mivara/replays).\n"
     "Settings: $XDG_CONFIG_HOME/mivara/settings.ini (~/.config/mivara/settings.ini).\n"
     "Own skins: $XDG_DATA_HOME/mivara/Skins (~/.local/share/mivara/Skins).\n";
 
@@ -34,6 +38,14 @@ int main(int argc, char** argv) {
     // MIVARA_SOFTWARE_RENDERER=0 asks for the GPU's renderer instead.
     if (const char* software = std::getenv("MIVARA_SOFTWARE_RENDERER"))
         options.softwareRenderer = software[0] != '0';
+    if (argc >= 2 && std::strcmp(argv[1], "--replay") == 0) {
+        if (argc != 3) {
+            std::fputs(USAGE, stderr);
+            return 2;
+        }
+        options.replayFile = argv[2];
+        argc = 1;  // no link to join
+    }
     CGameApp app;
     return app.Run(argc, argv, options);
 }

@@ -13,6 +13,9 @@
 #include "CTableOverlay.h"
 #include "CGameScreen.h"
 #include "CInputLine.h"
+#include "GameEvents.h"
+#include "IReplayControls.h"
+#include "ReplayFormat.h"
 #include "VirtualPad.h"
 
 namespace {
@@ -45,6 +48,12 @@ protected:
         return done();
     }
     void Pump(int ms) { PumpUntil([] { return false; }, ms); }
+    static void TempWrite(const std::string& path, const std::string& bytes) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
 
     void Key(SDL_Keycode key, bool down = true) {
         SDL_Event e{};
@@ -299,6 +308,48 @@ TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
     pad.Button(SDL_CONTROLLER_BUTTON_B, false);
     Pump(50);
     EXPECT_TRUE(engine.Playing());
+}
+
+TEST_F(GameAppTest, AReplayPlaysOnTheGameScreenAndItsKeysSteerIt) {
+    ReplayFile round;
+    auto event = [&](uint32_t ms, int32_t type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
+                     int32_t a4 = 0, int32_t a5 = 0) {
+        ReplayRecord r;
+        r.timeMs = ms;
+        r.event = MakeGameEvent(type, a1, a2, a3, a4, a5);
+        round.records.push_back(r);
+    };
+    event(0, GameEventType::TABLE_COUNT, 2);
+    event(0, GameEventType::OWN_TABLE, -1, 1, 2);
+    event(0, GameEventType::SEAT_TAKEN, 0, 5);
+    event(0, GameEventType::SEAT_TAKEN, 1, 6);
+    event(0, GameEventType::GAME_START);
+    event(300, GameEventType::BLOCK_ADDED, 3, 14, 2, 1, 7);
+    event(60000, GameEventType::COMBO, 2);
+    const std::string file = home + "/round.mivreplay";
+    TempWrite(file, EncodeReplay(round));
+    options.replayFile = file;
+    ASSERT_TRUE(app.Start("", options));
+    EXPECT_FALSE(app.DialogOpen());
+    ASSERT_TRUE(app.Session() && app.Session()->Replay());
+    ASSERT_TRUE(PumpUntil([&] { return app.Screen()->OwnTableDisplay() == 1; }));
+    EXPECT_FALSE(app.Flags().soloGame || app.Flags().inNetworkGame || app.Flags().serverRunning);
+    Key(SDLK_SPACE);
+    EXPECT_NE(app.Session()->Replay()->StatusLine().find("(paused)"), std::string::npos);
+    Key(SDLK_TAB);  // the other table's point of view: it takes our place
+    ASSERT_TRUE(PumpUntil([&] { return app.Screen()->OwnTableDisplay() == 0; }));
+    Key(SDLK_n);  // on to the combo
+    EXPECT_NE(app.Session()->Replay()->StatusLine().find("0:59 / 1:00"), std::string::npos);
+    Key(SDLK_ESCAPE);
+    EXPECT_EQ(app.OpenDialogName(), "main-menu");
+}
+
+TEST_F(GameAppTest, AFileThatIsNoReplaySaysSoAndTheMainMenuOpens) {
+    TempWrite(home + "/broken.mivreplay", "MIVARPLY");
+    options.replayFile = home + "/broken.mivreplay";
+    ASSERT_TRUE(app.Start("", options));
+    EXPECT_EQ(app.OpenDialogName(), "main-menu");
+    EXPECT_EQ(app.Boxes().Count(), 1u);
 }
 
 TEST_F(GameAppTest, NoChatLineOutsideANetworkGame) {

@@ -53,6 +53,12 @@ Sdf Icon(MenuIcon icon, float cx, float cy, float r) {
         case ICON_BACK:
             return Union(Segment(cx - r * 0.4f, cy, cx + r * 0.85f, cy, r * 0.16f),
                          Polygon({{cx - r * 0.9f, cy}, {cx - r * 0.25f, cy - r * 0.6f}, {cx - r * 0.25f, cy + r * 0.6f}}));
+        case ICON_REPLAY:  // a circle arrow going back round, about a play mark
+            return Union(Union(Subtract(Subtract(Circle(cx, cy, r * 0.9f), Circle(cx, cy, r * 0.68f)),
+                                        Polygon({{cx, cy}, {cx - r, cy - r}, {cx - r, cy}})),
+                               Polygon({{cx - r * 1.05f, cy - r * 0.05f}, {cx - r * 0.55f, cy - r * 0.05f},
+                                        {cx - r * 0.8f, cy - r * 0.5f}})),
+                         Polygon({{cx - r * 0.25f, cy - r * 0.4f}, {cx + r * 0.45f, cy}, {cx - r * 0.25f, cy + r * 0.4f}}));
         default:
             return Circle(cx, cy, 0);  // letters instead (help, about)
     }

@@ -1,0 +1,66 @@
+// Replays: each network round recorded on its way to the screen, and a recorded round
+// watched on the real game screen, steered by keys.
+#include <SDL.h>
+
+#include "CGameApp.h"
+#include "CGameScreen.h"
+#include "CReplayLibrary.h"
+#include "CReplayRecorder.h"
+#include "CReplaySession.h"
+#include "IReplayControls.h"
+
+void CGameApp::MakeReplayRecorder() {
+    const std::string folder =
+        settings->GetString(CSettings::REPLAY_FOLDER, CReplayLibrary::DefaultFolder());
+    const int32_t kept = settings->GetInt(CSettings::REPLAYS_KEPT,
+                                          static_cast<int32_t>(CReplayLibrary::DEFAULT_KEEP));
+    replays = std::make_unique<CReplayLibrary>(folder, kept > 0 ? static_cast<size_t>(kept) : 1);
+    recorder = std::make_unique<CReplayRecorder>(
+        eventQueue, *sound, [this] { return timers->NowMs(); },
+        [this](ReplayFile&& round) { replays->Save(std::move(round)); });
+}
+
+SessionServices CGameApp::RecordedServices() {
+    if (!recorder) return Services();
+    SessionServices services{*timers, random, *recorder, *recorder, settings.get(), {}};
+    services.wait = Services().wait;
+    return services;
+}
+
+bool CGameApp::WatchReplay(const std::string& path) {
+    ReplayFile file;
+    std::string error;
+    if (!CReplayLibrary::Load(path, file, error)) {
+        boxes.Post(NETWORK_CAPTION, error);
+        return false;
+    }
+    LeaveSession();
+    // The replay's events reach the screen through the queue like a game's; before it starts
+    // again from its beginning, what it queued is shown so that nothing comes after the reset.
+    SetSession(std::make_unique<CReplaySession>(Services(), std::move(file), [this] {
+        ClearBlockSprites();
+        HidePieces();
+        ClearRoster();
+    }));
+    if (screen) screen->AddGameMessage(REPLAY_KEYS_HELP);
+    return true;
+}
+
+bool CGameApp::ReplayKey(SDL_Keycode sym) {
+    IReplayControls* replay = session ? session->Replay() : nullptr;
+    if (!replay) return false;
+    DrainEvents();
+    switch (sym) {
+        case SDLK_SPACE: case SDLK_p: replay->TogglePause(); break;
+        case SDLK_RIGHT: replay->SeekBy(5); break;
+        case SDLK_LEFT: replay->SeekBy(-5); break;
+        case SDLK_UP: case SDLK_PLUS: case SDLK_KP_PLUS: replay->Faster(); break;
+        case SDLK_DOWN: case SDLK_MINUS: case SDLK_KP_MINUS: replay->Slower(); break;
+        case SDLK_n: case SDLK_PAGEDOWN: replay->NextHighlight(); break;
+        case SDLK_TAB: case SDLK_v: replay->NextPointOfView(); break;
+        default: return true;  // a replay takes no game keys
+    }
+    frames.Touch();
+    if (screen) screen->AddGameMessage(replay->StatusLine());
+    return true;
+}
