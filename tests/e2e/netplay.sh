@@ -126,7 +126,7 @@ ends() {
 
 # Screen points (the 800 x 600 game screen centred on the 1280 x 1024 desktop). The menus
 # are centred on the game screen, the join dialog too.
-menu_x=645; multi_y=493; exit_y=733         # main menu: Multiplayer, Exit
+menu_x=645; multi_y=461; exit_y=767         # main menu: Multiplayer, Exit
 host_y=464; join_y=512                      # multiplayer menu: Host Game, Join Game
 address_x=688; address_y=399                # join dialog: the IP address edit
 search_x=419; search_y=437                  # ... Start Search

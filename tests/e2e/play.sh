@@ -27,7 +27,7 @@ source "$(dirname "$0")/common.sh"
 
 # Screen points of the menu buttons: the 800 x 600 game screen is centred on the 1280 x 1024
 # screen, the main menu centred on the game screen.
-menu_x=645; single_y=445; scores_y=589; exit_y=733
+menu_x=645; single_y=410; scores_y=563; exit_y=767
 
 start() {
   rm -f "$MIVARA_STATE_FILE"
