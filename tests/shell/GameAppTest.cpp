@@ -312,11 +312,11 @@ TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
 
 TEST_F(GameAppTest, AReplayPlaysOnTheGameScreenAndItsKeysSteerIt) {
     ReplayFile round;
-    auto event = [&](uint32_t ms, int32_t type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
-                     int32_t a4 = 0, int32_t a5 = 0) {
+    auto event = [&](uint32_t ms, GameEventType type, int32_t a1 = 0, int32_t a2 = 0,
+                     int32_t a3 = 0, int32_t a4 = 0, int32_t a5 = 0) {
         ReplayRecord r;
         r.timeMs = ms;
-        r.event = MakeGameEvent(type, a1, a2, a3, a4, a5);
+        r.event = MakeGameEvent(Code(type), a1, a2, a3, a4, a5);
         round.records.push_back(r);
     };
     event(0, GameEventType::TABLE_COUNT, 2);
