@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "CHostDiscovery.h"
+
 namespace {
 constexpr size_t CHANNEL_COUNT = 2;
 constexpr uint8_t CHANNEL_HIGH = 0;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "CEnetHostThread.h"
-#include "CTransportServer.h"
 #include "SessionInterfaces.h"
+#include "TransportLink.h"
 
 enum class ConnectResult {
     Connected,  // the server knows us by name and gave us our id

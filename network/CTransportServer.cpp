@@ -19,85 +19,11 @@ constexpr size_t REFUSAL_SLOTS = 4;
 // Bytes a peer may have waiting in ENet (out-of-order and unread packets).
 constexpr size_t MAX_WAITING_DATA = 64 * 1024;
 
-constexpr char HELLO_MAGIC[4] = {'M', 'I', 'V', 'H'};
-constexpr char WELCOME_MAGIC[4] = {'M', 'I', 'V', 'W'};
-constexpr char TOKEN_MAGIC[4] = {'M', 'I', 'V', 'T'};
-
 uint8_t ChannelFor(SendPriority priority) {
     return priority == SendPriority::High ? CHANNEL_HIGH : CHANNEL_NORMAL;
 }
 
 }  // namespace
-
-std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token) {
-    // A rejoin's name must leave room for its NUL and token in the hello's limit.
-    const size_t room = token ? MAX_HELLO_NAME - 1 - REJOIN_TOKEN_SIZE : MAX_HELLO_NAME;
-    const size_t n = std::min({name.size(), room, name.find('\0')});
-    std::vector<uint8_t> b(4 + n);
-    std::memcpy(b.data(), HELLO_MAGIC, 4);
-    std::memcpy(b.data() + 4, name.data(), n);
-    if (token) {
-        b.push_back(0);
-        b.insert(b.end(), token->begin(), token->end());
-    }
-    return b;
-}
-
-bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken* token,
-                bool* hasToken) {
-    if (!data || size < 4 || size > 4 + MAX_HELLO_NAME || std::memcmp(data, HELLO_MAGIC, 4) != 0)
-        return false;
-    const auto* text = reinterpret_cast<const char*>(data + 4);
-    const auto* nul = static_cast<const char*>(std::memchr(text, 0, size - 4));
-    name.assign(text, nul ? nul : text + (size - 4));
-    // A token is exactly what follows the NUL; anything else there is not one.
-    const size_t after = nul ? static_cast<size_t>(text + (size - 4) - (nul + 1)) : 0;
-    const bool rejoin = nul && after == REJOIN_TOKEN_SIZE;
-    if (hasToken) *hasToken = rejoin;
-    if (rejoin && token) std::memcpy(token->data(), nul + 1, REJOIN_TOKEN_SIZE);
-    return true;
-}
-
-std::vector<uint8_t> BuildTokenMessage(const RejoinToken& token) {
-    std::vector<uint8_t> b(4 + REJOIN_TOKEN_SIZE);
-    std::memcpy(b.data(), TOKEN_MAGIC, 4);
-    std::memcpy(b.data() + 4, token.data(), REJOIN_TOKEN_SIZE);
-    return b;
-}
-
-bool ParseTokenMessage(const uint8_t* data, size_t size, RejoinToken& token) {
-    if (!data || size != 4 + REJOIN_TOKEN_SIZE || std::memcmp(data, TOKEN_MAGIC, 4) != 0) return false;
-    std::memcpy(token.data(), data + 4, REJOIN_TOKEN_SIZE);
-    return true;
-}
-
-RejoinToken NewRejoinToken() {
-    RejoinToken t{};
-    size_t filled = 0;
-    while (filled < t.size()) {
-        const ssize_t n = getrandom(t.data() + filled, t.size() - filled, 0);
-        if (n > 0) filled += static_cast<size_t>(n);
-    }
-    return t;
-}
-
-void CapResendWait(ENetPeer* peer, uint32_t capMs) {
-    if (!peer || capMs == 0 || enet_list_empty(&peer->sentReliableCommands)) return;
-    enet_uint32 due = 0;
-    bool first = true;
-    for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
-         it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
-        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
-        if (command->roundTripTimeout > capMs) command->roundTripTimeout = capMs;
-        // ENet gives up on the peer at its minimum timeout only once a resend has waited
-        // this long: with the cap, that is the cap itself.
-        if (command->roundTripTimeoutLimit > capMs) command->roundTripTimeoutLimit = capMs;
-        const enet_uint32 at = command->sentTime + command->roundTripTimeout;
-        if (first || ENET_TIME_LESS(at, due)) due = at;
-        first = false;
-    }
-    if (ENET_TIME_LESS(due, peer->nextTimeout)) peer->nextTimeout = due;
-}
 
 namespace {
 // Tokens compared without an early end, so the time taken tells nothing of a near miss.
@@ -107,22 +33,6 @@ bool SameToken(const RejoinToken& a, const RejoinToken& b) {
     return diff == 0;
 }
 }  // namespace
-
-std::vector<uint8_t> BuildWelcome(int32_t playerId) {
-    std::vector<uint8_t> b(8);
-    std::memcpy(b.data(), WELCOME_MAGIC, 4);
-    const auto v = static_cast<uint32_t>(playerId);
-    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(v >> (8 * i));
-    return b;
-}
-
-bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId) {
-    if (!data || size != 8 || std::memcmp(data, WELCOME_MAGIC, 4) != 0) return false;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(data[4 + i]) << (8 * i);
-    playerId = static_cast<int32_t>(v);
-    return playerId != 0;
-}
 
 CTransportServer::CTransportServer(IServerHandler& handler, TransportLimits limits)
     : handler(handler), limits(limits),

@@ -12,29 +12,30 @@
 #include "CDisplayDevice.h"
 #include "CEventQueue.h"
 #include "CGameEngine.h"
-#include "COnlineGames.h"
 #include "CGameServer.h"
+#include "CGamepads.h"
 #include "CHostDiscovery.h"
-#include "CSkinElements.h"
-#include "IGameScreenHost.h"
+#include "CKeyBindings.h"
+#include "CKeyRepeat.h"
 #include "CMessageBoxes.h"
+#include "COnlineGames.h"
 #include "CProcessLauncher.h"
 #include "CRandom.h"
 #include "CSessionConnector.h"
 #include "CSettings.h"
 #include "CShellFlags.h"
 #include "CSkin.h"
+#include "CSkinElements.h"
 #include "CSoundPlayer.h"
-#include "CGamepads.h"
-#include "CKeyBindings.h"
-#include "CKeyRepeat.h"
 #include "CStateReport.h"
 #include "CTimerService.h"
 #include "FramePacer.h"
 #include "FrameSchedule.h"
+#include "IGameScreenHost.h"
 #include "IModeCommands.h"
 #include "ISession.h"
 #include "ScreenLists.h"
+#include "SdlHandles.h"
 #include "SessionServices.h"
 
 class CGameScreen;
@@ -145,7 +146,7 @@ public:
     // The dialog opened last ("main-menu", "join", ...), while one is open.
     std::string OpenDialogName() const { return DialogOpen() ? openDialog : std::string(); }
     CGameScreen* Screen() { return screen.get(); }
-    SDL_Window* Window() const { return window; }
+    SDL_Window* Window() const { return window.get(); }
     SDL_Point MapWindowPoint(int x, int y) const;
 
 private:
@@ -231,12 +232,12 @@ private:
     // Process-wide objects, in the order they are made.
     std::unique_ptr<CSettings> settings;
     std::unique_ptr<CSkin> skin;
-    SDL_Window* window = nullptr;
+    SdlWindow window;
     CScreenLists lists;
     CMessageBoxes boxes;
     std::unique_ptr<CDisplayDevice> device;
     std::unique_ptr<CDialogHost> dialogs;
-    SDL_Texture* overlay = nullptr;  // the frame with the dialogs drawn over it
+    SdlTexture overlay;           // the frame with the dialogs drawn over it
     CFrameSchedule frames;        // which frames are drawn and shown
     CPictureMemory drawnPicture;  // the back buffer as last drawn
     bool dialogsWanted = false;   // a dialog or box had the input at the last frame

@@ -133,7 +133,7 @@ bool CGameApp::ControlKeyDown(const SDL_KeyboardEvent& key) {
             // the key alone: with a modifier it is someone's shortcut, not ours
             if (!key.repeat && !(key.keysym.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI)) &&
                 window)
-                SDL_MinimizeWindow(window);
+                SDL_MinimizeWindow(window.get());
             return true;
         case Control::CastAuto:
             if (!key.repeat)

@@ -183,9 +183,8 @@ void CGameApp::ScreenCommand(int command) {
         device->SetScaling(FrameScalingNow());
         // The dialog host and the overlay live on the renderer, which is made anew.
         dialogs.reset();
-        if (overlay) SDL_DestroyTexture(overlay);
-        overlay = nullptr;
-        if (GfxFailed(device->InitDisplay(window, windowed))) {
+        overlay.reset();
+        if (GfxFailed(device->InitDisplay(window.get(), windowed))) {
             device->DestroyObjects();
             CMessageBoxes::Box box;
             while (boxes.TakeNext(box)) ShowFatal(box.caption, box.text);

@@ -38,7 +38,7 @@ void CGameApp::ModeCommand(int command) {
     case MODE_MAIN_MENU: {
         if (SoloGame()) SessionEngine()->Pause();
         auto menu = std::make_unique<CMainMenu>(programFolder, InNetworkGame(), launcher,
-                                                [this] { SDL_MinimizeWindow(window); });
+                                                [this] { SDL_MinimizeWindow(window.get()); });
         const bool inProgress = SoloGame() && SessionEngine()->Playing();
         menu->SetGameInProgress(inProgress);
         if (inProgress && screen) screen->ShowPaused(true);

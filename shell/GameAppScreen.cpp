@@ -23,8 +23,7 @@ void CGameApp::ReleaseScreen() {
     if (screen) screen->ReleaseScreen();
     lists.ReleaseAll();
     dialogs.reset();
-    if (overlay) SDL_DestroyTexture(overlay);
-    overlay = nullptr;
+    overlay.reset();
     if (device) device->DestroyObjects();
 }
 

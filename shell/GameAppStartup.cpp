@@ -95,7 +95,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     // than the copy it saves.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     lists.window = this;
-    if (GfxFailed(device->InitDisplay(window, true))) {
+    if (GfxFailed(device->InitDisplay(window.get(), true))) {
         CMessageBoxes::Box box;
         while (boxes.TakeNext(box)) ShowFatal(box.caption, box.text);
         ShowFatal(DISPLAY_CAPTION, DISPLAY_INIT_FAILED);
@@ -119,7 +119,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
 
     running = true;
     started = true;
-    SDL_ShowWindow(window);
+    SDL_ShowWindow(window.get());
     pacer.Reset(SDL_GetTicks() - CFramePacer::MIN_FRAME_GAP_MS);
     RunFrame();
     if (options.replayFile.empty() || !WatchReplay(options.replayFile))
@@ -139,18 +139,20 @@ bool CGameApp::CreateMainWindow() {
         const WindowSize size = FramedWindowSize(
             {settings->GetInt(CSettings::WINDOW_WIDTH, 0), settings->GetInt(CSettings::WINDOW_HEIGHT, 0)},
             {screenWidth, screenHeight}, {desktopWidth, desktopHeight});
-        window = SDL_CreateWindow("Mivara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-        if (window) SDL_SetWindowMinimumSize(window, screenWidth / 4, screenHeight / 4);
+        window.reset(SDL_CreateWindow("Mivara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      size.width, size.height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+        if (window)
+            SDL_SetWindowMinimumSize(window.get(), screenWidth / 4, screenHeight / 4);
     } else {
-        window = SDL_CreateWindow("Mivara", 0, 0, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        window.reset(
+            SDL_CreateWindow("Mivara", 0, 0, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN));
     }
     if (!window) return false;
     if (desktopWidth <= 0) desktopWidth = w, desktopHeight = h;
     // The game's own icon for the task bar and the window's title; none when it is missing.
-    if (SDL_Surface* icon = SDL_LoadBMP((programFolder + "/media/icon.bmp").c_str())) {
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
+    if (SdlSurface icon{SDL_LoadBMP((programFolder + "/media/icon.bmp").c_str())}) {
+        SDL_SetWindowIcon(window.get(), icon.get());
     }
     return true;
 }
@@ -164,24 +166,23 @@ void CGameApp::RememberWindowSize() {
     // Only the framed window's size is the player's choice; written once, at the end.
     if (!framedWindow || !windowed || !window || !settings) return;
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSize(window.get(), &w, &h);
     if (w <= 0 || h <= 0) return;
     if (w != settings->GetInt(CSettings::WINDOW_WIDTH, 0)) settings->SetInt(CSettings::WINDOW_WIDTH, w);
     if (h != settings->GetInt(CSettings::WINDOW_HEIGHT, 0)) settings->SetInt(CSettings::WINDOW_HEIGHT, h);
 }
 
 void CGameApp::MakeDialogHost() {
-    dialogs = std::make_unique<CDialogHost>(window, device->Renderer(), *this);
+    dialogs = std::make_unique<CDialogHost>(window.get(), device->Renderer(), *this);
     dialogs->SetMessageSource(&boxes);
     dialogs->SetMouseMapper([this](int x, int y) { return MapWindowPoint(x, y); });
 }
 
 bool CGameApp::MakeOverlay() {
-    if (overlay) SDL_DestroyTexture(overlay);
-    overlay = nullptr;
+    overlay.reset();
     if (!device || !device->Renderer()) return false;
-    overlay = SDL_CreateTexture(device->Renderer(), SDL_PIXELFORMAT_RGB888,
-                                SDL_TEXTUREACCESS_TARGET, screenWidth, screenHeight);
+    overlay.reset(SDL_CreateTexture(device->Renderer(), SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_TARGET, screenWidth, screenHeight));
     return overlay != nullptr;
 }
 
@@ -219,7 +220,8 @@ void CGameApp::RunFrame() {
     if (state == GFX_WRONG_MODE) {
         dialogs.reset();
         frames.Expose();
-        if (GfxFailed(device->InitDisplay(window, windowed))) return;
+        if (GfxFailed(device->InitDisplay(window.get(), windowed)))
+            return;
         MakeDialogHost();
         MakeOverlay();
         return;
@@ -283,15 +285,15 @@ void CGameApp::DrawDialogFrame() {
     if (!overlay && !MakeOverlay()) return;
     SDL_Surface* back = device->BackBuffer();
     if (!back) return;
-    SDL_UpdateTexture(overlay, nullptr, back->pixels, back->pitch);
-    dialogs->Frame(overlay);
+    SDL_UpdateTexture(overlay.get(), nullptr, back->pixels, back->pitch);
+    dialogs->Frame(overlay.get());
     if (!device || !device->Renderer() || !overlay) return;  // the frame's commands quit
     SDL_Renderer* renderer = device->Renderer();
     const GfxRect& r = device->PresentationRect();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Rect to{r.left, r.top, r.Width(), r.Height()};
-    SDL_RenderCopy(renderer, overlay, nullptr, &to);
+    SDL_RenderCopy(renderer, overlay.get(), nullptr, &to);
     SDL_RenderPresent(renderer);
 }
 
@@ -299,7 +301,7 @@ void CGameApp::ShowFatal(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "mivara: %s: %s\n", caption.c_str(), text.c_str());
     // Only with a display to show it on; a box no one can click would hold the exit.
     if (window && !getenv("MIVARA_NO_MESSAGE_BOX"))
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window.get());
 }
 
 void CGameApp::PostLocalEvent(GameEventType type) {
@@ -342,8 +344,7 @@ void CGameApp::Shutdown() {
     settings.reset();
     skin.reset();
     pads.reset();
-    if (window) SDL_DestroyWindow(window);
-    window = nullptr;
+    window.reset();
     if (started) SDL_Quit();
     started = false;
 }

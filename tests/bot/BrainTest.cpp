@@ -1,6 +1,7 @@
 // Tables where the best move is known: the search and the spell tactics must find it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,10 @@ struct CastCase {
     int32_t target;
     int32_t defensive;
 };
+// The case as the test output names it.
+void PrintTo(const CastCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SpellTacticsTest : public ::testing::TestWithParam<CastCase> {};
 

@@ -1,5 +1,6 @@
 // Lines, gravity, combos, score and credit, and the spell pieces credit buys.
 #include <algorithm>
+#include <ostream>
 #include <set>
 
 #include "EngineFixture.h"
@@ -18,6 +19,10 @@ struct LineCase {
     std::set<std::pair<int, int>> cleared;  // cells that must empty
     int32_t points;
 };
+// The case as the test output names it.
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineTest : public EngineTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -168,6 +173,10 @@ struct TierCase {
     int32_t creditAfter;
     bool soloGame;
 };
+// The case as the test output names it.
+void PrintTo(const TierCase& c, std::ostream* os) {
+    *os << c.rows << " rows" << (c.soloGame ? ", solo" : ", network");
+}
 
 class CreditTierTest : public EngineTest, public ::testing::WithParamInterface<TierCase> {};
 

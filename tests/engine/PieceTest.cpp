@@ -11,6 +11,10 @@ struct MoveCase {
     int32_t startColumn;
     int32_t expectedColumn;
 };
+// The case as the test output names it.
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PieceMoveTest : public EngineTest, public ::testing::WithParamInterface<MoveCase> {};
 

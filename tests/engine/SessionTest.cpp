@@ -1,5 +1,6 @@
 // What the server's messages do to the engine, and what the engine sends.
 #include <cstring>
+#include <ostream>
 
 #include "EngineFixture.h"
 
@@ -108,6 +109,10 @@ struct OutCase {
     bool stillPlaying;
     bool wentOut = false;  // our table filled up (and we told the server) before the message
 };
+// The case as the test output names it.
+void PrintTo(const OutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GameOverMessageTest : public SessionTest, public ::testing::WithParamInterface<OutCase> {};
 

@@ -1,5 +1,6 @@
 // Spells: the pile, casting through the in-process server, and what each effect does.
 #include <algorithm>
+#include <ostream>
 
 #include "EngineFixture.h"
 #include "SpellCatalogue.h"
@@ -169,6 +170,10 @@ struct RemoverCase {
     int removed;
     int samples;
 };
+// The case as the test output names it.
+void PrintTo(const RemoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColourRemoverTest : public SpellTest, public ::testing::WithParamInterface<RemoverCase> {};
 

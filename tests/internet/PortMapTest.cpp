@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 
 #include "CChildProcess.h"
 #include "CHomeNetwork.h"
@@ -99,6 +100,10 @@ struct GatewayCase {
     std::vector<std::string> flags;
     const char* via;
 };
+// The case as the test output names it.
+void PrintTo(const GatewayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PortMapThroughGateway : public PortMapTest, public ::testing::WithParamInterface<GatewayCase> {};
 

@@ -1,0 +1,85 @@
+#pragma once
+// What both ends of a game's ENet link agree on: the limits that bound a peer, why the
+// server ends a connection, and the handshake before the first game message.
+#include <enet/enet.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Host() with this port lets the system choose a free one (tests, benchmarks).
+constexpr int32_t ANY_FREE_PORT = -1;
+
+// Bounds that keep a hostile or broken peer from making us allocate without end.
+struct TransportLimits {
+    // Players at once. The game seats at most 16; the rest watch or are turned away by the
+    // server (GM_NO_TABLE), so twice that leaves room without inviting a flood.
+    size_t maxPlayers = 32;
+    // Our largest message is a 158-byte chat line; a few KB is plenty. ENet itself would
+    // take 32 MB. A larger packet is never assembled: the sender's link stalls and times out.
+    size_t maxPacketSize = 4096;
+    // A silent peer is dropped after peerTimeoutMinMs once its resends go unanswered, and
+    // after peerTimeoutMaxMs at the latest: a home connection that blinks for up to 15 s
+    // keeps its session, and what was sent meanwhile arrives afterwards.
+    uint32_t peerTimeoutMinMs = 17000;
+    uint32_t peerTimeoutMaxMs = 20000;
+    // ENet doubles a resend's wait each time; capped here, what waited through an outage
+    // goes out this soon after the link is back.
+    uint32_t resendCapMs = 1000;
+    // A peer must say hello (its name) this soon after connecting, or it is let go; a
+    // handshake that does not complete in this time is dropped as well. A real client says
+    // hello the moment it is connected.
+    uint32_t helloTimeoutMs = 1000;
+    // Connections (and handshakes) from one address at once. Enough for a full game behind
+    // one router; a flood from one address leaves the other half of the peers free.
+    size_t maxPeersPerAddress = 16;
+    // Answers to host searches: per source address (a searcher asks every 1.5 s, once on
+    // each of its broadcast addresses), and from all sources together.
+    double searchAnswersPerSecond = 4;
+    double searchAnswerBurst = 8;
+    double searchAnswersPerSecondTotal = 64;
+    // A player not heard from for this long is "not answering" (ENet pings every 500 ms).
+    uint32_t notAnsweringMs = 3000;
+    // A player whose link broke may come back with its rejoin token this long.
+    uint32_t rejoinGraceMs = 30000;
+};
+
+// Keeps ENet's resends of a peer's oldest unacknowledged packets at most capMs apart (its
+// own doubling would leave an outage's data waiting long after the link is back).
+void CapResendWait(ENetPeer* peer, uint32_t capMs);
+
+// Why the server ends a connection (the data of ENet's disconnect).
+enum TransportDisconnectReason : uint32_t {
+    DISCONNECT_NONE = 0,
+    DISCONNECT_FULL = 1,      // no room for another player
+    DISCONNECT_CLOSED = 2,    // the host closed the game
+    DISCONNECT_PROTOCOL = 3,  // the first packet was no hello
+    DISCONNECT_SILENT = 4,    // no hello in time
+    DISCONNECT_LEFT = 5,      // the client left the game (not a broken link)
+    DISCONNECT_REFUSED = 6,   // a rejoin whose token the server does not know (any more)
+};
+
+// The handshake that comes before any game message, on channel 0:
+//   client -> server  hello    0 char[4] "MIVH" | 4 name bytes (0..MAX_HELLO_NAME, no NUL)
+//                     rejoin   0 char[4] "MIVH" | 4 name bytes | NUL | uint8[16] token
+//   server -> client  welcome  0 char[4] "MIVW" | 4 int32 the client's player id
+//                     token    0 char[4] "MIVT" | 4 uint8[16] the rejoin token
+// The server raises the arrival after the hello; the client reports its connect complete
+// on the welcome, so every game message it sends comes after the server knows it. The
+// token follows the welcome; a program that does not know it reads it as an unknown game
+// message and drops it, and reads a rejoin hello's name up to its NUL.
+constexpr size_t MAX_HELLO_NAME = 259;
+constexpr size_t REJOIN_TOKEN_SIZE = 16;
+using RejoinToken = std::array<uint8_t, REJOIN_TOKEN_SIZE>;
+std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token = nullptr);
+// `token` (may be null) is set, and `hasToken` true, for a rejoin.
+bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken* token = nullptr,
+                bool* hasToken = nullptr);
+std::vector<uint8_t> BuildWelcome(int32_t playerId);
+bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId);
+std::vector<uint8_t> BuildTokenMessage(const RejoinToken& token);
+bool ParseTokenMessage(const uint8_t* data, size_t size, RejoinToken& token);
+// An unguessable token from the system's random source.
+RejoinToken NewRejoinToken();
