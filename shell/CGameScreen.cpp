@@ -212,6 +212,8 @@ void CGameScreen::ShowGameOver(bool won) {
 
 void CGameScreen::SpellOnUs(int32_t kind, int32_t milliseconds) {
     if (skin.SpellText(kind).name.empty()) return;
+    // Crazy bloX and Vortex run on the view's own clocks: their lines follow those.
+    if (kind == 21 || kind == 25) return;
     // The two gravities replace each other; a spell again runs its time anew.
     const bool gravity = kind == 12 || kind == 13;
     spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),

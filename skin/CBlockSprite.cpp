@@ -60,11 +60,13 @@ void CBlockSprite::Update(double seconds) {
         case PULSE_BOTH:
             zoom = static_cast<int32_t>(std::min(std::fabs(std::cos(4 * t)) + 0.65, 1.0) * 100);
             break;
+        // The stronger spells beat on one axis, never down to a sliver: the symbol on the
+        // block must stay readable.
         case PULSE_VERTICAL:
-            zoom = static_cast<int32_t>(std::min(std::fabs(std::cos(3 * t)) + 0.1, 1.0) * 100);
+            zoom = static_cast<int32_t>((MIN_PULSE + (1.0 - MIN_PULSE) * std::fabs(std::cos(3 * t))) * 100);
             break;
         case PULSE_HORIZONTAL:
-            zoom = static_cast<int32_t>(std::fabs(std::cos(10 * t)) * 100);
+            zoom = static_cast<int32_t>((MIN_PULSE + (1.0 - MIN_PULSE) * std::fabs(std::cos(5 * t))) * 100);
             break;
         default:
             break;

@@ -10,6 +10,9 @@ class CSkinImage;
 // absolute mode), dropping one row over a given time, pulsing when it is a spell block,
 // and bent by the view effects of the local table. Positions come from the skin's cell
 // geometry at every draw. The picture belongs to the image registry. Window thread only.
+// The smallest share of its size a pulsing spell block shrinks to.
+constexpr double MIN_PULSE = 0.7;
+
 class CBlockSprite : public CPlainElement {
 public:
     enum Motion : int32_t { MOTION_CELL = 0, MOTION_DROP = 1, MOTION_ABSOLUTE = 2 };

@@ -52,6 +52,7 @@ void CSkinElements::ForgetElements() {
     for (auto& set : arrowPictures) set.fill(nullptr);
     for (auto& set : blockPictures) set.fill(nullptr);
     for (auto& set : specialPictures) set.fill(nullptr);
+    for (auto& set : spellPictures) set.fill(nullptr);
     for (auto& slot : arrows) slot.fill(nullptr);
     nameLabels.fill(nullptr);
     tableNumberLabels.fill(nullptr);
@@ -172,6 +173,9 @@ void CSkinElements::BuildPictures() {
             blockPictures[z][p] = Picture(set.blockFiles[p], NO_COLOUR_KEY);
         for (int p = 0; p < SPECIAL_PICTURES; ++p)
             specialPictures[z][p] = Picture(set.specialFiles[p], NO_COLOUR_KEY);
+        for (int p = 0; p < SPELL_PICTURES; ++p)
+            if (set.spellFiles[p] != NO_PICTURE_FILE)
+                spellPictures[z][p] = Picture(set.spellFiles[p], NO_COLOUR_KEY);
     }
 }
 

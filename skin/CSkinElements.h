@@ -68,8 +68,9 @@ public:
     const SkinSlot& SlotOrigin(int32_t slot) const;
     int32_t CellX(int32_t column, int32_t row, int32_t slot) const;
     int32_t CellY(int32_t column, int32_t row, int32_t slot) const;
-    // Picture p<colour> (colour 0..6, anything else mod 7) of the slot's size set; special
-    // picture sp<index % 4>; p<colour> of the pile's size set.
+    // Picture p<colour> (colour 0..6, anything else mod 7) of the slot's size set, or for a
+    // spell block (7..27) its own picture spell<code> when the skin has one; special picture
+    // sp<index % 4>; the same for the pile's size set.
     CSkinImage* BlockImage(int32_t colour, int32_t slot) const;
     CSkinImage* SpecialImage(int32_t index, int32_t slot) const;
     CSkinImage* PileImage(int32_t colour) const;
@@ -149,6 +150,8 @@ private:
     std::array<std::array<CSkinImage*, SKIN_ARROWS>, SIZE_SETS> arrowPictures{};
     std::array<std::array<CSkinImage*, BLOCK_PICTURES>, SIZE_SETS> blockPictures{};
     std::array<std::array<CSkinImage*, SPECIAL_PICTURES>, SIZE_SETS> specialPictures{};
+    std::array<std::array<CSkinImage*, SPELL_PICTURES>, SIZE_SETS> spellPictures{};
+    CSkinImage* CodeImage(int32_t sizeSet, int32_t code) const;
 
     int32_t tableCount = 0;
     bool laidOut = false;

@@ -78,6 +78,10 @@ void CSkin::ReadSizeSet(const std::string& section, SkinSizeSet& set) const {
     for (int i = 0; i < SPECIAL_PICTURES; ++i) {
         set.specialFiles[i] = ReadText(section, "sp" + std::to_string(i), NO_PICTURE_FILE);
     }
+    for (int i = 0; i < SPELL_PICTURES; ++i) {
+        set.spellFiles[i] =
+            ReadText(section, "spell" + std::to_string(FIRST_SPELL_PICTURE + i), NO_PICTURE_FILE);
+    }
     set.startx = ReadInt(section, "startx", 0);
     set.starty = ReadInt(section, "starty", 0);
     for (auto* label : {&set.name, &set.tabnum}) {

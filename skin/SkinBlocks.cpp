@@ -33,9 +33,16 @@ int32_t CSkinElements::CellY(int32_t /*column*/, int32_t row, int32_t slot) cons
     return skin.LayoutCellY(tableCount, slot, row);
 }
 
+CSkinImage* CSkinElements::CodeImage(int32_t z, int32_t code) const {
+    if (z < 0 || z >= SIZE_SETS) return nullptr;
+    // A spell block shows its spell's own picture when the skin has one, else its colour's.
+    const int32_t spell = code - FIRST_SPELL_PICTURE;
+    if (spell >= 0 && spell < SPELL_PICTURES && spellPictures[z][spell]) return spellPictures[z][spell];
+    return blockPictures[z][Colour(code)];
+}
+
 CSkinImage* CSkinElements::BlockImage(int32_t colour, int32_t slot) const {
-    const int32_t z = SlotSizeSet(slot);
-    return z >= 0 && z < SIZE_SETS ? blockPictures[z][Colour(colour)] : nullptr;
+    return CodeImage(SlotSizeSet(slot), colour);
 }
 
 CSkinImage* CSkinElements::SpecialImage(int32_t index, int32_t slot) const {
@@ -47,7 +54,7 @@ CSkinImage* CSkinElements::SpecialImage(int32_t index, int32_t slot) const {
 CSkinImage* CSkinElements::PileImage(int32_t colour) const {
     int32_t z = skin.pile.ppilemode;
     if (z < 0 || z >= SIZE_SETS) z = SIZE_SMALL;
-    return blockPictures[z][Colour(colour)];
+    return CodeImage(z, colour);
 }
 
 std::list<CBlockSprite*>* CSkinElements::TableList(int32_t table) {

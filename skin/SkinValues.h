@@ -26,6 +26,8 @@ constexpr int SIZE_SETS = 3;
 constexpr int SKIN_SLOTS = 16;        // most tables a layout places
 constexpr int BLOCK_PICTURES = 7;     // p0..p6, one per colour
 constexpr int SPECIAL_PICTURES = 4;   // sp0..sp3
+constexpr int SPELL_PICTURES = 21;    // spell7..spell27: a spell block's own picture (optional)
+constexpr int FIRST_SPELL_PICTURE = 7;
 constexpr int32_t MAX_ZONE_ROWS = 128;
 
 // Arrows, indexed in the order the table decorations create them.
@@ -163,6 +165,7 @@ struct SkinSizeSet {
     int32_t yspaccing = 10;
     std::array<std::string, BLOCK_PICTURES> blockFiles;      // p0..p6
     std::array<std::string, SPECIAL_PICTURES> specialFiles;  // sp0..sp3
+    std::array<std::string, SPELL_PICTURES> spellFiles;      // spell7..spell27
     int32_t futurx = 0;  // bottom block of the piece preview, from the slot origin
     int32_t futury = 0;
     std::array<SkinArrow, SKIN_ARROWS> arrows;  // by SkinArrowId
@@ -171,6 +174,7 @@ struct SkinSizeSet {
     SkinSizeSet() {
         blockFiles.fill(NO_PICTURE_FILE);
         specialFiles.fill(NO_PICTURE_FILE);
+        spellFiles.fill(NO_PICTURE_FILE);
     }
 };
 

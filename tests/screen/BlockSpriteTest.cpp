@@ -25,6 +25,18 @@ TEST_F(ScreenTest, PulseFollowsTheBlockCode) {
     plain->Update(0);
     EXPECT_EQ(both->Zoom(), 65);
     EXPECT_EQ(plain->Zoom(), 100);
+    // The stronger spells' beat never makes a sliver of the block and its symbol.
+    for (int32_t code : {14, 21}) {
+        CBlockSprite* s = elements->FindBlockSprite(0, code);
+        int smallest = 100;
+        for (double t = 0; t < 2 * M_PI; t += 0.01) {
+            screen->Effects().animClock = t;
+            s->Update(0);
+            smallest = std::min(smallest, static_cast<int>(s->Zoom()));
+        }
+        EXPECT_GE(smallest, 69) << code;
+        EXPECT_LE(smallest, 71) << code;
+    }
 }
 
 TEST_F(ScreenTest, OneRowMoveAnimatesOtherMovesJump) {

@@ -5,6 +5,7 @@
 
 #include "CButtonElement.h"
 #include "CCounterElement.h"
+#include "CSpellPile.h"
 #include "CSpriteElement.h"
 #include "CTextElement.h"
 #include "ScreenFixture.h"
@@ -130,4 +131,24 @@ TEST_F(ScreenTest, SnapshotReplacesAnotherTablesSprites) {
     EXPECT_EQ(sprites.back()->Code(), 12);
     EXPECT_EQ(sprites.back()->Slot(), 2);
     screen->ShowTableSnapshot(cells, 16);  // no such table: nothing
+}
+
+TEST_F(ScreenTest, ThePileDrawsAtMostItsMaximumAndCountsTheRest) {
+    EnterGame(0, 1);
+    const int32_t most = h->skin.pile.ppilemax;
+    ASSERT_GT(most, 0);
+    CSpellPile* pile = screen->Pile();
+    for (int32_t i = 0; i < most; ++i) Event(Code(GameEventType::SPELL_GAINED), 7 + i % 21);
+    EXPECT_EQ(pile->OverflowText(), "");
+    for (int32_t kind : {8, 15, 22}) Event(Code(GameEventType::SPELL_GAINED), kind);
+    EXPECT_EQ(pile->OverflowText(), "+3");
+    // Each spell kind has a picture of its own, also those of one colour.
+    EXPECT_NE(pile->At(0)->Picture(), pile->At(1)->Picture());
+    EXPECT_NE(pile->At(1)->Picture(), pile->At(2)->Picture());
+    if (const char* shots = getenv("MIVARA_SCREEN_SHOTS")) {
+        h->device->DrawFrame();
+        h->SaveBmp(std::string(shots) + "/pile.bmp");
+    }
+    for (int i = 0; i < 3; ++i) Event(Code(GameEventType::SPELL_TOP), 7);
+    EXPECT_EQ(pile->OverflowText(), "");
 }

@@ -12,6 +12,11 @@
 // hollow square, diamond, cross, plus, star) so that colours never have to be told apart
 // by hue alone. Corners show the well colour (block pictures have no transparent colour).
 Canvas PaintBlock(const Theme& t, int cell, int colour);
+// A spell block: the body of its colour (kind % 7) with the spell's own symbol, so that the
+// 21 spells are told apart on the tables and in the pile.
+Canvas PaintSpellBlock(const Theme& t, int cell, int kind);
+// The symbol of spell `kind` (7..27) centred at (cx, cy), radius r.
+Sdf SpellSymbol(int kind, float cx, float cy, float r);
 // The four special pieces: small bomb, colour remover, maxi bomb, acid rain.
 Canvas PaintSpecial(const Theme& t, int cell, int special);
 // A table frame (the slot's first decoration) and the up, right and down ornaments.

@@ -123,6 +123,8 @@ bool WriteSkinIni(const ScreenPlan& p, const std::string& skinName, const std::s
         for (int i = 0; i < SPECIAL_PICTURES; ++i) {
             ini.Text("sp" + std::to_string(i), s.specialFiles[i]);
         }
+        for (int i = 0; i < SPELL_PICTURES; ++i)
+            ini.Text("spell" + std::to_string(FIRST_SPELL_PICTURE + i), s.spellFiles[i]);
         ini.Int("startx", s.startx);
         ini.Int("starty", s.starty);
         for (const auto& [label, word] : {std::pair{&s.name, "name"}, std::pair{&s.tabnum, "tabnum"}}) {

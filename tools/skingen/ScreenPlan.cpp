@@ -63,6 +63,9 @@ std::string BlockFile(int z, int colour) {
 std::string SpecialFile(int z, int special) {
     return std::string(SIZE_WORDS[z]) + "_special" + std::to_string(special) + ".bmp";
 }
+std::string SpellFile(int z, int kind) {
+    return std::string(SIZE_WORDS[z]) + "_spell" + std::to_string(kind) + ".bmp";
+}
 std::string ArrowFile(int z, int arrow) {
     return std::string(SIZE_WORDS[z]) + "_" + ARROW_WORDS[arrow] + ".bmp";
 }
@@ -120,6 +123,8 @@ ScreenPlan PlanScreen(const Theme& t, std::string& error) {
         set.yspaccing = s.cell;
         for (int c = 0; c < BLOCK_PICTURES; ++c) set.blockFiles[c] = BlockFile(z, c);
         for (int k = 0; k < SPECIAL_PICTURES; ++k) set.specialFiles[k] = SpecialFile(z, k);
+        for (int k = 0; k < SPELL_PICTURES; ++k)
+            set.spellFiles[k] = SpellFile(z, FIRST_SPELL_PICTURE + k);
         // Only the local slot shows a preview, and it is always big; the other sizes
         // point at the same place beside their frame.
         set.futurx = static_cast<int>(p.nextWell.Cx() - big.cell / 2.0f - p.localFrame.x0);

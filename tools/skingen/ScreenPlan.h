@@ -21,6 +21,7 @@ ScreenPlan PlanScreen(const Theme& theme, std::string& error);
 
 // Picture names inside the skin folder.
 std::string BlockFile(int sizeSet, int colour);
+std::string SpellFile(int sizeSet, int kind);
 std::string SpecialFile(int sizeSet, int special);
 std::string ArrowFile(int sizeSet, int arrow);
 std::string ButtonFile(int button, int state);  // state 1 normal, 2 pressed, 3 disabled

@@ -38,6 +38,8 @@ bool MakeSkin(const Theme& t, TextPainter& text, const std::filesystem::path& sk
             ok = Save(PaintBlock(t, s.cell, colour), dir / BlockFile(z, colour)) && ok;
         }
         for (int k = 0; k < 4; ++k) ok = Save(PaintSpecial(t, s.cell, k), dir / SpecialFile(z, k)) && ok;
+        for (int kind = FIRST_SPELL_PICTURE; kind < FIRST_SPELL_PICTURE + SPELL_PICTURES; ++kind)
+            ok = Save(PaintSpellBlock(t, s.cell, kind), dir / SpellFile(z, kind)) && ok;
         ok = Save(PaintFrame(t, s), dir / ArrowFile(z, 0), &KEY, t.panel) && ok;
         for (int arrow : {ARROW_UP, ARROW_RIGHT, ARROW_DOWN}) {
             const Rgba matte = Mix(t.frameLight, t.frameDark, arrow == ARROW_UP ? 0.1f : arrow == ARROW_DOWN ? 0.9f : 0.5f);
