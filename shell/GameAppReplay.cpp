@@ -4,6 +4,7 @@
 
 #include "CGameApp.h"
 #include "CGameScreen.h"
+#include "CMessageZone.h"
 #include "CReplayLibrary.h"
 #include "CReplayRecorder.h"
 #include "CReplaySession.h"
@@ -37,10 +38,12 @@ bool CGameApp::WatchReplay(const std::string& path) {
     LeaveSession();
     // The replay's events reach the screen through the queue like a game's; before it starts
     // again from its beginning, what it queued is shown so that nothing comes after the reset.
+    // The message lines go too: the replay brings back the ones said before its new place.
     SetSession(std::make_unique<CReplaySession>(Services(), std::move(file), [this] {
         ClearBlockSprites();
         HidePieces();
         ClearRoster();
+        if (CMessageZone* chat = screen ? screen->ChatZone() : nullptr) chat->Clear();
     }));
     if (screen) screen->AddGameMessage(REPLAY_KEYS_HELP);
     return true;
