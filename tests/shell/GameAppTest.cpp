@@ -295,18 +295,27 @@ TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
     ASSERT_TRUE(PumpUntil([&] { return app.Pads()->Count() == 0; }));
     EXPECT_EQ(engine.FallPeriod(), engine.NormalPeriod());
 
-    // plugged in again: Start opens the menu, B closes it and the game goes on
+    // plugged in again: Start opens the menu, the d-pad and A open Options (the third
+    // item), B goes back to the menu and from there to the game, which goes on
     ASSERT_TRUE(pad.Plug());
     ASSERT_TRUE(PumpUntil([&] { return app.Pads()->Count() == 1; }));
-    pad.Button(SDL_CONTROLLER_BUTTON_START, true);
-    ASSERT_TRUE(PumpUntil([&] { return app.DialogOpen(); }));
-    EXPECT_EQ(app.OpenDialogName(), "main-menu");
-    pad.Button(SDL_CONTROLLER_BUTTON_START, false);
-    Pump(100);
-    pad.Button(SDL_CONTROLLER_BUTTON_B, true);
+    const auto press = [&](SDL_GameControllerButton button) {
+        pad.Button(button, true);
+        Pump(60);
+        pad.Button(button, false);
+        Pump(60);
+    };
+    press(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "main-menu"; }));
+    Pump(200);  // the menu shows its focus
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "options"; }));
+    press(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "main-menu"; }));
+    press(SDL_CONTROLLER_BUTTON_B);
     ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }));
-    pad.Button(SDL_CONTROLLER_BUTTON_B, false);
-    Pump(50);
     EXPECT_TRUE(engine.Playing());
 }
 
