@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# A player gives Move left another key on the Controls page of Options, plays with it, and
+# finds it again after a restart; a key another control has is refused with a message.
+# Skips (77) when xvfb-run or xdotool is missing. Screenshots stay in $MIVARA_E2E_SHOTS
+# (default: a temporary folder, printed at the end).
+set -u
+program="${1:?usage: controls.sh path/to/mivara}"
+if [ -z "${MIVARA_E2E_INSIDE:-}" ]; then
+  for tool in xvfb-run xdotool xwd; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  done
+  export MIVARA_E2E_INSIDE=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work="$(mktemp -d /tmp/mivara-controls-XXXXXX)"
+shots="${MIVARA_E2E_SHOTS:-$work/shots}"
+mkdir -p "$shots"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME"
+export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
+settings="$XDG_CONFIG_HOME/mivara/settings.ini"
+
+source "$(dirname "$0")/common.sh"
+
+# Screen points on the 1280 x 1024 screen (the 800 x 600 game screen centred): the main
+# menu's buttons, and in Options the Controls tab, the keys of Move left and Rotate, OK.
+menu_x=645; single_y=445; options_y=541; exit_y=733
+tab_x=611; tab_y=288; key_x=670; left_y=388; rotate_y=462; ok_x=584; ok_y=752
+
+start() {
+  rm -f "$MIVARA_STATE_FILE"
+  "$program" & pid=$!
+  wait_for dialogName main-menu 15 || fail "the main menu does not show"
+  sleep 1
+}
+# press KEY: held long enough for a frame to see it, as a finger would
+press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.4; }
+solo() {
+  click $menu_x $single_y
+  wait_for playing 1 5 || fail "Single Player starts no game"
+  wait_for dialog 0 5 || fail "the menu stays open"
+  sleep 0.5
+}
+quit() {
+  xdotool key Escape
+  wait_for dialogName main-menu 5 || fail "Esc opens no menu"
+  sleep 0.5
+  click $menu_x $exit_y
+  ends "Exit"
+}
+
+start
+click $menu_x $options_y
+wait_for dialogName options 5 || fail "Options does not open"
+sleep 0.5
+click $tab_x $tab_y; sleep 0.5
+shot 1-controls
+click $key_x $left_y; sleep 0.3
+press j
+click $key_x $rotate_y; sleep 0.3
+press j
+shot 2-refused
+grep -q "^dialog=1" "$MIVARA_STATE_FILE" || fail "no message"
+xdotool key Return; sleep 0.5   # the message's OK
+click $ok_x $ok_y
+wait_for dialogName main-menu 5 || fail "OK does not go back to the menu"
+grep -qx "KeyLeft=J" "$settings" || fail "Move left's key is not stored: $(cat "$settings")"
+grep -q "^KeyRotate=$" "$settings" || fail "the refused key was stored for Rotate"
+
+for run in first restarted; do
+  solo
+  column=$(state pieceColumn)
+  xdotool key Left; sleep 0.4
+  [ "$(state pieceColumn)" = "$column" ] || fail "$run: the left arrow still moves the piece"
+  press j
+  [ "$(state pieceColumn)" = "$((column - 1))" ] || fail "$run: J does not move the piece left"
+  shot "3-playing-$run"
+  quit
+  [ "$run" = first ] && start
+done
+echo "controls: ok (shots in $shots)"
