@@ -169,6 +169,8 @@ private:
     void ControlKeyUp(const SDL_KeyboardEvent& key);
     void ControlDown(Control control, uint32_t source);
     void ControlUp(Control control, uint32_t source);
+    // Tells the engine to start or end the fast drop when what holds it has changed.
+    void SyncFastDrop();
     void ReleaseControls();
     void RepeatHeldControls();
     void PadEvent(const SDL_Event& event);
@@ -276,6 +278,7 @@ private:
     std::unique_ptr<CGamepads> pads;
     std::array<uint32_t, CONTROL_COUNT> held{};  // what holds each control down, by source
     int padTarget = 1;                           // the table the pad's Y casts at
+    CGameEngine* fastDropEngine = nullptr;       // the engine told to drop fast, if any
     bool mouseDown = false;
     bool draining = false;
     bool quitting = false;

@@ -36,10 +36,11 @@ void CGameApp::LoadControls() {
     repeat.SetTiming(keys.RepeatDelayMs(), keys.RepeatsPerSecond());
 }
 
+// A control is held by its sources whether or not the game takes keys at that moment (the
+// piece may just have landed): a held fast drop goes on through the landing into the next
+// piece, as it does in the engine, and always ends when the last holder lets go; held left
+// and right go on repeating once the next piece is there.
 void CGameApp::ControlDown(Control control, uint32_t source) {
-    CGameEngine* engine = SessionEngine();
-    if (!KeysActive() || !engine)
-        return;
     // While the controls are exchanged the control does what its partner does; it is held
     // as that, so that its release ends what its press began.
     const Control acting = ExchangedControl(control, InvertedControls());
@@ -48,7 +49,12 @@ void CGameApp::ControlDown(Control control, uint32_t source) {
     holders |= source;
     if (Repeats(acting))
         repeat.Press(RepeatId(acting, source), SDL_GetTicks());
-    if (!first && (Repeats(acting) || acting == Control::FastDrop))
+    if (acting == Control::FastDrop) {
+        SyncFastDrop();
+        return;
+    }
+    CGameEngine* engine = SessionEngine();
+    if (!KeysActive() || !engine || (!first && Repeats(acting)))
         return;
     const KeyAction action = ControlAction(acting, true);
     if (action.action != PlayerAction::NONE)
@@ -62,30 +68,36 @@ void CGameApp::ControlUp(Control control, uint32_t source) {
             continue;
         holders &= ~source;
         repeat.Release(RepeatId(acting, source));
-        CGameEngine* engine = SessionEngine();
-        if (holders != 0 || !engine)
-            return;
-        const KeyAction action = ControlAction(acting, false);
-        if (action.action != PlayerAction::NONE && KeysActive())
-            engine->KeyAction(action.action, action.a, action.b);
+        if (acting == Control::FastDrop)
+            SyncFastDrop();
         return;
     }
+}
+
+void CGameApp::SyncFastDrop() {
+    CGameEngine* engine = SessionEngine();
+    if (fastDropEngine != engine)
+        fastDropEngine = nullptr;  // a new game knows nothing of the last one's drop
+    const bool wanted = held[static_cast<size_t>(Control::FastDrop)] != 0;
+    if (!engine || wanted == (fastDropEngine != nullptr))
+        return;
+    if (wanted && !KeysActive())
+        return;  // starts with the next piece
+    const KeyAction action = ControlAction(Control::FastDrop, wanted);
+    engine->KeyAction(action.action, action.a, action.b);
+    fastDropEngine = wanted ? engine : nullptr;
 }
 
 void CGameApp::ReleaseControls() {
     held.fill(0);
     repeat.ReleaseAll();
+    SyncFastDrop();
 }
 
 void CGameApp::RepeatHeldControls() {
+    SyncFastDrop();
     CGameEngine* engine = SessionEngine();
-    if (!KeysActive() || !engine) {
-        // A dialog came up, or the game ended, while something was held: its release may
-        // never reach us.
-        ReleaseControls();
-        return;
-    }
-    if (repeat.NextIn(SDL_GetTicks()) < 0)
+    if (repeat.NextIn(SDL_GetTicks()) < 0 || !KeysActive() || !engine)
         return;
     const uint64_t now = SDL_GetTicks();
     for (Control c : {Control::Left, Control::Right}) {
@@ -120,9 +132,7 @@ bool CGameApp::ControlKeyDown(const SDL_KeyboardEvent& key) {
         case Control::FastDrop:
             // Held: the game repeats left and right itself, not at the desktop's pace. A held
             // rotate key turns on with the desktop's repeat, as it always has.
-            if (!key.repeat)
-                ControlDown(control, SOURCE_KEYBOARD);
-            else if (ExchangedControl(control, InvertedControls()) == Control::Rotate)
+            if (!key.repeat || ExchangedControl(control, InvertedControls()) == Control::Rotate)
                 ControlDown(control, SOURCE_KEYBOARD);
             return true;
         case Control::Menu:

@@ -144,6 +144,7 @@ void CGameApp::EndSession() {
     session.reset();
     // The round that was being recorded, if any, is kept as it stands.
     if (recorder) recorder->Finish();
+    fastDropEngine = nullptr;  // a later engine may come at the same address
 }
 
 void CGameApp::StopSolo() {

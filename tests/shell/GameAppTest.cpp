@@ -242,6 +242,27 @@ TEST_F(GameAppTest, ARemappedKeyPlaysAndTheOldOneNoLonger) {
     EXPECT_EQ(engine.FallPeriod(), engine.NormalPeriod());
 }
 
+// The engine ends a fast drop when the piece lands; the key must still end it for the engine
+// when let go, or the next press would not drop fast. A key held before the piece comes
+// drops it fast as it comes.
+TEST_F(GameAppTest, TheFastDropKeyWorksAcrossLandingsAndBeforeThePiece) {
+    CloseStartMenu();
+    Key(SDLK_DOWN);  // no game yet
+    app.ModeCommand(MODE_SOLO_GAME);
+    ASSERT_TRUE(PumpUntil([&] { return app.Screen()->KeysActive(); }));
+    CGameEngine& engine = app.Engine();
+    ASSERT_TRUE(PumpUntil([&] { return engine.FallPeriod() == engine.FastPeriod(); }));
+
+    const int32_t firstRow = engine.PieceRow();
+    ASSERT_TRUE(PumpUntil([&] { return engine.PieceRow() > firstRow + 3; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return engine.PieceRow() <= firstRow; }, 5000));  // landed
+    Key(SDLK_DOWN, false);
+    EXPECT_EQ(engine.FallPeriod(), engine.NormalPeriod());
+    Key(SDLK_DOWN);
+    EXPECT_EQ(engine.FallPeriod(), engine.FastPeriod());
+    Key(SDLK_DOWN, false);
+}
+
 TEST_F(GameAppTest, HeldLeftRepeatsAtThePlayersPaceNotTheDesktops) {
     {
         CSettings before(home + "/.config/mivara/settings.ini");
