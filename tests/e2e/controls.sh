@@ -25,7 +25,7 @@ source "$(dirname "$0")/common.sh"
 
 # Screen points on the 1280 x 1024 screen (the 800 x 600 game screen centred): the main
 # menu's buttons, and in Options the Controls tab, the keys of Move left and Rotate, OK.
-menu_x=645; single_y=445; options_y=541; exit_y=733
+menu_x=645; single_y=410; options_y=512; exit_y=767
 tab_x=611; tab_y=288; key_x=670; left_y=388; rotate_y=462; ok_x=584; ok_y=752
 
 start() {
