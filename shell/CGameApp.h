@@ -153,6 +153,8 @@ private:
     bool CreateMainWindow();
     FrameScaling FrameScalingNow() const;
     void RememberWindowSize();
+    // The window as the settings now want it: framed or over the desktop, and the scaling.
+    void ApplyWindowSettings();
     void MakeDialogHost();
     bool MakeOverlay();
     void RunFrame();

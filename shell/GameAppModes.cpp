@@ -104,6 +104,9 @@ void CGameApp::ModeCommand(int command) {
         if (!pendingReplay.empty()) WatchReplay(pendingReplay);
         pendingReplay.clear();
         break;
+    case MODE_DISPLAY:
+        ApplyWindowSettings();
+        break;
     case MODE_RESUME:
         if (screen) screen->ShowPaused(false);
         if (SoloGame()) SessionEngine()->Resume();

@@ -162,6 +162,35 @@ FrameScaling CGameApp::FrameScalingNow() const {
                       settings->GetInt(CSettings::WHOLE_SCALE, 0) == 1);
 }
 
+void CGameApp::ApplyWindowSettings() {
+    if (!window || !device) return;
+    const bool framed = settings->GetInt(CSettings::WINDOW_FRAME, 0) == 1;
+    if (framed != framedWindow && windowed) {
+        RememberWindowSize();  // the framed window's size, before it goes
+        framedWindow = framed;
+        if (framed) {
+            const WindowSize size = FramedWindowSize(
+                {settings->GetInt(CSettings::WINDOW_WIDTH, 0), settings->GetInt(CSettings::WINDOW_HEIGHT, 0)},
+                {screenWidth, screenHeight}, {desktopWidth, desktopHeight});
+            SDL_SetWindowBordered(window.get(), SDL_TRUE);
+            SDL_SetWindowResizable(window.get(), SDL_TRUE);
+            SDL_SetWindowMinimumSize(window.get(), screenWidth / 4, screenHeight / 4);
+            SDL_SetWindowSize(window.get(), size.width, size.height);
+            SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        } else {
+            SDL_SetWindowResizable(window.get(), SDL_FALSE);
+            SDL_SetWindowBordered(window.get(), SDL_FALSE);
+            SDL_SetWindowPosition(window.get(), 0, 0);
+            SDL_SetWindowSize(window.get(), desktopWidth, desktopHeight);
+        }
+    } else {
+        framedWindow = framed;  // full screen: taken up when the window comes back
+    }
+    device->SetScaling(FrameScalingNow());
+    device->UpdateBounds();
+    frames.Expose();
+}
+
 void CGameApp::RememberWindowSize() {
     // Only the framed window's size is the player's choice; written once, at the end.
     if (!framedWindow || !windowed || !window || !settings) return;

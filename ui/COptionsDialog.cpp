@@ -3,6 +3,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include <algorithm>
 
 #include "CDataFolders.h"
 #include "CProcessLauncher.h"
@@ -28,6 +31,8 @@ COptionsDialog::COptionsDialog(CSettings& settings, const std::string& programFo
     selected_ = FindSkinByPrefix(
         skins_, settings_.GetString(CSettings::SKIN_NAME, CSettings::DEFAULT_OPTIONS_SKIN));
     stretch_ = settings_.GetInt(CSettings::STRETCH, 0) == 1;
+    framed_ = storedFramed_ = settings_.GetInt(CSettings::WINDOW_FRAME, 0) == 1;
+    wholeScale_ = storedWholeScale_ = settings_.GetInt(CSettings::WHOLE_SCALE, 0) == 1;
     music_ = settings_.GetInt(CSettings::MUSIC, 1) == 1;
     levels_ = storedLevels_ = SoundLevels::Read(settings_);
 }
@@ -70,6 +75,8 @@ void COptionsDialog::Ok(IDialogContext& context) {
     settings_.SetString(CSettings::SKIN_NAME, selected_ >= 0 ? skins_[selected_] : std::string());
     if (!(levels_ == storedLevels_)) levels_.Write(settings_);
     if (!(controls_.Keys() == storedKeys_)) controls_.Keys().Write(settings_);
+    if (framed_ != storedFramed_) settings_.SetInt(CSettings::WINDOW_FRAME, framed_ ? 1 : 0);
+    if (wholeScale_ != storedWholeScale_) settings_.SetInt(CSettings::WHOLE_SCALE, wholeScale_ ? 1 : 0);
     if (!restartNeeded_) {
         Finish(context);
         return;
@@ -99,6 +106,7 @@ void COptionsDialog::Finish(IDialogContext& context) {
     // the levels first, so that restarted music starts at its new level
     if (!(levels_ == storedLevels_)) context.GiveCommand(MODE_SOUND_LEVELS);
     if (!(controls_.Keys() == storedKeys_)) context.GiveCommand(MODE_CONTROLS);
+    if (framed_ != storedFramed_ || wholeScale_ != storedWholeScale_) context.GiveCommand(MODE_DISPLAY);
     context.GiveCommand(music_ ? MODE_MUSIC_ON : MODE_MUSIC_OFF);
     context.EndDialog();
     context.GiveCommand(MODE_MAIN_MENU);
@@ -120,7 +128,7 @@ void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHe
     if (BeginDialogWindow("Options###Options", screenWidth, screenHeight)) {
         if (ImGui::BeginTabBar("##pages")) {
             if (ImGui::BeginTabItem("General")) {
-                DrawGeneralPage();
+                DrawGeneralPage(screenHeight);
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem(CControlsPage::CAPTION)) {
@@ -138,15 +146,26 @@ void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHe
     ImGui::End();
 }
 
-void COptionsDialog::DrawGeneralPage() {
+void COptionsDialog::DrawGeneralPage(int screenHeight) {
     bool music = music_;
     if (ImGui::Checkbox("Play music", &music)) ClickMusic();
     DrawSoundLevels();
     bool stretch = stretch_;
     if (ImGui::Checkbox("Stretch skin to fit", &stretch)) ClickStretch();
+    bool framed = framed_;
+    if (ImGui::Checkbox("In a window with a frame (resizable)", &framed)) ClickFramedWindow();
+    bool whole = wholeScale_;
+    if (ImGui::Checkbox("Scale by whole numbers only (sharp pixels)", &whole)) ClickWholeScale();
     ImGui::Spacing();
     ImGui::TextUnformatted("Select skin :");
-    const float lines = ImGui::GetTextLineHeightWithSpacing() * LIST_LINES;
+    // As many lines as the screen leaves room for under what is above, with the buttons
+    // below: the whole dialog stays on a small screen.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float footer = ImGui::GetFrameHeightWithSpacing() * 2 + style.WindowPadding.y * 2 +
+                         style.ItemSpacing.y * 2 + ImGui::GetFrameHeight();
+    const float room = screenHeight - ImGui::GetCursorPosY() - footer;
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const float lines = line * std::clamp(std::floor(room / line) - 1.0f, 3.0f, float(LIST_LINES));
     if (ImGui::BeginListBox("##skins", ImVec2(LIST_WIDTH, lines))) {
         for (int i = 0; i < static_cast<int>(skins_.size()); ++i) {
             ImGui::PushID(i);

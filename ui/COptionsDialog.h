@@ -11,7 +11,9 @@ class CSettings;
 
 // "Options": the skin, music on or off, the music and effects levels, effects on or off, and
 // whether the skin is stretched to the window; on a second page the keys (CControlsPage).
-// Music, sound levels and keys change at once; a new skin or stretch needs a restart, which OK offers and does:
+// The window (framed and resizable, or over the whole desktop) and whole-number scaling too.
+// Music, sound levels, keys and the window change at once; a new skin or stretch needs a
+// restart, which OK offers and does:
 // a new copy of the program is started and this one quits.
 class COptionsDialog final : public CDialog {
 public:
@@ -31,6 +33,10 @@ public:
     int SelectedSkin() const { return selected_; }  // -1: no line selected
     bool Music() const { return music_; }
     bool Stretch() const { return stretch_; }
+    bool FramedWindow() const { return framed_; }
+    bool WholeScale() const { return wholeScale_; }
+    void ClickFramedWindow() { framed_ = !framed_; }
+    void ClickWholeScale() { wholeScale_ = !wholeScale_; }
     const SoundLevels& Levels() const { return levels_; }
     CControlsPage& Controls() { return controls_; }
     bool RestartNeeded() const { return restartNeeded_; }
@@ -50,7 +56,7 @@ public:
 private:
     void Finish(IDialogContext& context);
     void DrawSoundLevels();
-    void DrawGeneralPage();
+    void DrawGeneralPage(int screenHeight);
 
     CSettings& settings_;
     const CProcessLauncher& launcher_;
@@ -58,6 +64,8 @@ private:
     int selected_ = -1;
     bool music_ = true;
     bool stretch_ = false;
+    bool framed_ = false, storedFramed_ = false;
+    bool wholeScale_ = false, storedWholeScale_ = false;
     SoundLevels levels_;
     SoundLevels storedLevels_;
     CKeyBindings storedKeys_;

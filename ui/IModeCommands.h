@@ -32,3 +32,5 @@ constexpr int MODE_CONTROLS = 20;
 // The list of recorded rounds; watching the one chosen there.
 constexpr int MODE_REPLAYS = 21;
 constexpr int MODE_WATCH_REPLAY = 22;
+// The window's settings (framed window, whole-number scaling) changed: the window takes them up.
+constexpr int MODE_DISPLAY = 23;

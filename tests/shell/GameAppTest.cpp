@@ -162,6 +162,19 @@ TEST_F(GameAppTest, ASoloGamePausesWhenTheWindowLosesTheFocusOrIsMinimised) {
     }
 }
 
+TEST_F(GameAppTest, TheFramedWindowScalesTheFrameAndRemembersItsSize) {
+    CloseStartMenu();
+    EXPECT_EQ(app.Display().Scaling(), FrameScaling::Centre);
+    app.Settings().SetInt(CSettings::WINDOW_FRAME, 1);
+    app.Settings().SetInt(CSettings::WHOLE_SCALE, 1);
+    app.ModeCommand(MODE_DISPLAY);
+    EXPECT_EQ(app.Display().Scaling(), FrameScaling::WholeNumber);
+    SDL_SetWindowSize(app.Window(), 1000, 700);
+    app.QuitGame();
+    EXPECT_EQ(app.Settings().GetInt(CSettings::WINDOW_WIDTH, 0), 1000);
+    EXPECT_EQ(app.Settings().GetInt(CSettings::WINDOW_HEIGHT, 0), 700);
+}
+
 TEST_F(GameAppTest, AJoinAddressOpensTheJoinDialogOnce) {
     ASSERT_TRUE(app.Start("127.0.0.1", options));
     EXPECT_TRUE(app.DialogOpen());

@@ -218,6 +218,26 @@ TEST_F(OptionsDialogTest, StretchAskedToRestartNoKeepsTheValuesAndGoesBack) {
     EXPECT_TRUE(newCopy.Runs(0).empty());
 }
 
+TEST_F(OptionsDialogTest, TheWindowSettingsApplyAtOnceWithoutARestart) {
+    COptionsDialog dialog(settings, game.Path(), launcher);
+    EXPECT_FALSE(dialog.FramedWindow());
+    dialog.ClickFramedWindow();
+    dialog.ClickWholeScale();
+    CRecordingContext context;
+    dialog.Ok(context);
+    EXPECT_TRUE(context.boxes.empty());
+    EXPECT_EQ(context.log, (Log{std::to_string(MODE_DISPLAY), "10", "end", "3"}));
+    const CSettings reread(game.File("settings.ini"));
+    EXPECT_EQ(reread.GetInt(CSettings::WINDOW_FRAME, -1), 1);
+    EXPECT_EQ(reread.GetInt(CSettings::WHOLE_SCALE, -1), 1);
+    // Nothing changed: no command for the window.
+    COptionsDialog again(settings, game.Path(), launcher);
+    EXPECT_TRUE(again.FramedWindow());
+    CRecordingContext quiet;
+    again.Ok(quiet);
+    EXPECT_EQ(quiet.log, (Log{"10", "end", "3"}));
+}
+
 TEST_F(OptionsDialogTest, CancelStoresNothing) {
     COptionsDialog dialog(settings, game.Path(), launcher);
     dialog.SelectSkin(0);
