@@ -20,6 +20,8 @@ uint64_t SteadyMs() {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+constexpr int32_t ANY_PORT = -1;  // the transport's "any free port" (CTransportServer)
+
 }  // namespace
 
 CGameServer::CGameServer(CRandom& random, IGameReporter* reporter)
@@ -63,6 +65,84 @@ void CGameServer::SetClock(Clock c) {
     clock = c ? std::move(c) : Clock(SteadyMs);
 }
 
+void CGameServer::SetObserver(IServerObserver* o) {
+    std::scoped_lock guard(lock);
+    observer = o;
+}
+
+void CGameServer::SetUniqueNames(bool on) {
+    std::scoped_lock guard(lock);
+    uniqueNames = on;
+}
+
+void CGameServer::SetAnnouncer(const std::string& name) {
+    std::scoped_lock guard(lock);
+    announcer = name.substr(0, PLAYER_NAME_FIELD - 1);
+}
+
+void CGameServer::Announce(const std::string& text) {
+    std::scoped_lock guard(lock);
+    IServerTransport* t = Transport();
+    if (announcer.empty() || soloMode || !hosting || !t) return;
+    ChatMessage m;
+    m.sender = ANNOUNCER_ID;
+    m.text = text;
+    const ChatBytes bytes = BuildChat(m);
+    t->SendToAll(bytes.data(), bytes.size(), SendPriority::High);
+}
+
+void CGameServer::IntroduceAnnouncer(int32_t to) {
+    IServerTransport* t = Transport();
+    if (announcer.empty() || !t) return;
+    PlayerInfoMessage info;
+    info.playerId = ANNOUNCER_ID;
+    info.name = announcer;
+    info.table = -1;
+    info.newcomer = 0;
+    const PlayerInfoBytes bytes = BuildPlayerInfo(info);
+    t->SendTo(to, bytes.data(), bytes.size(), SendPriority::Normal);
+}
+
+void CGameServer::Kick(int32_t playerId) {
+    std::scoped_lock guard(lock);
+    IServerTransport* t = Transport();
+    if (t && !soloMode && FindEntry(playerId)) t->Disconnect(playerId);
+}
+
+void CGameServer::OfferTable(int32_t playerId) {
+    std::scoped_lock guard(lock);
+    if (!soloMode && FindEntry(playerId) && TableOfLocked(playerId) < 0) RequestTable(playerId);
+}
+
+std::string CGameServer::PeerAddress(int32_t playerId) const {
+    std::scoped_lock guard(lock);
+    IServerTransport* t = Transport();
+    return t ? t->PeerAddress(playerId) : "";
+}
+
+std::string CGameServer::NameOf(int32_t playerId) const {
+    std::scoped_lock guard(lock);
+    const PlayerEntry* p = FindEntry(playerId);
+    return p ? p->name : "";
+}
+
+// "Ada", then "Ada (2)", "Ada (3)" ...: cut so that the number always fits the name field.
+std::string CGameServer::UniqueName(const std::string& name) const {
+    const size_t limit = PLAYER_NAME_FIELD - 1;
+    std::string candidate = name.substr(0, limit);
+    auto taken = [this](const std::string& n) {
+        if (n == announcer) return true;
+        for (const PlayerEntry& p : players)
+            if (p.name == n) return true;
+        return false;
+    };
+    for (int n = 2; taken(candidate) && n < 1000; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        candidate = CleanWireText(name, limit - suffix.size()) + suffix;
+    }
+    return candidate;
+}
+
 IServerTransport* CGameServer::Transport() const { return owned ? owned.get() : attached; }
 
 std::unique_ptr<IServerTransport> CGameServer::ReleaseTransport() {
@@ -104,8 +184,10 @@ int32_t CGameServer::HostGame(const std::string& name, bool solo, int32_t portWa
         if (made) owned = std::move(made);
         if (!Transport()) return HOST_FAILED;
         hosting = true;
+        // A port the system chose is reported as the one it is, so that the list's link works.
+        if (port == ANY_PORT) port = Transport()->BoundPort();
     }
-    ReportIfAsked(store, name, tableCount, portWanted);
+    ReportIfAsked(store, name, tableCount, Port());
     return 0;
 }
 
@@ -203,6 +285,7 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
     PlayerEntry entry;
     entry.id = playerId;
     entry.name = CleanWireText(name, PLAYER_NAME_FIELD - 1);
+    if (uniqueNames) entry.name = UniqueName(entry.name);
     const uint64_t now = clock();
     entry.casts = CTokenBucket(limits.castsPerSecond, limits.castBurst, now);
     const uint32_t lines = std::max<uint32_t>(limits.chatLines, 1);
@@ -211,6 +294,7 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
 
     const PlayerIdBytes yourId = BuildYourId(playerId);
     t->SendTo(playerId, yourId.data(), yourId.size(), SendPriority::Normal);
+    IntroduceAnnouncer(playerId);
     for (const PlayerEntry& p : players) {
         if (p.id == playerId) continue;
         PlayerInfoMessage info;
@@ -229,11 +313,13 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
     const PlayerInfoBytes bytes = BuildPlayerInfo(me);
     t->SendToAll(bytes.data(), bytes.size(), SendPriority::Normal);
     UpdateReportedPlayers();
+    if (observer) observer->OnPlayerJoined(playerId, entry.name);
 }
 
 void CGameServer::OnPlayerLeft(int32_t playerId) {
     std::scoped_lock guard(lock);
     if (soloMode || !FindEntry(playerId)) return;
+    const std::string name = FindEntry(playerId)->name;
     // Leaving a round is going out of it: when the last opponent leaves, the one left
     // standing wins, as if the others' tables had overflowed.
     const int32_t own = TableOfLocked(playerId);
@@ -248,6 +334,7 @@ void CGameServer::OnPlayerLeft(int32_t playerId) {
         const PlayerIdBytes bytes = BuildPlayerLeft(playerId);
         t->SendToAll(bytes.data(), bytes.size(), SendPriority::Normal);
     }
+    if (observer) observer->OnPlayerGone(playerId, name);
 }
 
 void CGameServer::TellLinkStatus(int32_t playerId, PlayerLinkStatus status) {
@@ -308,7 +395,10 @@ void CGameServer::HandleChat(int32_t sender, const uint8_t* data, size_t size) {
     if (!entry) return;
     if (!entry->chat.Take(clock())) {
         // Once per burst: a flood of lines must not become a flood of notices.
-        if (!entry->toldChatLimit) SendGame(sender, GM_CHAT_REFUSED, 0);
+        if (!entry->toldChatLimit) {
+            SendGame(sender, GM_CHAT_REFUSED, 0);
+            if (observer) observer->OnLimitHit(sender, entry->name, "chat lines");
+        }
         entry->toldChatLimit = true;
         return;
     }
@@ -395,6 +485,7 @@ void CGameServer::PlayerOut(int32_t sender) {
         roundWinner = remaining == 1 ? seats[last] : 0;
         BroadcastGame(GM_OUT, sender, Code(GameOverCase::ALL_OVER));
         if (remaining == 1) SendGame(seats[last], GM_OUT, sender, Code(GameOverCase::WE_WON));
+        if (observer) observer->OnRoundOver(remaining == 1 ? seats[last] : 0);
     }
 }
 
@@ -402,7 +493,13 @@ void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32
     // Faster than any engine can cast: a hostile client; what it sends beyond is dropped.
     if (!soloMode) {
         PlayerEntry* entry = FindEntry(sender);
-        if (!entry || !entry->casts.Take(clock())) return;
+        if (!entry) return;
+        if (!entry->casts.Take(clock())) {
+            if (!entry->castLimited && observer) observer->OnLimitHit(sender, entry->name, "casts");
+            entry->castLimited = true;
+            return;
+        }
+        entry->castLimited = false;
     }
     if (target != TARGET_AUTO) {
         // Every client looks at the target table number and only its owner applies it. The
@@ -487,6 +584,20 @@ int32_t CGameServer::SeatAt(int table) const {
 bool CGameServer::RoundRunning() const {
     std::scoped_lock guard(lock);
     return roundRunning;
+}
+
+int32_t CGameServer::ActivePlayers() const {
+    std::scoped_lock guard(lock);
+    int32_t n = 0;
+    for (int t = 0; t < TABLE_COUNT; ++t) n += seats[t] != 0 && outFlags[t] == 0;
+    return n;
+}
+
+int32_t CGameServer::SeatedPlayers() const {
+    std::scoped_lock guard(lock);
+    int32_t n = 0;
+    for (int32_t seat : seats) n += seat != 0;
+    return n;
 }
 
 bool CGameServer::IsOut(int table) const {

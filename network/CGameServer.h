@@ -28,6 +28,21 @@ struct ServerLimits {
     uint32_t chatWindowMs = 5000;
 };
 
+// What a game's owner may want to know of it (a dedicated server logs it and runs its rounds
+// by it). Called under the server's lock, on the thread of the event: quick, and never waiting
+// for anything; the server's own queries may be used.
+class IServerObserver {
+public:
+    virtual ~IServerObserver() = default;
+    virtual void OnPlayerJoined(int32_t /*playerId*/, const std::string& /*name*/) {}
+    virtual void OnPlayerGone(int32_t /*playerId*/, const std::string& /*name*/) {}
+    // The round is over: `winnerId` is the last player standing, 0 when nobody is left.
+    virtual void OnRoundOver(int32_t /*winnerId*/) {}
+    // A player sends more than the limits let through (once per flood): "casts", "chat lines".
+    virtual void OnLimitHit(int32_t /*playerId*/, const std::string& /*name*/,
+                            const char* /*what*/) {}
+};
+
 // The referee of a game: seats players at tables, draws each player's first piece, decides
 // who is out and who wins, routes spells and relays chat and table snapshots. It knows
 // nothing of sockets: it speaks through an IServerTransport (the ENet server in a network
@@ -78,6 +93,21 @@ public:
     void SetLimits(const ServerLimits& limits);
     // Replaces the steady clock the limits are measured on (tests).
     void SetClock(Clock clock);
+    void SetObserver(IServerObserver* observer);
+    // Two players of one name are told apart: the second "Ada" is "Ada (2)" to everyone.
+    void SetUniqueNames(bool on);
+    // A voice of the game itself that speaks in the chat: every player hears of a player
+    // with this id and name (at no table), whose lines Announce() sends. "" = none.
+    static constexpr int32_t ANNOUNCER_ID = 0x7fff0001;  // far above any transport id
+    void SetAnnouncer(const std::string& name);
+    void Announce(const std::string& text);
+    // Ends the player's connection; its departure follows as any other.
+    void Kick(int32_t playerId);
+    // Seats a player who has no table, as if it had asked for one (a dedicated server does
+    // it for a person who came while every table was taken).
+    void OfferTable(int32_t playerId);
+    std::string PeerAddress(int32_t playerId) const;
+    std::string NameOf(int32_t playerId) const;  // "" when not connected
 
     void OnPlayerArrived(int32_t playerId, const std::string& name) override;
     void OnPlayerLeft(int32_t playerId) override;
@@ -97,6 +127,9 @@ public:
     int32_t TableOf(int32_t playerId) const;
     bool IsOut(int table) const;
     bool RoundRunning() const;
+    // Seated players still in the round (all seated players between rounds).
+    int32_t ActivePlayers() const;
+    int32_t SeatedPlayers() const;
 
 private:
     struct PlayerEntry {
@@ -105,6 +138,7 @@ private:
         CTokenBucket casts;
         CTokenBucket chat;
         bool toldChatLimit = false;  // the sender heard of the chat limit since its last line
+        bool castLimited = false;    // casts are being dropped (told to the observer once)
     };
 
     int32_t TableOfLocked(int32_t playerId) const;
@@ -130,10 +164,15 @@ private:
     void PlayerOut(int32_t sender);
     void TellLinkStatus(int32_t playerId, PlayerLinkStatus status);
     void RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive);
+    std::string UniqueName(const std::string& name) const;
+    void IntroduceAnnouncer(int32_t to);
 
     mutable std::recursive_mutex lock;
     CRandom& random;
     IGameReporter* reporter = nullptr;
+    IServerObserver* observer = nullptr;
+    bool uniqueNames = false;
+    std::string announcer;
     TransportFactory factory;
     Wait closeWait;
     Clock clock;

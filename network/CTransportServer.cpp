@@ -136,6 +136,10 @@ void CTransportServer::OnTick(ENetHost* host) {
         handshakes.clear();
         away.clear();
         playerCount = 0;
+        {
+            std::scoped_lock guard(addressMutex);
+            addresses.clear();
+        }
         loop.Finish();
         return;
     }
@@ -191,6 +195,7 @@ void CTransportServer::WatchLinks(uint64_t now) {
         }
         const int32_t id = it->first;
         it = away.erase(it);
+        ForgetAddress(id);
         handler.OnPlayerLeft(id);  // the grace is over: gone for good
     }
 }
@@ -246,6 +251,7 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
     byId[state.id] = peer;
     ++playerCount;
     Welcome(peer, state);
+    RememberAddress(state.id, peer);
     handler.OnPlayerArrived(state.id, name);
 }
 
@@ -286,6 +292,7 @@ bool CTransportServer::Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& to
     byId[id] = peer;
     ++playerCount;
     Welcome(peer, state);
+    RememberAddress(id, peer);  // perhaps a new one
     handler.OnPlayerRejoined(id);
     return true;
 }
@@ -304,7 +311,38 @@ void CTransportServer::OnDisconnect(ENetPeer* peer, uint32_t data) {
         away[state.id] = Away{state.token, NowMs() + limits.rejoinGraceMs};
         return;
     }
+    ForgetAddress(state.id);
     handler.OnPlayerLeft(state.id);
+}
+
+void CTransportServer::RememberAddress(int32_t playerId, const ENetPeer* peer) {
+    char host[64] = "";
+    enet_address_get_host_ip(&peer->address, host, sizeof host);
+    std::scoped_lock guard(addressMutex);
+    addresses[playerId] = std::string(host) + ":" + std::to_string(peer->address.port);
+}
+
+void CTransportServer::ForgetAddress(int32_t playerId) {
+    std::scoped_lock guard(addressMutex);
+    addresses.erase(playerId);
+}
+
+void CTransportServer::Disconnect(int32_t playerId) {
+    loop.Post([this, playerId](ENetHost* host) {
+        auto it = byId.find(playerId);
+        if (it == byId.end()) return;
+        auto peer = peers.find(it->second);
+        if (peer == peers.end() || peer->second.leaving) return;
+        peer->second.leaving = true;  // what it still sends is ignored
+        enet_peer_disconnect_later(it->second, DISCONNECT_KICKED);
+        enet_host_flush(host);
+    });
+}
+
+std::string CTransportServer::PeerAddress(int32_t playerId) const {
+    std::scoped_lock guard(addressMutex);
+    auto it = addresses.find(playerId);
+    return it == addresses.end() ? "" : it->second;
 }
 
 bool CTransportServer::AnswerSearch(ENetHost* host) {

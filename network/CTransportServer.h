@@ -47,6 +47,9 @@ public:
 
     void SendTo(int32_t playerId, const uint8_t* data, size_t size, SendPriority priority) override;
     void SendToAll(const uint8_t* data, size_t size, SendPriority priority) override;
+    void Disconnect(int32_t playerId) override;
+    std::string PeerAddress(int32_t playerId) const override;
+    int32_t BoundPort() const override { return port; }
 
     uint16_t Port() const { return port; }
     // Where the host's own client connects: "127.0.0.1:<port>".
@@ -76,6 +79,8 @@ private:
     void OnConnect(ENetPeer* peer);
     void OnReceive(ENetPeer* peer, const ENetEvent& event);
     void OnDisconnect(ENetPeer* peer, uint32_t data);
+    void RememberAddress(int32_t playerId, const ENetPeer* peer);  // for PeerAddress
+    void ForgetAddress(int32_t playerId);
     void Welcome(ENetPeer* peer, Peer& state);
     bool Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token);
     void WatchLinks(uint64_t now);
@@ -105,6 +110,9 @@ private:
     CSourceBudgets searchAnswers;
     std::unordered_map<int32_t, Away> away;
     int32_t nextPlayerId = FIRST_PLAYER_ID;
+    // Where each player connects from; any thread may read it.
+    mutable std::mutex addressMutex;
+    std::unordered_map<int32_t, std::string> addresses;
     bool closing = false;
     uint64_t closeDeadline = 0;
 

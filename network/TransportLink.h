@@ -59,6 +59,7 @@ enum TransportDisconnectReason : uint32_t {
     DISCONNECT_SILENT = 4,    // no hello in time
     DISCONNECT_LEFT = 5,      // the client left the game (not a broken link)
     DISCONNECT_REFUSED = 6,   // a rejoin whose token the server does not know (any more)
+    DISCONNECT_KICKED = 7,    // sent away by the server's operator
 };
 
 // The handshake that comes before any game message, on channel 0:

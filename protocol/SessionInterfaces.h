@@ -43,6 +43,12 @@ public:
     virtual void SendTo(int32_t playerId, const uint8_t* data, size_t size,
                         SendPriority priority) = 0;
     virtual void SendToAll(const uint8_t* data, size_t size, SendPriority priority) = 0;
+    // Ends a player's connection (its departure is raised as any other); nothing in a solo game.
+    virtual void Disconnect(int32_t /*playerId*/) {}
+    // The port the session listens on; 0 when it has none (solo) or does not say.
+    virtual int32_t BoundPort() const { return 0; }
+    // Where a player connects from ("a.b.c.d:port"), for logs; "" when unknown.
+    virtual std::string PeerAddress(int32_t /*playerId*/) const { return ""; }
 };
 
 // What the engine is told by its link: one received message (type and size not yet

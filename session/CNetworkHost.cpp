@@ -6,15 +6,18 @@
 
 CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& sessionName,
                            int32_t port, int32_t tableCount) {
-    if (services.settings)
+    if (!services.reporter && services.settings)
         reporter = std::make_unique<CGameReporter>(*services.settings);
-    server = std::make_unique<CGameServer>(services.random, reporter.get());
-    server->SetTransportFactory(
-        [this](IServerHandler& handler, const std::string& name, int32_t p) {
-            std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, p);
-            transport = t.get();
-            return std::unique_ptr<IServerTransport>(std::move(t));
-        });
+    server = std::make_unique<CGameServer>(services.random,
+                                           services.reporter ? services.reporter : reporter.get());
+    const TransportLimits limits =
+        services.transportLimits ? *services.transportLimits : TransportLimits{};
+    server->SetTransportFactory([this, limits](IServerHandler& handler, const std::string& name,
+                                               int32_t p) {
+        std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, p, limits);
+        transport = t.get();
+        return std::unique_ptr<IServerTransport>(std::move(t));
+    });
     // The players' last messages get their moment before the game is released.
     server->SetCloseWait([services](uint32_t ms) { services.Wait(ms); });
     if (server->HostGame(sessionName, false, port, tableCount, services.settings) < 0) {

@@ -6,6 +6,8 @@
 
 #include "CRandom.h"
 #include "IEventSink.h"
+#include "IGameReporter.h"
+#include "CTransportServer.h"
 #include "ISettings.h"
 #include "ISoundSink.h"
 #include "ITimerService.h"
@@ -21,6 +23,11 @@ struct SessionServices {
     ISettings* settings = nullptr;  // may be null: engine defaults, no report to the online list
     // How the thread that ends a session waits (the window's own sleep); empty: a plain sleep.
     std::function<void(uint32_t ms)> wait;
+    // Where a hosted game is reported (when the settings' "submit" asks for it); null: the
+    // host makes its own reporter from the settings. A dedicated server shares one.
+    IGameReporter* reporter = nullptr;
+    // The bounds of a hosted game's transport; null: the game's own.
+    const TransportLimits* transportLimits = nullptr;
 
     void Wait(uint32_t ms) const {
         if (ms == 0)

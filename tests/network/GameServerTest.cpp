@@ -33,7 +33,9 @@ public:
     void SendToAll(const uint8_t* d, size_t n, SendPriority p) override {
         sent.push_back({ALL, std::vector<uint8_t>(d, d + n), p});
     }
+    void Disconnect(int32_t id) override { disconnected.push_back(id); }
     std::vector<Sent> sent;
+    std::vector<int32_t> disconnected;
     bool* destroyed;
 };
 
@@ -590,3 +592,74 @@ TEST_F(GameServerTest, HostingFailsWithoutATransportAndSoloHasNothingToClose) {
 }
 
 }  // namespace
+
+namespace {
+struct Observed : IServerObserver {
+    std::vector<std::string> seen;
+    void OnPlayerJoined(int32_t id, const std::string& name) override {
+        seen.push_back("joined " + std::to_string(id) + " " + name);
+    }
+    void OnPlayerGone(int32_t id, const std::string& name) override {
+        seen.push_back("gone " + std::to_string(id) + " " + name);
+    }
+    void OnRoundOver(int32_t winner) override { seen.push_back("over " + std::to_string(winner)); }
+};
+}  // namespace
+
+TEST_F(GameServerTest, ADedicatedServersRoomTellsNamesApartSpeaksAndIsWatched) {
+    Observed observer;
+    server.SetObserver(&observer);
+    server.SetUniqueNames(true);
+    server.SetAnnouncer("Server");
+    server.AttachTransport(&net);
+    Host(2);
+    Join(ANN, "Ada");
+    Join(BOB, "Ada");
+    server.OnPlayerArrived(CYD, "Server");           // the announcer's name is taken too
+    server.OnPlayerArrived(DEE, "Abcdefghijklmno");  // the number fits the 13 characters
+    server.OnPlayerArrived(DEE + 1, "Abcdefghijklmno");
+    EXPECT_EQ(server.NameOf(BOB), "Ada (2)");
+    EXPECT_EQ(server.NameOf(CYD), "Server (2)");
+    EXPECT_EQ(server.NameOf(DEE), "Abcdefghijklm");
+    EXPECT_EQ(server.NameOf(DEE + 1), "Abcdefghi (2)");
+
+    // Each newcomer hears of the announcer (at no table) right after its id.
+    PlayerInfoMessage info;
+    bool introduced = false;
+    for (const Sent& s : net.sent) {
+        if (s.to == CYD && ParsePlayerInfo(s.bytes.data(), s.bytes.size(), info) &&
+            info.playerId == CGameServer::ANNOUNCER_ID) {
+            introduced = info.name == "Server" && info.table == -1 && info.newcomer == 0;
+        }
+    }
+    EXPECT_TRUE(introduced);
+    net.sent.clear();
+    server.Announce("Round starts in 10 s");
+    ASSERT_EQ(net.sent.size(), 1u);
+    ChatMessage chat;
+    ASSERT_TRUE(ParseChat(net.sent[0].bytes.data(), net.sent[0].bytes.size(), chat));
+    EXPECT_EQ(net.sent[0].to, ALL);
+    EXPECT_EQ(chat.sender, CGameServer::ANNOUNCER_ID);
+    EXPECT_EQ(chat.text, "Round starts in 10 s");
+
+    // Both tables are taken; when one comes free the room offers it to the one waiting.
+    EXPECT_EQ(server.TableOf(CYD), -1);
+    server.StartRound();
+    EXPECT_EQ(server.ActivePlayers(), 2);
+    Game(ANN, GM_OUT);
+    EXPECT_EQ(server.ActivePlayers(), 1);
+    server.OnPlayerLeft(ANN);
+    server.OfferTable(CYD);
+    EXPECT_EQ(server.TableOf(CYD), 0);
+    EXPECT_EQ(server.SeatedPlayers(), 2);
+    server.OfferTable(CYD);  // already seated: nothing
+    EXPECT_EQ(server.SeatedPlayers(), 2);
+
+    server.Kick(BOB);
+    server.Kick(12345);  // nobody
+    EXPECT_EQ(net.disconnected, std::vector<int32_t>{BOB});
+    EXPECT_EQ(observer.seen,
+              (std::vector<std::string>{"joined 101 Ada", "joined 202 Ada (2)", "joined 303 Server (2)",
+                                        "joined 404 Abcdefghijklm", "joined 405 Abcdefghi (2)",
+                                        "over 202", "gone 101 Ada"}));
+}

@@ -1,0 +1,382 @@
+#include "CRoom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "CTransportServer.h"
+#include "GameEvents.h"
+#include "TableGeometry.h"
+#include "ServerText.h"
+#include "SessionServices.h"
+
+namespace {
+
+uint32_t Ms(double seconds) {
+    return static_cast<uint32_t>(std::llround(seconds * 1000.0));
+}
+
+const char* PhaseText(int phase) {
+    static const char* const texts[] = {"waiting for players", "counting down", "round running",
+                                        "between rounds"};
+    return texts[phase];
+}
+
+}  // namespace
+
+CRoom::CRoom(const RoomConfig& roomConfig, RoomServices& roomServices)
+    : config(roomConfig),
+      services(roomServices),
+      random(static_cast<uint32_t>(std::time(nullptr)) ^ static_cast<uint32_t>(roomConfig.port)) {
+    settings.SetInt("submit", config.listed && services.reporter ? 1 : 0);
+}
+
+CRoom::~CRoom() {
+    Close();
+}
+
+bool CRoom::Open() {
+    std::scoped_lock guard(lock);
+    if (open)
+        return true;
+    SessionServices made{*timers, random, hostEvents, noSound, &settings, {}};
+    made.reporter = services.reporter;
+    made.transportLimits = &services.transportLimits;
+    session = std::make_unique<CServerSession>(made, config.name, config.tables, config.port);
+    if (!session->ServerRunning()) {
+        session.reset();
+        services.log.Room(config.name, "cannot listen on UDP port " + std::to_string(config.port));
+        return false;
+    }
+    server = session->Server();
+    port = session->Host().Port();
+    server->SetLimits(services.gameLimits);
+    server->SetUniqueNames(true);
+    server->SetAnnouncer(ServerText::ANNOUNCER);
+    server->SetObserver(this);
+    open = true;
+    services.log.Room(config.name, "open on UDP port " + std::to_string(port) + ", " +
+                                       std::to_string(config.tables) + " tables, " +
+                                       std::to_string(config.bots) + " bots of level " +
+                                       std::to_string(config.botLevel) +
+                                       (config.listed ? ", listed" : ", not listed"));
+    tickTimer = timers->Start(
+        TICK_MS, TICK_MS, true,
+        [this](TimerId, intptr_t) {
+            std::scoped_lock g(lock);
+            Tick();
+        },
+        0);
+    return true;
+}
+
+void CRoom::Close() {
+    std::unique_ptr<CServerSession> closing_session;
+    std::vector<Bot> leaving;
+    {
+        std::scoped_lock guard(lock);
+        if (!open || closing)
+            return;
+        closing = true;
+        timers->Kill(tickTimer);
+        closing_session = std::move(session);
+    }
+    // Everybody hears GM_STOP and gets the grace wait; then the bots have nobody to play.
+    // (The session goes outside the lock: its transport's thread may be noting an event.)
+    closing_session.reset();
+    {
+        std::scoped_lock guard(lock);
+        server = nullptr;
+        leaving = std::move(bots);
+        bots.clear();
+        persons.clear();
+    }
+    leaving.clear();
+    timers.reset();  // waits for a tick still running
+    services.log.Room(config.name, "closed");
+}
+
+int32_t CRoom::Port() const {
+    std::scoped_lock guard(lock);
+    return port;
+}
+
+int32_t CRoom::RoundsStarted() const {
+    std::scoped_lock guard(lock);
+    return rounds;
+}
+
+int32_t CRoom::BotsSeated() const {
+    std::scoped_lock guard(lock);
+    int32_t n = 0;
+    for (const Bot& b : bots) n += server && b.id != 0 && server->TableOf(b.id) >= 0;
+    return n;
+}
+
+// ---- what the game server tells us (its lock held: note it down only) ---------------------
+
+void CRoom::OnPlayerJoined(int32_t playerId, const std::string& name) {
+    Event e{Event::Kind::Joined, playerId, name, server->PeerAddress(playerId)};
+    std::scoped_lock guard(eventsMutex);
+    events.push_back(std::move(e));
+}
+
+void CRoom::OnPlayerGone(int32_t playerId, const std::string& name) {
+    std::scoped_lock guard(eventsMutex);
+    events.push_back({Event::Kind::Gone, playerId, name, ""});
+}
+
+void CRoom::OnRoundOver(int32_t winnerId) {
+    std::scoped_lock guard(eventsMutex);
+    events.push_back({Event::Kind::RoundOver, winnerId, server->NameOf(winnerId), ""});
+}
+
+void CRoom::OnLimitHit(int32_t, const std::string& name, const char* what) {
+    // Logged at once: the log is thread-safe and does not call back.
+    services.log.Room(config.name, "limit hit by " + name + ": " + what);
+}
+
+void CRoom::CHostEvents::RaiseTextEvent(const TextEventRecord& record) {
+    if (record.kind == TextEventKind::SHARE_ADDRESS) {
+        room.services.log.Room(room.config.name, "the router forwards " + record.text + " to us");
+    } else if (record.kind == TextEventKind::LOCAL_ONLY) {
+        room.services.log.Room(room.config.name,
+                               "no router forwards the port: open it for players on the Internet");
+    }
+}
+
+// ---- the room's clock ----------------------------------------------------------------------
+
+void CRoom::TakeEvents() {
+    std::vector<Event> taken;
+    {
+        std::scoped_lock guard(eventsMutex);
+        taken.swap(events);
+    }
+    for (Event& e : taken) {
+        switch (e.kind) {
+            case Event::Kind::Joined: {
+                // Our own bots come from this machine under the names we gave them.
+                auto bot = std::find_if(bots.begin(), bots.end(), [&](const Bot& b) {
+                    return b.id == 0 && b.name == e.name;
+                });
+                if (bot != bots.end() && e.address.compare(0, 10, "127.0.0.1:") == 0) {
+                    bot->id = e.id;
+                    services.log.Room(config.name, "bot " + e.name + " joined");
+                } else {
+                    persons.push_back({e.id, e.name});
+                    services.log.Room(config.name, e.name + " joined from " +
+                                                       (e.address.empty() ? "?" : e.address));
+                }
+                break;
+            }
+            case Event::Kind::Gone: {
+                services.log.Room(config.name, e.name + " left");
+                persons.erase(std::remove_if(persons.begin(), persons.end(),
+                                             [&](const Person& p) { return p.id == e.id; }),
+                              persons.end());
+                // A bot that lost its connection is of no more use: it is made again if needed.
+                for (size_t i = 0; i < bots.size(); ++i) {
+                    if (bots[i].id == e.id) {
+                        bots.erase(bots.begin() + static_cast<long>(i));
+                        break;
+                    }
+                }
+                break;
+            }
+            case Event::Kind::RoundOver:
+                if (phase == Phase::Running)
+                    EndRound(e.name, false);
+                break;
+        }
+    }
+}
+
+void CRoom::Tick() {
+    if (!open || closing)
+        return;
+    TakeEvents();
+    const uint64_t now = Now();
+    switch (phase) {
+        case Phase::Running:
+            // The game server ends a round itself (the last one standing, or nobody); this
+            // only catches a round it ended without telling us, so the next one can start.
+            if (!server->RoundRunning())
+                EndRound("", true);
+            break;
+        case Phase::Pause:
+            ManageSeats();
+            if (now >= deadline)
+                phase = Phase::Waiting;
+            break;
+        case Phase::Waiting:
+            ManageSeats();
+            if (server->SeatedPlayers() >= 2) {
+                server->Announce(ServerText::RoundStartsIn(services.countdownSeconds));
+                phase = Phase::Countdown;
+                deadline = now + Ms(services.countdownSeconds);
+            }
+            break;
+        case Phase::Countdown:
+            ManageSeats();
+            if (now < deadline)
+                break;
+            if (server->SeatedPlayers() >= 2) {
+                StartRoundLocked("");
+            } else {
+                phase = Phase::Waiting;
+            }
+            break;
+    }
+}
+
+void CRoom::StartRoundLocked(const char* why) {
+    server->StartRound();
+    ++rounds;
+    phase = Phase::Running;
+    services.log.Room(config.name, "round " + std::to_string(rounds) + " starts with " +
+                                       std::to_string(server->SeatedPlayers()) + " players" + why);
+}
+
+void CRoom::EndRound(std::string winner, bool byDepartures) {
+    std::string text = "round " + std::to_string(rounds);
+    if (byDepartures) {
+        // The one still playing, if any, is the last one standing.
+        for (int t = 0; t < TABLE_COUNT; ++t) {
+            if (server->SeatAt(t) != 0 && !server->IsOut(t))
+                winner = server->NameOf(server->SeatAt(t));
+        }
+    }
+    text += winner.empty() ? " over without a winner" : " won by " + winner;
+    if (byDepartures)
+        text += " (the others left)";
+    services.log.Room(config.name, text);
+    phase = Phase::Pause;
+    deadline = Now() + Ms(services.pauseSeconds);
+}
+
+// Between rounds: persons waiting get a table (a bot gives its seat up if there is none),
+// and the bots are as many as it takes to keep the room's players.
+void CRoom::ManageSeats() {
+    int32_t free = config.tables - server->SeatedPlayers();
+    int32_t joining = 0;
+    for (const Bot& b : bots) joining += b.id == 0 || server->TableOf(b.id) < 0;
+    for (const Person& p : persons) {
+        if (server->TableOf(p.id) >= 0)
+            continue;
+        if (free > 0) {
+            server->OfferTable(p.id);
+            --free;
+            continue;
+        }
+        for (size_t i = bots.size(); i-- > 0;) {
+            if (bots[i].id != 0 && server->TableOf(bots[i].id) >= 0) {
+                services.log.Room(config.name, "bot " + bots[i].name + " makes room for " + p.name);
+                DropBot(i);
+                return;  // its seat is free at the next tick
+            }
+        }
+        break;
+    }
+    const int32_t wanted = std::max(0, config.bots - static_cast<int32_t>(persons.size()));
+    const int32_t have = static_cast<int32_t>(bots.size());
+    if (have > wanted) {
+        DropBot(bots.size() - 1);
+    } else if (have < wanted && free - joining > 0 && services.bots) {
+        AddBot();
+    }
+}
+
+void CRoom::AddBot() {
+    RoomBotRequest request;
+    request.address = "127.0.0.1:" + std::to_string(port);
+    request.level = config.botLevel;
+    // A name nobody here has: the server would tell two alike apart by renaming ours.
+    auto used = [this](const std::string& name) {
+        for (const Bot& b : bots)
+            if (b.name == name)
+                return true;
+        for (const Person& p : persons)
+            if (p.name == name)
+                return true;
+        return false;
+    };
+    for (int index = 0;; ++index) {
+        request.name = services.botName ? services.botName(index, config.botLevel)
+                                        : "Bot " + std::to_string(index + 1);
+        request.name = request.name.substr(0, PLAYER_NAME_FIELD - 1);
+        if (!used(request.name) || index > 64)
+            break;
+    }
+    request.seed =
+        static_cast<uint32_t>(random.Next()) * 32768u + static_cast<uint32_t>(random.Next());
+    std::unique_ptr<IRoomBot> made = services.bots(request, *timers);
+    if (!made)
+        return;
+    bots.push_back({std::move(made), request.name, 0});
+}
+
+void CRoom::DropBot(size_t index) {
+    if (index >= bots.size())
+        return;
+    // Leaves the game as it goes; the departure comes back as an event.
+    std::unique_ptr<IRoomBot> leaving = std::move(bots[index].bot);
+    bots.erase(bots.begin() + static_cast<long>(index));
+    leaving.reset();
+}
+
+// ---- console -------------------------------------------------------------------------------
+
+void CRoom::Say(const std::string& text) {
+    std::scoped_lock guard(lock);
+    if (server && !closing)
+        server->Announce(text);
+}
+
+bool CRoom::Kick(const std::string& playerName) {
+    std::scoped_lock guard(lock);
+    if (!server || closing)
+        return false;
+    for (const Person& p : persons) {
+        if (p.name != playerName)
+            continue;
+        server->Kick(p.id);
+        services.log.Room(config.name, "kicked " + p.name);
+        return true;
+    }
+    for (size_t i = 0; i < bots.size(); ++i) {
+        if (bots[i].name != playerName || bots[i].id == 0)
+            continue;
+        services.log.Room(config.name, "kicked bot " + bots[i].name);
+        DropBot(i);
+        return true;
+    }
+    return false;
+}
+
+void CRoom::StartNow() {
+    std::scoped_lock guard(lock);
+    if (!open || closing)
+        return;
+    TakeEvents();
+    StartRoundLocked(" (started from the console)");
+}
+
+std::string CRoom::Status() const {
+    std::scoped_lock guard(lock);
+    if (!server)
+        return config.name + ": closed";
+    std::string names;
+    for (const Person& p : persons) names += (names.empty() ? "" : ", ") + p.name;
+    for (const Bot& b : bots)
+        if (b.id != 0)
+            names += (names.empty() ? "" : ", ") + b.name;
+    std::string line =
+        config.name + ": port " + std::to_string(port) + ", " +
+        std::to_string(server->SeatedPlayers()) + "/" + std::to_string(config.tables) +
+        " seated, " + std::to_string(persons.size()) + " people, " + std::to_string(bots.size()) +
+        " bots, " + PhaseText(static_cast<int>(phase)) + ", " + std::to_string(rounds) + " rounds";
+    if (!names.empty())
+        line += " (" + names + ")";
+    return line;
+}

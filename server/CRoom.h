@@ -1,0 +1,153 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CGameServer.h"
+#include "CMemorySettings.h"
+#include "CRandom.h"
+#include "CServerLog.h"
+#include "CServerSession.h"
+#include "CTimerService.h"
+#include "CTransportServer.h"
+#include "IGameReporter.h"
+#include "ISoundSink.h"
+#include "ServerConfig.h"
+
+// A computer player seated by a room. It joins when made and leaves when destroyed.
+class IRoomBot {
+public:
+    virtual ~IRoomBot() = default;
+};
+
+// Makes a bot that joins the room at `address` ("127.0.0.1:port") as `name`; its engine
+// runs on `timers`. nullptr when it cannot.
+struct RoomBotRequest {
+    std::string address;
+    std::string name;
+    int32_t level = 3;
+    uint32_t seed = 1;
+};
+using RoomBotFactory =
+    std::function<std::unique_ptr<IRoomBot>(const RoomBotRequest& request, ITimerService& timers)>;
+
+// What every room of a server shares. All of it outlives the rooms.
+struct RoomServices {
+    CServerLog& log;
+    IGameReporter* reporter = nullptr;                           // null: no room is reported
+    RoomBotFactory bots{};                                       // empty: no bots
+    std::function<std::string(int index, int level)> botName{};  // the index-th bot's name
+    double countdownSeconds = 10;
+    double pauseSeconds = 5;
+    ServerLimits gameLimits{};          // casts and chat per player
+    TransportLimits transportLimits{};  // connections per address ...
+};
+
+// One room of the dedicated server: the game's server-only session (a game server on its
+// own UDP port, no engine) that runs its rounds by itself. When at least two players sit and no
+// round runs, it says "Round starts in 10 s" in the chat and starts the round; after a round, a
+// pause, then the same again. It keeps the players it is asked for by seating bots, and between
+// rounds a bot makes room for a person who came.
+//
+// Threads: the room's own timer thread runs its clock (every TICK_MS) and its bots'
+// engines; the transport's thread tells it of arrivals, departures and round ends, which it
+// only notes down (under the server's lock) for the next tick. The console's calls and
+// Close() come from other threads; they serialise with the tick on the room's lock.
+class CRoom : private IServerObserver {
+public:
+    static constexpr uint32_t TICK_MS = 100;
+
+    CRoom(const RoomConfig& config, RoomServices& services);
+    ~CRoom() override;  // Close()
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    // Hosts the room on its port; false (logged) when the port cannot be had.
+    bool Open();
+    // GM_STOP to everybody, the game's grace wait, the transport closed; then the bots go.
+    void Close();
+
+    // Console commands.
+    void Say(const std::string& text);
+    bool Kick(const std::string& playerName);  // false: nobody of that name here
+    void StartNow();
+    std::string Status() const;  // one line
+
+    const std::string& Name() const { return config.name; }
+    int32_t Port() const;
+    int32_t RoundsStarted() const;
+    int32_t BotsSeated() const;
+
+private:
+    enum class Phase { Waiting, Countdown, Running, Pause };
+    struct Event {
+        enum class Kind { Joined, Gone, RoundOver } kind;
+        int32_t id = 0;
+        std::string name;
+        std::string address;
+    };
+    struct Bot {
+        std::unique_ptr<IRoomBot> bot;
+        std::string name;
+        int32_t id = 0;  // 0 until it has joined
+    };
+    struct Person {
+        int32_t id = 0;
+        std::string name;
+    };
+
+    // IServerObserver: noted down for the tick.
+    void OnPlayerJoined(int32_t playerId, const std::string& name) override;
+    void OnPlayerGone(int32_t playerId, const std::string& name) override;
+    void OnRoundOver(int32_t winnerId) override;
+    void OnLimitHit(int32_t playerId, const std::string& name, const char* what) override;
+
+    void Tick();  // the room's lock held
+    void TakeEvents();
+    void ManageSeats();
+    void StartRoundLocked(const char* why);
+    void EndRound(std::string winnerName, bool byDepartures);
+    void AddBot();
+    void DropBot(size_t index);
+    uint64_t Now() const { return timers->NowMs(); }
+
+    // The session makes no engine; what it does raise is what the router said of the port.
+    class CHostEvents : public IEventSink {
+    public:
+        explicit CHostEvents(CRoom& room) : room(room) {}
+        void RaiseEvent(const GameEventRecord&) override {}
+        void RaiseTextEvent(const TextEventRecord& record) override;
+        void SetCounters(int32_t, int32_t, int) override {}
+        void ShowTableSnapshot(const uint8_t (&)[SNAPSHOT_CELLS], int) override {}
+
+    private:
+        CRoom& room;
+    };
+
+    const RoomConfig config;
+    RoomServices& services;
+    CMemorySettings settings;
+    CRandom random;
+    CHostEvents hostEvents{*this};
+    CSilentSound noSound;
+    std::unique_ptr<CTimerService> timers = std::make_unique<CTimerService>();
+    std::unique_ptr<CServerSession> session;  // while open
+    CGameServer* server = nullptr;            // the session's
+    int32_t port = 0;
+
+    std::mutex eventsMutex;
+    std::vector<Event> events;
+
+    mutable std::mutex lock;  // everything below
+    bool open = false;
+    bool closing = false;
+    TimerId tickTimer = NO_TIMER;
+    Phase phase = Phase::Waiting;
+    uint64_t deadline = 0;
+    int32_t rounds = 0;
+    std::vector<Bot> bots;
+    std::vector<Person> persons;
+};

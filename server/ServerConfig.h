@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One room of a dedicated server: a game with its own name, tables and UDP port.
+struct RoomConfig {
+    std::string name;
+    int32_t tables = 8;    // 2..16
+    int32_t port = 0;      // 0: the next port after the previous room's; -1: any free port
+    int32_t bots = 0;      // bots keep at least this many players seated (0: no bots)
+    int32_t botLevel = 3;  // 1 (beginner) .. 5 (strong)
+    bool listed = true;    // reported to the online games list
+};
+
+// Everything mivara-server is told by its command line and its INI file.
+struct ServerConfig {
+    static constexpr int32_t DEFAULT_FIRST_PORT = 24680;
+    static constexpr int32_t MAX_ROOMS = 256;
+
+    std::vector<RoomConfig> rooms;
+    int32_t firstPort = DEFAULT_FIRST_PORT;
+    std::string listServer;        // host[:port] of mivara-list; "" = the game's default
+    double countdownSeconds = 10;  // from "Round starts in 10 s" to the round
+    double pauseSeconds = 5;       // after a round, before the next countdown
+    double heartbeatSeconds = 60;  // between two reports to the list
+    // Limits for the game server (given to its flood limits).
+    int32_t chatLines = 5;              // chat lines per player ...
+    double chatSeconds = 5;             // ... in this many seconds
+    int32_t castsPerSecond = 0;         // 0: the game server's own limit
+    int32_t connectionsPerAddress = 0;  // 0: the transport's own limit
+    bool console = true;                // read commands from standard input
+
+    // Rooms with their ports given (consecutive from firstPort where unset).
+    void AssignPorts();
+};
+
+// The command line: fills `config` (after the INI file it names, whose values the other
+// options override). False with `error` set on a bad option; `help` set for --help.
+bool ParseServerCommandLine(int argc, const char* const* argv, ServerConfig& config,
+                            std::string& error, bool& help);
+// Reads an INI file into `config`. False with `error` ("file:line: why") on a bad file.
+bool LoadServerIni(const std::string& path, ServerConfig& config, std::string& error);
+// What --help prints.
+const char* ServerHelpText();

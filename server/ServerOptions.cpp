@@ -1,0 +1,385 @@
+#include <ini.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "ServerConfig.h"
+
+namespace {
+
+constexpr int32_t MIN_TABLES = 2;
+constexpr int32_t MAX_TABLES = 16;
+constexpr const char* DEFAULT_ROOM_NAME = "Mivara";
+
+bool ToInt(const std::string& text, int32_t low, int32_t high, int32_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || v < low || v > high)
+        return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool ToSeconds(const std::string& text, double high, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0 || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ToBool(const std::string& text, bool& out) {
+    for (const char* yes : {"1", "yes", "true", "on"})
+        if (text == yes)
+            return out = true, true;
+    for (const char* no : {"0", "no", "false", "off"})
+        if (text == no)
+            return out = false, true;
+    return false;
+}
+
+// "LINES/SECONDS", e.g. "5/5".
+bool ToChatLimit(const std::string& text, int32_t& lines, double& seconds) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return false;
+    int32_t l = 0;
+    double s = 0;
+    if (!ToInt(text.substr(0, slash), 0, 1000, l) || !ToSeconds(text.substr(slash + 1), 3600, s) ||
+        s <= 0)
+        return false;
+    lines = l;
+    seconds = s;
+    return true;
+}
+
+bool ToName(const std::string& text, std::string& out) {
+    if (text.empty() || text.size() > 259)
+        return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    out = text;
+    return true;
+}
+
+// A room setting by its name, as the INI file and the command line spell it.
+bool SetRoomValue(RoomConfig& room, const std::string& key, const std::string& value) {
+    if (key == "name")
+        return ToName(value, room.name);
+    if (key == "tables")
+        return ToInt(value, MIN_TABLES, MAX_TABLES, room.tables);
+    if (key == "port")
+        return ToInt(value, -1, 65535, room.port);
+    if (key == "bots")
+        return ToInt(value, 0, MAX_TABLES, room.bots);
+    if (key == "bot_level")
+        return ToInt(value, 1, 5, room.botLevel);
+    if (key == "public")
+        return ToBool(value, room.listed);
+    return false;
+}
+
+bool IsRoomKey(const std::string& key) {
+    return key == "name" || key == "tables" || key == "port" || key == "bots" ||
+           key == "bot_level" || key == "public";
+}
+
+bool SetServerValue(ServerConfig& c, const std::string& key, const std::string& value) {
+    if (key == "list_server") {
+        if (value.empty() || value.size() > 255 ||
+            value.find_first_of(" \t/?#@") != std::string::npos)
+            return false;
+        c.listServer = value;
+        return true;
+    }
+    if (key == "first_port")
+        return ToInt(value, 1, 65535, c.firstPort);
+    if (key == "countdown")
+        return ToSeconds(value, 3600, c.countdownSeconds);
+    if (key == "pause")
+        return ToSeconds(value, 3600, c.pauseSeconds);
+    if (key == "heartbeat")
+        return ToSeconds(value, 3600, c.heartbeatSeconds) && c.heartbeatSeconds > 0;
+    if (key == "chat_limit")
+        return ToChatLimit(value, c.chatLines, c.chatSeconds);
+    if (key == "cast_limit")
+        return ToInt(value, 0, 10000, c.castsPerSecond);
+    if (key == "connections_per_address")
+        return ToInt(value, 0, 1000, c.connectionsPerAddress);
+    if (key == "console")
+        return ToBool(value, c.console);
+    return false;
+}
+
+struct IniState {
+    ServerConfig* config;
+    RoomConfig defaults;                                    // room keys in [server]
+    std::vector<std::pair<std::string, RoomConfig>> rooms;  // by section
+    std::set<std::string> sections;
+    std::string error;
+    std::string lastSection;
+};
+
+int OnIniValue(void* user, const char* sectionText, const char* keyText, const char* valueText) {
+    IniState& s = *static_cast<IniState*>(user);
+    const std::string section = sectionText, key = keyText, value = valueText;
+    if (section == "server") {
+        if (IsRoomKey(key) && key != "name" && key != "port")
+            return SetRoomValue(s.defaults, key, value) ? 1 : (s.error = "bad " + key, 0);
+        return SetServerValue(*s.config, key, value) ? 1 : (s.error = "bad or unknown " + key, 0);
+    }
+    if (section.compare(0, 4, "room") == 0 && (section.size() == 4 || section[4] == ' ')) {
+        if (section != s.lastSection) {
+            if (!s.sections.insert(section).second)
+                return s.error = "[" + section + "] twice", 0;
+            RoomConfig room = s.defaults;
+            room.name = section.size() > 5 ? section.substr(5) : "";
+            s.rooms.emplace_back(section, room);
+            s.lastSection = section;
+        }
+        return SetRoomValue(s.rooms.back().second, key, value)
+                   ? 1
+                   : (s.error = "bad or unknown " + key, 0);
+    }
+    s.error = "unknown section [" + section + "]";
+    return 0;
+}
+
+}  // namespace
+
+void ServerConfig::AssignPorts() {
+    int32_t next = firstPort;
+    for (RoomConfig& room : rooms) {
+        if (room.port == 0)
+            room.port = next;
+        if (room.port > 0)
+            next = room.port + 1;
+    }
+}
+
+bool LoadServerIni(const std::string& path, ServerConfig& config, std::string& error) {
+    IniState state;
+    state.config = &config;
+    const int rc = ini_parse(path.c_str(), OnIniValue, &state);
+    if (rc < 0) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (rc > 0) {
+        error = path + ":" + std::to_string(rc) + ": " +
+                (state.error.empty() ? "not a setting" : state.error);
+        return false;
+    }
+    // The reader says nothing of a section without settings: "[room Third]" alone is a room
+    // with the defaults all the same, in its place.
+    std::ifstream file(path);
+    std::string line;
+    size_t next = 0;
+    std::set<std::string> seen;
+    for (int number = 1; std::getline(file, line); ++number) {
+        const size_t open = line.find_first_not_of(" \t");
+        const size_t close = line.find(']');
+        if (open == std::string::npos || line[open] != '[' || close == std::string::npos)
+            continue;
+        const std::string section = line.substr(open + 1, close - open - 1);
+        if (section.compare(0, 4, "room") != 0 || (section.size() > 4 && section[4] != ' '))
+            continue;
+        if (!seen.insert(section).second) {
+            error = path + ":" + std::to_string(number) + ": [" + section + "] twice";
+            return false;
+        }
+        if (next < state.rooms.size() && state.rooms[next].first == section) {
+            ++next;
+            continue;
+        }
+        RoomConfig room = state.defaults;
+        room.name = section.size() > 5 ? section.substr(5) : "";
+        state.rooms.insert(state.rooms.begin() + static_cast<long>(next++), {section, room});
+    }
+    for (auto& [section, room] : state.rooms) {
+        if (room.name.empty())
+            room.name = DEFAULT_ROOM_NAME;
+        config.rooms.push_back(room);
+    }
+    return true;
+}
+
+const char* ServerHelpText() {
+    return R"(usage: mivara-server [OPTION]...
+
+A dedicated Mivara server: rooms that run rounds by themselves, with bots to keep them
+lively, listed on the online games list. Players join with the game's Join Game dialog,
+an address (host:port) or a mivara://host:port/ link.
+
+Rooms (each option applies to every room):
+  --rooms N                 run N rooms (default 1, or the rooms of the --config file)
+  --name NAME               the room's name; with several rooms "NAME 1", "NAME 2" ...
+                            (default "Mivara")
+  --tables N                tables per room, 2 to 16 (default 8)
+  --port N                  UDP port of the first room; the others follow consecutively
+                            (default 24680; 0 = any free port, for tests)
+  --bots N                  keep at least N players seated by seating bots, 0 to 16
+                            (default 0); a bot gives its seat up to a person between rounds
+  --bot-level L             how well the bots play, 1 (beginner) to 5 (strong) (default 3)
+  --private                 do not report the rooms to the online games list
+
+Rounds:
+  --countdown SECONDS       from the announcement "Round starts in 10 s" to the round
+                            (default 10)
+  --pause SECONDS           after a round ends, before the next countdown (default 5)
+
+Online games list:
+  --list-server HOST[:PORT] where the rooms are reported (default localhost:8080)
+  --heartbeat SECONDS       between two reports of a room (default 60; the list drops a
+                            room it has not heard from for 3 minutes)
+
+Limits:
+  --chat-limit LINES/SECONDS  chat lines a player may send in that time (default 5/5)
+  --cast-limit N            spells a player may cast per second (default: the game
+                            server's own limit)
+  --connections-per-address N  players at once from one address (default: the
+                            transport's own limit)
+
+Operation:
+  --config FILE             read settings and rooms from an INI file (see below); the
+                            options given on the command line override it
+  --no-console              do not read commands from standard input
+  --help                    this text
+  --version                 the version of the game
+
+Console commands (standard input): status, say TEXT, kick NAME, start ROOM (a room's
+name or number), quit. SIGTERM and SIGINT close every room (the players are told) and
+end the server with status 0. Every event is one line on standard error.
+
+The INI file: a [server] section with list_server, first_port, countdown, pause,
+heartbeat, chat_limit (LINES/SECONDS), cast_limit, connections_per_address, console
+(yes/no), and the room defaults tables, bots, bot_level, public (yes/no); then one
+section per room, [room NAME] or [room] with name=, and tables, port, bots, bot_level,
+public. Lines starting with ; or # are comments.
+)";
+}
+
+bool ParseServerCommandLine(int argc, const char* const* argv, ServerConfig& config,
+                            std::string& error, bool& help) {
+    help = false;
+    std::map<std::string, std::string> roomOptions;  // applied to every room
+    std::string configFile;
+    int32_t roomCount = 0;
+    std::string baseName;
+    std::vector<std::pair<std::string, std::string>> serverOptions;
+    bool noConsole = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            help = true;
+            return true;
+        }
+        if (option == "--private") {
+            roomOptions["public"] = "no";
+            continue;
+        }
+        if (option == "--no-console") {
+            noConsole = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = option + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        bool ok = true;
+        int32_t number = 0;
+        if (option == "--config") {
+            configFile = value;
+        } else if (option == "--rooms") {
+            ok = ToInt(value, 1, ServerConfig::MAX_ROOMS, roomCount);
+        } else if (option == "--name") {
+            ok = ToName(value, baseName);
+        } else if (option == "--tables" || option == "--bots" || option == "--bot-level") {
+            std::string key = option.substr(2);
+            if (key == "bot-level")
+                key = "bot_level";
+            RoomConfig probe;
+            ok = SetRoomValue(probe, key, value);
+            roomOptions[key] = value;
+        } else if (option == "--port") {
+            ok = ToInt(value, 0, 65535, number);
+            serverOptions.emplace_back("first_port", value);
+        } else {
+            static const std::map<std::string, std::string> keys = {
+                {"--list-server", "list_server"},
+                {"--countdown", "countdown"},
+                {"--pause", "pause"},
+                {"--heartbeat", "heartbeat"},
+                {"--chat-limit", "chat_limit"},
+                {"--cast-limit", "cast_limit"},
+                {"--connections-per-address", "connections_per_address"},
+            };
+            auto it = keys.find(option);
+            if (it == keys.end()) {
+                error = "unknown option " + option;
+                return false;
+            }
+            ServerConfig probe;
+            ok = SetServerValue(probe, it->second, value);
+            serverOptions.emplace_back(it->second, value);
+        }
+        if (!ok) {
+            error = "bad value for " + option + ": " + value;
+            return false;
+        }
+    }
+
+    if (!configFile.empty() && !LoadServerIni(configFile, config, error))
+        return false;
+    bool anyPort = false;
+    for (const auto& [key, value] : serverOptions) {
+        if (key == "first_port" && value == "0") {
+            anyPort = true;  // tests: every room on a port the system picks
+            continue;
+        }
+        SetServerValue(config, key, value);
+    }
+    if (roomCount > 0 || config.rooms.empty()) {
+        config.rooms.clear();
+        const int32_t n = std::max(roomCount, 1);
+        for (int32_t r = 0; r < n; ++r) {
+            RoomConfig room;
+            const std::string base = baseName.empty() ? DEFAULT_ROOM_NAME : baseName;
+            room.name = n == 1 ? base : base + " " + std::to_string(r + 1);
+            config.rooms.push_back(room);
+        }
+    } else if (!baseName.empty() && config.rooms.size() == 1) {
+        config.rooms[0].name = baseName;
+    }
+    for (RoomConfig& room : config.rooms) {
+        for (const auto& [key, value] : roomOptions) SetRoomValue(room, key, value);
+        if (anyPort)
+            room.port = -1;
+    }
+    if (noConsole)
+        config.console = false;
+    config.AssignPorts();
+    std::set<int32_t> ports;
+    for (const RoomConfig& room : config.rooms) {
+        if (room.port > 0 && !ports.insert(room.port).second) {
+            error = "two rooms on port " + std::to_string(room.port);
+            return false;
+        }
+        if (room.port > 65535) {
+            error = "the rooms' ports go past 65535";
+            return false;
+        }
+    }
+    return true;
+}

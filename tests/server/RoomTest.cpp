@@ -1,0 +1,174 @@
+// Rooms of the dedicated server on real ENet over 127.0.0.1: rounds that start by
+// themselves, bots that make room, players who vanish, and the operator's commands.
+#include <signal.h>
+
+#include <string>
+
+#include "CDedicatedServer.h"
+#include "GameEvents.h"
+#include "RoomFixture.h"
+
+namespace {
+
+bool SawText(const CNetPlayer& p, TextEventKind kind, const std::string& text) {
+    return p.sink.WaitFor([&](const SinkState& s) { return s.CountText(kind, text) > 0; });
+}
+bool Saw(const CNetPlayer& p, GameEventType type) {
+    return p.sink.WaitFor([&](const SinkState& s) { return s.Count(type) > 0; });
+}
+
+}  // namespace
+
+TEST_F(RoomFixture, TwoBotsStartARoundByThemselvesAndOneWinsThenTheNextStarts) {
+    std::unique_ptr<CRoom> room = OpenRoom("Bots", 4, 2);
+    ASSERT_TRUE(log.WaitFor({"room Bots: round 1 starts with 2 players"})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Bots: round 1 won by Bot "})) << log.All();
+    EXPECT_TRUE(log.WaitFor({"room Bots: round 2 starts with 2 players"})) << log.All();
+    // Each round was announced in the chat by the server.
+    CDroppingPlayer* bot = FirstBot();
+    ASSERT_NE(bot, nullptr);
+    EXPECT_TRUE(SawText(bot->player, TextEventKind::CHAT, "Server> Round starts in 1 s"));
+    EXPECT_GE(room->RoundsStarted(), 2);
+}
+
+TEST_F(RoomFixture, APersonJoinsAndPlaysARoundAgainstABot) {
+    services.countdownSeconds = 1;
+    // At least two players: with Ada here, one bot.
+    std::unique_ptr<CRoom> room = OpenRoom("Duel", 4, 2);
+    CDroppingPlayer ada("Ada");
+    ASSERT_TRUE(ada.Join(Address(*room)));
+    ASSERT_TRUE(log.WaitFor({"room Duel: Ada joined from 127.0.0.1:"})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Duel: round 1 starts with "})) << log.All();
+    EXPECT_TRUE(Saw(ada.player, GameEventType::GAME_START));
+    EXPECT_TRUE(Saw(ada.player, GameEventType::NEW_PIECE));
+    ASSERT_TRUE(log.WaitFor({"room Duel: round 1 won by "})) << log.All();
+    // Ada heard how her round ended, whichever way it went.
+    EXPECT_TRUE(ada.player.sink.WaitFor([](const SinkState& s) {
+        return s.Count(MakeGameEvent(Code(GameEventType::GAME_OVER), Code(GameOverCase::ALL_OVER))) > 0;
+    }));
+}
+
+TEST_F(RoomFixture, BotsGiveTheirSeatsUpToAPersonBetweenRounds) {
+    std::unique_ptr<CRoom> room = OpenRoom("Full", 2, 2);
+    ASSERT_TRUE(log.WaitFor({"room Full: round 1 starts with 2 players"})) << log.All();
+    CNetPlayer ada("Ada");
+    ASSERT_TRUE(ada.Join(Address(*room)));
+    // Both tables are taken: Ada watches ...
+    EXPECT_TRUE(SawText(ada, TextEventKind::NO_TABLE, "Maximum player reach"));
+    // ... until the round is over and a bot leaves her its table.
+    ASSERT_TRUE(log.WaitFor({"room Full: bot ", " makes room for Ada"})) << log.All();
+    EXPECT_GE(ada.WaitForTable(), 0);
+    ASSERT_TRUE(log.WaitFor({"starts with 2 players"})) << log.All();
+    EXPECT_EQ(room->BotsSeated(), 1);
+    // Ada does not press a key; the bot left drops its pieces and loses.
+    EXPECT_TRUE(log.WaitFor({"won by Ada"})) << log.All();
+}
+
+TEST_F(RoomFixture, AKilledPlayerFreesItsSeatAndTheRoundGoesOn) {
+    services.countdownSeconds = 1;
+    // A silent link is given up after 1 to 2 s, its seat kept 1 s for a rejoin: all well
+    // before the others' idle tables fill up and end the round.
+    services.transportLimits.peerTimeoutMinMs = 1000;
+    services.transportLimits.peerTimeoutMaxMs = 2000;
+    services.transportLimits.rejoinGraceMs = 1000;
+    std::unique_ptr<CRoom> room = OpenRoom("Crash", 4, 0);
+    CPeerProcess carl({"player", Address(*room), "Carl"});
+    ASSERT_TRUE(carl.Started());
+    ASSERT_EQ(carl.ReadLine().rfind("id ", 0), 0u);
+    CNetPlayer ann("Ann"), bob("Bob");
+    ASSERT_TRUE(ann.Join(Address(*room)));
+    ASSERT_TRUE(bob.Join(Address(*room)));
+    ASSERT_TRUE(log.WaitFor({"room Crash: round 1 starts with 3 players"})) << log.All();
+    ASSERT_TRUE(Saw(ann, GameEventType::GAME_START));
+
+    carl.Kill();  // no goodbye: the transport notices the silence
+    ASSERT_TRUE(log.WaitFor({"room Crash: Carl left"})) << log.All();
+    EXPECT_TRUE(ann.sink.WaitFor(
+        [](const SinkState& s) { return s.Count(GameEventType::PLAYER_LEFT) > 0; }));
+    const std::string status = room->Status();
+    EXPECT_NE(status.find("2/4 seated"), std::string::npos) << status;
+    EXPECT_NE(status.find("round running"), std::string::npos) << status << log.All();
+    EXPECT_EQ(room->RoundsStarted(), 1);
+    EXPECT_EQ(ann.sink.Copy().Count(GameEventType::GAME_START), 1u);
+}
+
+TEST(DedicatedServer, TheConsoleSpeaksKicksStartsAndTellsTheState) {
+    CCapturedLog log;
+    ServerConfig config;
+    config.countdownSeconds = 60;  // only the console starts the round here
+    for (const char* name : {"One", "Two"}) {
+        RoomConfig room;
+        room.name = name;
+        room.port = ANY_FREE_PORT;
+        room.listed = false;
+        room.tables = 4;
+        config.rooms.push_back(room);
+    }
+    CDedicatedServer server(config, log.log);
+    ASSERT_TRUE(server.Open());
+    const std::string address = "127.0.0.1:" + std::to_string(server.Rooms()[1]->Port());
+    CNetPlayer ada("Ada"), bob("Bob");
+    ASSERT_TRUE(ada.Join(address));
+    ASSERT_TRUE(bob.Join(address));
+    ASSERT_GE(ada.WaitForTable(), 0);
+    ASSERT_GE(bob.WaitForTable(), 0);
+
+    bool quit = false;
+    ASSERT_TRUE(log.WaitFor({"room Two: Bob joined"}));
+    // The room's clock takes the arrivals in within a tick.
+    std::string status;
+    for (int i = 0; i < 100 && status.find("2 people") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        status = server.Execute("status", quit);
+    }
+    EXPECT_NE(status.find("1. One: port "), std::string::npos) << status;
+    EXPECT_NE(status.find("2. Two: port "), std::string::npos) << status;
+    EXPECT_NE(status.find("2/4 seated, 2 people, 0 bots"), std::string::npos) << status;
+    EXPECT_NE(status.find("(Ada, Bob)"), std::string::npos) << status;
+
+    server.Execute("say Welcome to the Friday cup", quit);
+    EXPECT_TRUE(SawText(ada, TextEventKind::CHAT, "Server> Welcome to the Friday cup"));
+
+    server.Execute("start Two", quit);
+    EXPECT_TRUE(Saw(bob, GameEventType::GAME_START));
+    EXPECT_TRUE(
+        log.WaitFor({"room Two: round 1 starts with 2 players (started from the console)"}));
+
+    EXPECT_EQ(server.Execute("kick Nobody", quit), "nobody is called Nobody\n");
+    EXPECT_EQ(server.Execute("kick Ada", quit), "");
+    EXPECT_TRUE(Saw(ada, GameEventType::CONNECTION_OVER));
+    EXPECT_TRUE(log.WaitFor({"room Two: kicked Ada"}));
+    EXPECT_TRUE(log.WaitFor({"room Two: Ada left"}));
+
+    EXPECT_EQ(server.Execute("start 7", quit), "no room 7\n");
+    EXPECT_NE(server.Execute("dance", quit).find("commands: status"), std::string::npos);
+    EXPECT_FALSE(quit);
+    server.Execute("quit", quit);
+    EXPECT_TRUE(quit);
+    server.Close();
+    // Bob was told the game is over, not left to time out.
+    EXPECT_TRUE(bob.sink.WaitFor(
+        [](const SinkState& s) { return s.Count(GameEventType::CONNECTION_OVER) > 0; }));
+    EXPECT_FALSE(bob.tap.Copy().Games(GM_STOP).empty());
+}
+
+TEST_F(RoomFixture, TheRoomsLimitsHoldAFloodBackAndSayWho) {
+    services.gameLimits.chatLines = 2;
+    services.gameLimits.chatWindowMs = 60000;
+    services.countdownSeconds = 60;
+    std::unique_ptr<CRoom> room = OpenRoom("Quiet", 4, 0);
+    CNetPlayer ada("Ada"), bob("Bob");
+    ASSERT_TRUE(ada.Join(Address(*room)));
+    ASSERT_TRUE(bob.Join(Address(*room)));
+    ASSERT_GE(ada.WaitForTable(), 0);
+    ASSERT_GE(bob.WaitForTable(), 0);
+    for (int i = 0; i < 6; ++i)
+        ada.engine.SendChat(PlayerAction::CHAT, "spam " + std::to_string(i));
+    ASSERT_TRUE(log.WaitFor({"room Quiet: limit hit by Ada: chat lines"})) << log.All();
+    // The two lines let through reach Bob; the rest never do, and Bob still talks.
+    EXPECT_TRUE(SawText(bob, TextEventKind::CHAT, "Ada> spam 1"));
+    bob.engine.SendChat(PlayerAction::CHAT, "still here");
+    EXPECT_TRUE(SawText(ada, TextEventKind::CHAT, "Bob> still here"));
+    EXPECT_TRUE(SawText(bob, TextEventKind::CHAT, "Bob> still here"));
+    EXPECT_EQ(bob.sink.Copy().CountText(TextEventKind::CHAT, "Ada> spam 2"), 0u);
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../settings/TempFolder.h"
+#include "ServerConfig.h"
+
+namespace {
+
+struct Parsed {
+    bool ok = false;
+    bool help = false;
+    std::string error;
+    ServerConfig config;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "mivara-server");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    Parsed p;
+    p.ok = ParseServerCommandLine(static_cast<int>(argv.size()), argv.data(), p.config, p.error,
+                                  p.help);
+    return p;
+}
+
+}  // namespace
+
+TEST(ServerOptions, RoomsGetNamesAndConsecutivePorts) {
+    Parsed p = Parse({"--rooms", "3", "--bots", "3", "--tables", "6", "--name", "Cup", "--port",
+                      "25000", "--bot-level", "5", "--private"});
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.config.rooms.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const RoomConfig& r = p.config.rooms[static_cast<size_t>(i)];
+        EXPECT_EQ(r.name, "Cup " + std::to_string(i + 1));
+        EXPECT_EQ(r.port, 25000 + i);
+        EXPECT_EQ(r.tables, 6);
+        EXPECT_EQ(r.bots, 3);
+        EXPECT_EQ(r.botLevel, 5);
+        EXPECT_FALSE(r.listed);
+    }
+    Parsed one = Parse({});
+    ASSERT_TRUE(one.ok);
+    ASSERT_EQ(one.config.rooms.size(), 1u);
+    EXPECT_EQ(one.config.rooms[0].name, "Mivara");
+    EXPECT_EQ(one.config.rooms[0].port, 24680);
+    EXPECT_TRUE(one.config.rooms[0].listed);
+    EXPECT_EQ(Parse({"--port", "0", "--rooms", "2"}).config.rooms[1].port, -1);  // any free port
+
+    Parsed timing =
+        Parse({"--countdown", "2.5", "--pause", "0", "--heartbeat", "0.5", "--chat-limit", "3/10",
+               "--cast-limit", "12", "--connections-per-address", "4", "--list-server",
+               "list.example.org:81", "--no-console"});
+    ASSERT_TRUE(timing.ok) << timing.error;
+    EXPECT_DOUBLE_EQ(timing.config.countdownSeconds, 2.5);
+    EXPECT_DOUBLE_EQ(timing.config.pauseSeconds, 0);
+    EXPECT_DOUBLE_EQ(timing.config.heartbeatSeconds, 0.5);
+    EXPECT_EQ(timing.config.chatLines, 3);
+    EXPECT_DOUBLE_EQ(timing.config.chatSeconds, 10);
+    EXPECT_EQ(timing.config.castsPerSecond, 12);
+    EXPECT_EQ(timing.config.connectionsPerAddress, 4);
+    EXPECT_EQ(timing.config.listServer, "list.example.org:81");
+    EXPECT_FALSE(timing.config.console);
+    EXPECT_TRUE(Parse({"--help"}).help);
+}
+
+TEST(ServerOptions, BadValuesAreRefusedWithTheOption) {
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--rooms", "0"},
+                                               {"--rooms", "x"},
+                                               {"--tables", "1"},
+                                               {"--tables", "17"},
+                                               {"--bots", "-1"},
+                                               {"--bot-level", "6"},
+                                               {"--port", "65536"},
+                                               {"--countdown", "-1"},
+                                               {"--countdown", "nan"},
+                                               {"--heartbeat", "0"},
+                                               {"--chat-limit", "5"},
+                                               {"--chat-limit", "5/0"},
+                                               {"--list-server", "evil.org/path"},
+                                               {"--name", ""},
+                                               {"--rooms"},
+                                               {"--dance"},
+                                               {"--port", "65535", "--rooms", "2"},
+                                               {"--config", "/nonexistent/mivara.ini"}}) {
+        Parsed p = Parse(args);
+        EXPECT_FALSE(p.ok) << args[0];
+        EXPECT_FALSE(p.error.empty()) << args[0];
+    }
+}
+
+TEST(ServerOptions, TheIniFileGivesRoomsAndTheCommandLineOverridesIt) {
+    TempFolder folder;
+    const std::string path = folder / "server.ini";
+    std::ofstream(path) << "; a community's rooms\n"
+                           "[server]\n"
+                           "list_server = list.example.org\n"
+                           "first_port = 26000\n"
+                           "countdown = 5\n"
+                           "bots = 2\n"
+                           "bot_level = 1\n"
+                           "[room Friday night]\n"
+                           "tables = 16\n"
+                           "[room]\n"
+                           "name = Beginners\n"
+                           "port = 26100\n"
+                           "bots = 4\n"
+                           "public = no\n"
+                           "[room Third]\n";
+    Parsed p = Parse({"--config", path, "--pause", "1"});
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.config.rooms.size(), 3u);
+    EXPECT_EQ(p.config.listServer, "list.example.org");
+    EXPECT_DOUBLE_EQ(p.config.countdownSeconds, 5);
+    EXPECT_DOUBLE_EQ(p.config.pauseSeconds, 1);
+    EXPECT_EQ(p.config.rooms[0].name, "Friday night");
+    EXPECT_EQ(p.config.rooms[0].tables, 16);
+    EXPECT_EQ(p.config.rooms[0].port, 26000);
+    EXPECT_EQ(p.config.rooms[0].bots, 2);
+    EXPECT_EQ(p.config.rooms[1].name, "Beginners");
+    EXPECT_EQ(p.config.rooms[1].port, 26100);
+    EXPECT_EQ(p.config.rooms[1].bots, 4);
+    EXPECT_EQ(p.config.rooms[1].botLevel, 1);
+    EXPECT_FALSE(p.config.rooms[1].listed);
+    EXPECT_EQ(p.config.rooms[2].port, 26101);  // after the one before it
+    // Room options on the command line change every room of the file.
+    EXPECT_EQ(Parse({"--config", path, "--tables", "3"}).config.rooms[1].tables, 3);
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"[server]\nlist_server = a b\n", "server.ini:2: bad or unknown list_server"},
+        {"[server]\ncolour = blue\n", "server.ini:2: bad or unknown colour"},
+        {"[rooms]\nname = x\n", "server.ini:2: unknown section [rooms]"},
+        {"[room A]\ntables = 40\n", "server.ini:2: bad or unknown tables"},
+        {"[room A]\n[room A]\ntables = 4\n", "server.ini:2: [room A] twice"},
+        {"[server]\nthis is no setting\n", "server.ini:2: "},
+        {"[room A]\nport = 26000\n[room B]\nport = 26000\n", "two rooms on port 26000"},
+    };
+    for (const Bad& b : bad) {
+        std::ofstream(path) << b.text;
+        Parsed q = Parse({"--config", path});
+        EXPECT_FALSE(q.ok) << b.text;
+        EXPECT_NE(q.error.find(b.error), std::string::npos) << q.error;
+    }
+}
+
+TEST(ServerOptions, HelpExplainsEveryOptionAndTheIniFile) {
+    const std::string help = ServerHelpText();
+    for (const char* option : {"--rooms",      "--name",
+                               "--tables",     "--port",
+                               "--bots",       "--bot-level",
+                               "--private",    "--countdown",
+                               "--pause",      "--list-server",
+                               "--heartbeat",  "--chat-limit",
+                               "--cast-limit", "--connections-per-address",
+                               "--config",     "--no-console",
+                               "--help",       "status",
+                               "say TEXT",     "kick NAME",
+                               "start ROOM",   "quit",
+                               "SIGTERM",      "[room NAME]",
+                               "first_port"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
