@@ -4,7 +4,8 @@
 # Options: SANITIZE=1 builds with ASan + UBSan into build-sanitize/.
 # Installing: make install [PREFIX=/usr/local] [DESTDIR=...]; make package builds the Debian
 # package into build/package/.
-# Maintainers: make fuzz (clang) runs each fuzz harness FUZZ_SECONDS (30) seconds on its
+# Maintainers: make bench-table prints the program's own load in each mode (Xvfb);
+# make fuzz (clang) runs each fuzz harness FUZZ_SECONDS (30) seconds on its
 # seeds in fuzz/corpus/; what it finds lands in build-fuzz/findings/.
 
 JOBS ?= $(shell nproc)
@@ -17,7 +18,7 @@ endif
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run install package fuzz bench clean
+.PHONY: all deps configure build test run install package fuzz bench bench-table clean
 
 all: build
 
@@ -47,6 +48,10 @@ package: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
+
+# The real program under Xvfb: its share of a core in each mode, a cast's trip, the start-up.
+bench-table: build
+	@bench/table/cpu-table.sh $(BUILD_DIR)
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DMIVARA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

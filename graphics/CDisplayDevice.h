@@ -24,8 +24,9 @@ struct CScreenLists;
 // copied into (colour-keyed copies skip their transparent runs), handed to the renderer
 // once per frame: this keeps a frame of thousands of blocks cheap even on the software
 // renderer, and nothing but the presentation texture is lost when the renderer resets.
-// The software renderer shown 1:1 gets the frame copied straight into the window's pixels,
-// which is what its texture copy would have done, at a third of the cost.
+// The software renderer gets the frame copied (or scaled, nearest pixel) straight into the
+// window's pixels, which is what its texture copy would have done, at a third of the cost.
+// A frame drawn with DrawChanged is painted and shown only where it changed.
 //
 // The program makes one device and keeps it; InitDisplay re-creates what lies under it
 // when the player switches between window and full screen or the renderer is lost.
@@ -83,6 +84,27 @@ public:
     GfxResult Present();
     // Clear(0), Draw of every visible draw-list element head to tail, Present.
     GfxResult DrawFrame();
+
+    // ---- drawing and showing only what changed ----
+    // Every visible element of the draw list is asked to draw, and its copies are noted
+    // instead of made; then only the areas where the copies differ from the last frame's
+    // (an element moved, changed its picture, appeared, went away, or changed its place in
+    // the list) are painted again, with every copy that touches them, in draw-list order.
+    // The whole frame is painted after Invalidate, a new back buffer, or when the changes
+    // cover much of it. True when anything was painted. Whoever draws into the back buffer
+    // otherwise (Clear, the blits, DrawFrame) calls Invalidate before the next one, unless
+    // what it drew is the same frame.
+    bool DrawChanged();
+    // The next DrawChanged paints, and the next PresentChanged shows, the whole frame: the
+    // skin, the mode or the window changed, or someone else drew into the window.
+    void Invalidate() { paintWhole = true, showWhole = true; }
+    // The window shows something else (a dialog frame): the next PresentChanged shows all.
+    void WindowOverdrawn() { showWhole = true; }
+    // Shows what DrawChanged painted since the last presentation (all of it when the
+    // window needs it). OK without doing anything when nothing was painted.
+    GfxResult PresentChanged();
+    // The areas the last DrawChanged painted, in back-buffer pixels.
+    const std::vector<GfxRect>& PaintedRects() const { return painted; }
     // OK, GFX_WRONG_MODE (re-create with InitDisplay) or GFX_SURFACE_LOST.
     GfxResult TestCooperativeLevel() const;
     // The window's SDL events that concern the device (render-target / device reset): the
@@ -132,11 +154,26 @@ private:
     GfxResult MakeBackBuffer();
     GfxResult Finish(SDL_Window* w, int wdt, int hgt, bool windowedMode);
     GfxResult CopyInto(const GfxRect& r, CDrawSurface* surface);
+    void ClearBack(uint32_t value = 0);
+    // The copy of `surface` into r, only the part inside `clip`.
+    void PaintClipped(const GfxRect& r, CDrawSurface* surface, const GfxRect& clip);
+    // Where this frame's copies differ from the last one's, into `painted`; false when that
+    // is too much to be worth painting piece by piece.
+    bool FindChanges();
+    void AddChange(const GfxRect& r);
+    // The window area that back-buffer rectangle r is shown on, and the copy into it
+    // (scaled when the presentation is not 1:1).
+    GfxRect WindowRectOf(const GfxRect& r) const;
+    void ShowRect(SDL_Surface* target, const GfxRect& r);
+    // Black around the frame, when the window surface or the frame's place changed.
+    void PaintBorder(SDL_Surface* target);
     // The window's own pixels when the frame can be copied straight into them (the
     // software renderer drawing on this window, 1:1, nothing of the renderer's own view
     // set), else null and the frame goes through the presentation texture.
     SDL_Surface* DirectTarget();
     void CopyToWindow(SDL_Surface* target);
+    // The presentation texture over the window, black around it, and the window shown.
+    GfxResult ShowTexture();
     // The window pixels whose black border around the frame is already in place: the
     // border is written again only for a new window surface or a moved frame.
     struct BorderState {
@@ -149,6 +186,31 @@ private:
         }
     };
     BorderState blackBorder;
+
+    // One noted copy of a frame: the same picture at the same version to the same place
+    // paints the same pixels.
+    struct NotedCopy {
+        GfxRect r;
+        CDrawSurface* surface;
+        uint64_t version;
+        bool operator==(const NotedCopy& o) const {
+            return r == o.r && surface == o.surface && version == o.version;
+        }
+    };
+    // The copies of one element, [begin, end) of the frame's list.
+    struct ElementCopies {
+        const void* element;
+        uint32_t begin, end;
+    };
+    bool noting = false;
+    std::vector<NotedCopy> copies, lastCopies;
+    std::vector<ElementCopies> owners, lastOwners;
+    std::vector<GfxRect> painted;  // the last DrawChanged's areas
+    std::vector<GfxRect> unshown;  // painted, not presented yet
+    bool paintWhole = true;
+    bool showWhole = true;
+    SDL_Surface* scratch = nullptr;  // a scaled copy clipped: made whole here first
+    std::vector<int> sourceColumn;   // per window column of a scaled frame, its back-buffer column
 
     CScreenLists& lists;
     CMessageBoxes& boxes;

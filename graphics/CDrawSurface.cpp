@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "FallbackText.h"
@@ -93,7 +94,7 @@ void CDrawSurface::Release() {
     width = height = 0;
     keyed = false;
     keyValue = 0;
-    ++version;
+    version = NextVersion();
 }
 
 void CDrawSurface::DropRuns() {
@@ -148,7 +149,7 @@ GfxResult CDrawSurface::DrawBitmap(SDL_Surface* bitmap, int sx, int sy, int sw, 
     else
         rc = SDL_BlitScaled(source, &from, pixels, nullptr);
     SDL_FreeSurface(source);
-    ++version;
+    version = NextVersion();
     return rc == 0 ? GFX_OK : GFX_FAIL;
 }
 
@@ -176,7 +177,7 @@ GfxResult CDrawSurface::DrawText(TTF_Font* font, const std::string& text, int x,
                                             ColourGreen(background), ColourBlue(background)));
     const int rc = SDL_BlitSurface(rendered, nullptr, pixels, &where);
     SDL_FreeSurface(rendered);
-    ++version;
+    version = NextVersion();
     return rc == 0 ? GFX_OK : GFX_FAIL;
 }
 
@@ -197,7 +198,7 @@ GfxResult CDrawSurface::SetColourKey(int32_t colour) {
     keyed = true;
     keyValue = ConvertColour(colour);
     SDL_SetColorKey(pixels, SDL_TRUE, keyValue);
-    ++version;
+    version = NextVersion();
     return GFX_OK;
 }
 
@@ -243,7 +244,13 @@ CDrawSurface::Scaled* CDrawSurface::FindScaled(int w, int h) {
     return &scaled.back();
 }
 
-bool CDrawSurface::CopyTo(SDL_Surface* target, int x, int y, int w, int h) {
+uint64_t CDrawSurface::NextVersion() {
+    // Window thread only, like every picture.
+    static uint64_t last = 0;
+    return ++last;
+}
+
+bool CDrawSurface::CopyTo(SDL_Surface* target, int x, int y, int w, int h, const GfxRect* clip) {
     if (!pixels || SDL_MUSTLOCK(pixels)) return false;
     const SDL_Surface* source = pixels;
     const RunTable* table = nullptr;
@@ -261,35 +268,45 @@ bool CDrawSurface::CopyTo(SDL_Surface* target, int x, int y, int w, int h) {
         source = s->surface;
         if (keyed) table = &s->runs;
     }
-    auto* to = static_cast<uint8_t*>(target->pixels) + y * target->pitch + x * 4;
+    // The rows and columns of the picture that land inside the clip.
+    int row0 = 0, row1 = h, col0 = 0, col1 = w;
+    if (clip) {
+        row0 = std::max(0, clip->top - y), row1 = std::min(h, clip->bottom - y);
+        col0 = std::max(0, clip->left - x), col1 = std::min(w, clip->right - x);
+        if (row0 >= row1 || col0 >= col1) return true;
+    }
+    const bool whole = row0 == 0 && row1 == h && col0 == 0 && col1 == w;
+    const int toPitch = target->pitch, fromPitch = source->pitch;
+    auto* to = static_cast<uint8_t*>(target->pixels) + (y + row0) * toPitch + x * 4;
+    const auto* from = static_cast<const uint8_t*>(source->pixels) + row0 * fromPitch;
     if (!table) {
-        const size_t rowBytes = static_cast<size_t>(w) * 4;
-        for (int row = 0; row < h; ++row, to += target->pitch)
-            std::memcpy(to, RowOf(source, row), rowBytes);
+        const size_t rowBytes = static_cast<size_t>(col1 - col0) * 4;
+        for (int row = row0; row < row1; ++row, to += toPitch, from += fromPitch)
+            std::memcpy(to + col0 * 4, from + col0 * 4, rowBytes);
         return true;
     }
     // Everything the walk reads is held in locals, which the copies cannot be taken to
     // overwrite.
     const Span* const spans = table->spans.data();
-    const auto* from = static_cast<const uint8_t*>(source->pixels);
-    const int toPitch = target->pitch, fromPitch = source->pitch;
-    if (table->oneRunPerRow) {
-        for (int row = 0; row < h; ++row, to += toPitch, from += fromPitch) {
-            const Span run = spans[row];
-            CopyRun(reinterpret_cast<uint32_t*>(to) + run.x,
-                    reinterpret_cast<const uint32_t*>(from) + run.x, run.length);
+    auto copy = [whole, col0, col1](uint8_t* toRow, const uint8_t* fromRow, Span run) {
+        if (!whole) {
+            const int a = std::max(run.x, col0), b = std::min(run.x + run.length, col1);
+            if (a >= b) return;
+            run = Span{a, b - a};
         }
+        CopyRun(reinterpret_cast<uint32_t*>(toRow) + run.x,
+                reinterpret_cast<const uint32_t*>(fromRow) + run.x, run.length);
+    };
+    if (table->oneRunPerRow) {
+        for (int row = row0; row < row1; ++row, to += toPitch, from += fromPitch)
+            copy(to, from, spans[row]);
         return true;
     }
     // The rows' runs follow each other in the table: one walk over it, row by row.
     const uint32_t* const rowEnd = table->rowStart.data() + 1;
-    const Span* span = spans;
-    for (int row = 0; row < h; ++row, to += toPitch, from += fromPitch) {
-        for (const Span* last = spans + rowEnd[row]; span < last; ++span) {
-            const Span run = *span;
-            CopyRun(reinterpret_cast<uint32_t*>(to) + run.x,
-                    reinterpret_cast<const uint32_t*>(from) + run.x, run.length);
-        }
+    const Span* span = spans + table->rowStart[row0];
+    for (int row = row0; row < row1; ++row, to += toPitch, from += fromPitch) {
+        for (const Span* last = spans + rowEnd[row]; span < last; ++span) copy(to, from, *span);
     }
     return true;
 }

@@ -52,7 +52,11 @@ public:
     // Takes ownership of `surface`, converted to this picture's format.
     GfxResult Adopt(SDL_Surface* surface);
     // Call after writing into Pixels() directly, so the next blit sees the change.
-    void Touch() { ++version; }
+    void Touch() { version = NextVersion(); }
+    // Changes with every change of the pixels, the size or the key, and is never the same
+    // for two pictures: a frame that copies the same picture at the same version to the
+    // same place shows the same pixels there.
+    uint64_t Version() const { return version; }
 
     // For an SDL blit at the picture's own size: for a keyed picture a run-length copy that
     // skips the transparent runs (made again after every change), else the pixels
@@ -91,9 +95,11 @@ private:
     };
 
     // Copies the picture at w x h to (x, y) of `target` (a 32-bit surface of this format
-    // that holds the whole rectangle): at its own size, or from a kept scaled copy. False
-    // when no such copy can be kept; the caller then scales Pixels() itself.
-    bool CopyTo(SDL_Surface* target, int x, int y, int w, int h);
+    // that holds the whole rectangle): at its own size, or from a kept scaled copy; only
+    // the part inside `clip` (target coordinates) when one is given. False when no such
+    // copy can be kept; the caller then scales Pixels() itself.
+    bool CopyTo(SDL_Surface* target, int x, int y, int w, int h, const GfxRect* clip = nullptr);
+    static uint64_t NextVersion();
     // The kept copy at w x h, made on first use; null when it cannot be kept.
     Scaled* FindScaled(int w, int h);
     void DropRuns();

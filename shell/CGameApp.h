@@ -243,7 +243,6 @@ private:
     std::unique_ptr<CDialogHost> dialogs;
     SdlTexture overlay;           // the frame with the dialogs drawn over it
     CFrameSchedule frames;        // which frames are drawn and shown
-    CPictureMemory drawnPicture;  // the back buffer as last drawn
     bool dialogsWanted = false;   // a dialog or box had the input at the last frame
     CRandom random;
     CEventQueue eventQueue;

@@ -1,7 +1,5 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // Which of a due frame's costly steps run. Drawing the game screen, drawing the dialogs
 // over it (Dear ImGui on the software renderer: tens of milliseconds) and showing the
@@ -10,7 +8,8 @@
 //  - the game screen is drawn while something on it moves by itself, for a few frames
 //    after anything that may change it (input, a window event, a game event, a mode
 //    command), and otherwise every CHECK_MS as a check;
-//  - a drawn frame is shown only when its picture differs from the one on screen;
+//  - a drawn frame is shown only when its picture differs from the one on screen, and
+//    only where it differs;
 //  - the dialogs are drawn after the same causes, when the screen behind them changed,
 //    and every DIALOG_REFRESH_MS only for a dialog that animates by itself (a caret, a
 //    list that fills from the network).
@@ -52,6 +51,9 @@ public:
 
     // No dialog: show the back buffer this frame?
     bool ShowScreen(bool screenChanged) const { return screenChanged || dialogsShown || exposed; }
+    // The window shows something else than the screen (dialogs, or nothing after an
+    // exposure): the screen is shown whole, not only where it changed.
+    bool WholeWindow() const { return dialogsShown || exposed; }
     void ScreenShown() { dialogsShown = false, exposed = false; }
 
     // At the end of every due frame.
@@ -67,16 +69,4 @@ private:
     bool dialogsShown = false;  // the window shows the dialogs over the screen
     uint32_t lastDialogs = 0;
     bool exposed = true;
-};
-
-// The last drawn picture, to tell whether a new one differs. Only what follows the first
-// difference is copied: a frame where the falling piece moved costs a part of a comparison
-// and a part of a copy, an unchanged one a comparison only.
-class CPictureMemory {
-public:
-    // True when `pixels` differ from the remembered picture, which then becomes them.
-    bool Update(const void* pixels, size_t bytes);
-
-private:
-    std::vector<unsigned char> copy;
 };

@@ -272,30 +272,21 @@ void CGameApp::RunFrame() {
     bool changed = false;
     const bool moving = screen && screen->Moving();
     if (frames.DrawScreen(now, moving)) {
-        // An opaque background first in the list paints every pixel anyway.
-        if (!DrawListCoversScreen(lists, device->Width(), device->Height())) device->Clear(0);
-        lists.drawList.ForEach([](CScreenElement* e) {
-            if (e->IsVisible()) e->Draw();
-        });
-        SDL_Surface* back = device->BackBuffer();
-        // While something moves the frame differs anyway: the comparison (and the copy it
-        // keeps) is only worth it for a screen that may have stood still, or under a dialog,
-        // which is redrawn (dearly) only when the picture behind it really changed.
-        const bool differs =
-            (moving && !dialogUp) || !back || !back->pixels ||
-            drawnPicture.Update(back->pixels, static_cast<size_t>(back->pitch) * back->h);
-        changed = frames.ScreenDrawn(now, differs);
+        // Only where the elements' copies differ from the last frame's.
+        changed = frames.ScreenDrawn(now, device->DrawChanged());
     }
     if (dialogUp) {
         if (frames.DrawDialogs(now, changed, DialogStill())) {
             DrawDialogFrame();
+            device->WindowOverdrawn();
             frames.DialogsShown(now);
         } else {
             dialogs->Frame(nullptr);  // pulls new message boxes; draws nothing
         }
     } else if (frames.ShowScreen(changed)) {
+        if (frames.WholeWindow()) device->WindowOverdrawn();
         frames.ScreenShown();
-        if (device->Present() == GFX_SURFACE_LOST) device->RestoreSurfaces();
+        if (device->PresentChanged() == GFX_SURFACE_LOST) device->RestoreSurfaces();
     }
     frames.EndFrame();
 }

@@ -60,23 +60,4 @@ TEST(FrameSchedule, AStillDialogIsDrawnAgainOnlyWhenSomethingChanged) {
     EXPECT_TRUE(s.ShowScreen(false));
 }
 
-TEST(PictureMemory, TellsEveryChangeWhereverItIs) {
-    CPictureMemory memory;
-    std::vector<unsigned char> picture(3 * 4096 + 17, 7);
-    EXPECT_TRUE(memory.Update(picture.data(), picture.size()));
-    EXPECT_FALSE(memory.Update(picture.data(), picture.size()));
-    for (size_t at : {size_t{0}, size_t{4095}, size_t{4096}, picture.size() - 1}) {
-        picture[at] ^= 1;
-        EXPECT_TRUE(memory.Update(picture.data(), picture.size())) << at;
-        EXPECT_FALSE(memory.Update(picture.data(), picture.size())) << at;
-    }
-    // A change after the first difference is remembered too.
-    picture[5] = 1, picture[9000] = 2;
-    EXPECT_TRUE(memory.Update(picture.data(), picture.size()));
-    picture[5] = 7;
-    EXPECT_TRUE(memory.Update(picture.data(), picture.size()));
-    EXPECT_FALSE(memory.Update(picture.data(), picture.size()));
-    EXPECT_TRUE(memory.Update(picture.data(), picture.size() - 1));  // another size
-}
-
 }  // namespace

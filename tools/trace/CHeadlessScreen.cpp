@@ -51,6 +51,13 @@ void CHeadlessScreen::Frame(double seconds) {
     DrawBackBuffer();
 }
 
+void CHeadlessScreen::FrameChanged(double seconds) {
+    if (!ok) return;
+    DrainEvents();
+    screen->AdvanceFrame(seconds);
+    device->DrawChanged();
+}
+
 void CHeadlessScreen::DrawBackBuffer() {
     if (!ok) return;
     device->Clear(0);

@@ -38,6 +38,9 @@ public:
     void DrainEvents() { queue.Drain(*screen); }
     // Clears and draws every visible element into the back buffer.
     void DrawBackBuffer();
+    // The game's own frame: the queued events, every element advanced, the back buffer
+    // drawn only where it changed (not presented).
+    void FrameChanged(double seconds);
     bool SaveBmp(const std::string& path) { return device->SaveBmp(path); }
 
     // ---- IGameScreenHost / IModeCommands, answered from the fields below ----

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The game's own load, measured on the real program under Xvfb and printed as one table:
+# the share of one core (user + system time from /proc/PID/stat) in a solo game, in a
+# solo game stretched over a 1920 x 1080 screen, in a sixteen-player network game, with
+# the main menu idle and with a dialog open; the cast's trip between players; the time
+# from the program's start to its first frame. Each figure is taken REPEATS times (3)
+# over SECONDS seconds (6) and printed as min / median / max.
+# Usage: cpu-table.sh BUILD_DIR
+set -u
+build="$(realpath "${1:?usage: cpu-table.sh BUILD_DIR}")"
+program="$build/bin/mivara"
+peers="$build/bench/mivara-bench-peers"
+netplay="$build/bench/bench_netplay"
+repeats="${REPEATS:-3}"
+seconds="${SECONDS_PER_RUN:-6}"
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "bench table: $tool is missing"; exit 1; }
+done
+[ -x "$program" ] || { echo "bench table: $program is not built"; exit 1; }
+
+work="$(mktemp -d /tmp/mivara-bench-XXXXXX)"
+export SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
+xpid="" gpid="" ppid_=""
+cleanup() {
+  for p in $gpid $ppid_ $xpid; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+tick=$(getconf CLK_TCK)
+
+# start_x WIDTH HEIGHT: a virtual X server of that size on a display it picks itself.
+start_x() {
+  stop_x
+  local file="$work/display"
+  rm -f "$file"
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+  xpid=$!
+  local i
+  for ((i = 0; i < 300; i++)); do [ -s "$file" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n 1 "$file")"
+}
+stop_x() { [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null; xpid=""; }
+
+state() { sed -n "s/^$1=//p" "$work/state" 2>/dev/null; }
+wait_for() {
+  local i
+  for ((i = 0; i < $3 * 20; i++)); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.05; done
+  return 1
+}
+# launch [SETTINGS LINES...] [-- ARGS]: the game with a fresh home; sets gpid and the
+# nanoseconds of its start.
+launch() {
+  local args=()
+  rm -rf "$work/home" "$work/state"
+  mkdir -p "$work/home/.config/mivara"
+  { echo "[Mivara]"; echo "Music=0"; echo "Name=Bench"; echo "Player Name=Bench"
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do echo "$1"; shift; done; } \
+    >"$work/home/.config/mivara/settings.ini"
+  [ "${1:-}" = "--" ] && { shift; args=("$@"); }
+  launched=$(date +%s%N)
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+    MIVARA_STATE_FILE="$work/state" "$program" "${args[@]}" >"$work/log" 2>&1 &
+  gpid=$!
+}
+finish() { kill "$gpid" 2>/dev/null; wait "$gpid" 2>/dev/null; gpid=""; }
+cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# busy: the game's share of one core over the next $seconds seconds, in per cent.
+busy() {
+  local a b t0 t1
+  a=$(cpu_ticks "$gpid"); t0=$(date +%s%N)
+  sleep "$seconds"
+  b=$(cpu_ticks "$gpid"); t1=$(date +%s%N)
+  awk -v d=$((b - a)) -v hz="$tick" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * d / hz / (ns / 1e9) }'
+}
+# The dialogs see the pointer arrive before the button goes down, as a hand would do it.
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; }
+# point X Y: where a point of the 800 x 600 game screen is on a W x H display, centred or
+# stretched.
+point() {
+  if [ "$stretched" = 1 ]; then echo $(($1 * W / 800)) $(($2 * H / 600))
+  else echo $(($1 + (W - 800) / 2)) $(($2 + (H - 600) / 2)); fi
+}
+menu_up() { wait_for dialogName main-menu 15 && sleep 1; }
+
+solo() {
+  launch "Strech=$stretched"
+  menu_up || return 1
+  click $(point 405 233)
+  wait_for playing 1 10 && sleep 1
+}
+menu_idle() { launch; menu_up; }
+dialog_open() {
+  launch
+  menu_up || return 1
+  click $(point 405 281)
+  wait_for dialogName multiplayer 10 && sleep 0.5 || return 1
+  click $(point 405 252)
+  wait_for dialogName host 10 && sleep 1
+}
+network() {
+  [ -x "$peers" ] || return 1
+  "$peers" 15 >"$work/peers" 2>&1 &
+  ppid_=$!
+  local i port=""
+  for ((i = 0; i < 200; i++)); do port=$(sed -n 's/^port=//p' "$work/peers"); [ -n "$port" ] && break; sleep 0.05; done
+  [ -n "$port" ] || return 1
+  launch -- "mivara://127.0.0.1:$port/"
+  wait_for dialogName join 15 || return 1
+  wait_for joinEnabled 1 15 || return 1
+  click $(point 454 513)
+  wait_for playing 1 20 && sleep 1
+}
+stop_peers() { [ -n "$ppid_" ] && kill "$ppid_" 2>/dev/null && wait "$ppid_" 2>/dev/null; ppid_=""; }
+
+# figure NAME SETUP: REPEATS runs of SETUP then busy; prints "min / median / max".
+summary() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit }
+  printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
+figure() {
+  local setup=$1 r
+  for ((r = 0; r < repeats; r++)); do
+    if $setup; then busy; echo; else echo "bench table: $setup did not reach its screen" >&2; fi
+    finish; stop_peers
+  done | summary
+}
+startup() {
+  local r stamp
+  for ((r = 0; r < repeats; r++)); do
+    launch
+    wait_for dialogName main-menu 15 || { finish; continue; }
+    # The state file is first written right after the first frame.
+    stamp=$(stat -c %.9Y "$work/state")
+    finish
+    awk -v a="$launched" -v b="$stamp" 'BEGIN { printf "%.0f\n", (b * 1e9 - a) / 1e6 }'
+  done | summary
+}
+cast() {
+  local r
+  for ((r = 0; r < repeats; r++)); do
+    "$netplay" 2>/dev/null | sed -n 's/.*cast send -> target receipt: median \([0-9]*\) us.*/\1/p'
+  done | summary
+}
+
+W=800 H=600 stretched=0
+start_x $W $H
+solo800=$(figure solo)
+menu=$(figure menu_idle)
+dialog=$(figure dialog_open)
+net=$(figure network)
+first=$(startup)
+W=1920 H=1080 stretched=1
+start_x $W $H
+solo1080=$(figure solo)
+stop_x
+casts=$( [ -x "$netplay" ] && cast || echo -)
+
+echo "| Figure | Today | Goal |"
+echo "|---|---|---|"
+echo "| solo game, 800×600 window, share of one core | $solo800 % | ≤ 3 % |"
+echo "| solo game, stretched to 1920×1080 | $solo1080 % | ≤ 6 % |"
+echo "| 16-player network game on screen, 800×600 | $net % | ≤ 5 % |"
+echo "| main menu idle / a dialog open | $menu % / $dialog % | ≤ 1 % / ≤ 3 % |"
+echo "| cast, caster to target, 16 players on loopback, median | $casts µs | ≤ 80 µs |"
+echo "| start-up to the first frame | $first ms | ≤ 100 ms |"
