@@ -15,31 +15,29 @@ void CEventQueue::RaiseEvent(const GameEventRecord& record) {
 }
 
 void CEventQueue::PostLocal(const GameEventRecord& record) {
-    std::scoped_lock lock(mutex);
-    Append(Kind::Game).game = record;
+    Add(Kind::Game, [&record](Item& item) { item.game = record; });
 }
 
 void CEventQueue::RaiseTextEvent(const TextEventRecord& record) {
     if (!enabled) return;
-    std::scoped_lock lock(mutex);
-    Append(Kind::Text).text = record;
+    Add(Kind::Text, [&record](Item& item) { item.text = record; });
 }
 
 void CEventQueue::SetCounters(int32_t score, int32_t credit, int creditColour) {
     if (!enabled) return;
-    std::scoped_lock lock(mutex);
-    Item& item = Append(Kind::Counters);
-    item.score = score;
-    item.credit = credit;
-    item.colour = creditColour;
+    Add(Kind::Counters, [=](Item& item) {
+        item.score = score;
+        item.credit = credit;
+        item.colour = creditColour;
+    });
 }
 
 void CEventQueue::ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) {
     if (!enabled) return;
-    std::scoped_lock lock(mutex);
-    Item& item = Append(Kind::Snapshot);
-    std::memcpy(item.cells, cells, sizeof cells);
-    item.table = table;
+    Add(Kind::Snapshot, [&cells, table](Item& item) {
+        std::memcpy(item.cells, cells, sizeof cells);
+        item.table = table;
+    });
 }
 
 size_t CEventQueue::Drain(IEventSink& screen) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,9 @@
 class CEventQueue : public IEventSink {
 public:
     void SetEnabled(bool on) { enabled = on; }
+    // Called (on the raiser's thread, outside the queue's lock) when a record arrives in an
+    // empty queue: the window thread may be asleep waiting for events. Set before raising.
+    void SetWakeUp(std::function<void()> fn) { wakeUp = std::move(fn); }
     bool Enabled() const { return enabled; }
 
     void RaiseEvent(const GameEventRecord& record) override;
@@ -37,6 +41,17 @@ private:
         uint8_t cells[SNAPSHOT_CELLS];
     };
     Item& Append(Kind kind);  // call with the mutex held
+    // Appends a record that `fill` writes, then wakes the window thread for the first one.
+    template <class Fill>
+    void Add(Kind kind, Fill&& fill) {
+        bool wasEmpty;
+        {
+            std::scoped_lock lock(mutex);
+            wasEmpty = pendingCount == 0;
+            fill(Append(kind));
+        }
+        if (wasEmpty && wakeUp) wakeUp();
+    }
 
     std::atomic<bool> enabled{false};
     std::mutex mutex;
@@ -45,4 +60,5 @@ private:
     std::vector<Item> pending;
     std::vector<Item> draining;
     size_t pendingCount = 0;
+    std::function<void()> wakeUp;
 };

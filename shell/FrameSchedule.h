@@ -62,7 +62,24 @@ public:
     }
     bool Settling() const { return settle > 0; }
 
+    // How long the loop may sleep (unless an event comes) before a frame has anything to
+    // do: 0 while settling or while something moves; otherwise until the next check, or
+    // the next refresh of a dialog that animates by itself (`dialogUp`, not `still`).
+    uint32_t MsUntilWanted(uint32_t now, bool moving, bool dialogUp, bool still) const {
+        if (settle > 0 || moving || !drawnOnce || exposed) return 0;
+        uint32_t wait = Remaining(now - lastDraw, CHECK_MS);
+        if (dialogUp && !still) {
+            const uint32_t refresh = Remaining(now - lastDialogs, DIALOG_REFRESH_MS);
+            if (refresh < wait) wait = refresh;
+        }
+        return wait;
+    }
+
 private:
+    static uint32_t Remaining(uint32_t elapsed, uint32_t period) {
+        return elapsed >= period ? 0 : period - elapsed;
+    }
+
     int settle = SETTLE_FRAMES;
     bool drawnOnce = false;
     uint32_t lastDraw = 0;

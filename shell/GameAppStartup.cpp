@@ -111,6 +111,13 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     MakeReplayRecorder();
 
     MakeScreen();
+    // The window thread sleeps until the next frame is due or something happens: a record
+    // from the engine's threads is something.
+    eventQueue.SetWakeUp([] {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    });
     eventQueue.SetEnabled(true);
 
     if (settings->Music()) sound->Play(ISoundSink::START_MUSIC, 0);
@@ -120,7 +127,10 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     running = true;
     started = true;
     SDL_ShowWindow(window.get());
-    pacer.Reset(SDL_GetTicks() - CFramePacer::MIN_FRAME_GAP_MS);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window.get());
+    pacer.SetRefreshRate(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+    pacer.Reset(SDL_GetTicks() - pacer.FrameGapMs());
     RunFrame();
     if (options.replayFile.empty() || !WatchReplay(options.replayFile))
         ModeCommand(joinAddress.empty() ? MODE_MAIN_MENU : MODE_JOIN);
@@ -238,12 +248,19 @@ bool CGameApp::Pump() {
 
 void CGameApp::RunFrame() {
     if (!frameEnabled || !device) return;
-    const double step = pacer.Tick(SDL_GetTicks());
-    if (step < 0) {
-        // Not due: wait for the next window event, at most the idle sleep.
-        SDL_WaitEventTimeout(nullptr, CFramePacer::IDLE_SLEEP_MS);
+    // Until the next frame is due and has something to do, the thread sleeps; any event
+    // (input, the window, a record of the engine) ends the sleep.
+    const uint32_t start = SDL_GetTicks();
+    const bool dialogShown = dialogs && (dialogs->WantsInput() || boxes.Count() > 0);
+    uint32_t wait = pacer.MsUntilDue(start);
+    // Asked once a frame: the chat line's caret counts as moving when its phase changed.
+    const bool moving = wait == 0 && screen && screen->Moving();
+    if (wait == 0) wait = frames.MsUntilWanted(start, moving, dialogShown, DialogStill());
+    if (wait > 0) {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
         return;
     }
+    const double step = pacer.Tick(start);
     AdvanceScreen(step);
     const GfxResult state = device->TestCooperativeLevel();
     if (state == GFX_WRONG_MODE) {
@@ -270,7 +287,6 @@ void CGameApp::RunFrame() {
     // a screen that nothing changed is not drawn, a frame like the one on screen is not shown.
     const uint32_t now = SDL_GetTicks();
     bool changed = false;
-    const bool moving = screen && screen->Moving();
     if (frames.DrawScreen(now, moving)) {
         // Only where the elements' copies differ from the last frame's.
         changed = frames.ScreenDrawn(now, device->DrawChanged());
@@ -359,6 +375,7 @@ void CGameApp::Shutdown() {
     sound.reset();
     DropScreen();
     timers.reset();
+    eventQueue.SetWakeUp(nullptr);  // nothing raises any more
     ReleaseScreen();
     device.reset();
     settings.reset();

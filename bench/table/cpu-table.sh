@@ -4,12 +4,12 @@
 # solo game stretched over a 1920 x 1080 screen, in a sixteen-player network game, with
 # the main menu idle and with a dialog open; the cast's trip between players; the time
 # from the program's start to its first frame. Each figure is taken REPEATS times (3)
-# over SECONDS seconds (6) and printed as min / median / max.
+# over SECONDS_PER_RUN seconds (6) and printed as min / median / max.
 # Usage: cpu-table.sh BUILD_DIR
 set -u
 build="$(realpath "${1:?usage: cpu-table.sh BUILD_DIR}")"
 program="$build/bin/mivara"
-peers="$build/bench/mivara-bench-peers"
+peers="$build/bench-table/mivara-bench-peers"
 netplay="$build/bench/bench_netplay"
 repeats="${REPEATS:-3}"
 seconds="${SECONDS_PER_RUN:-6}"
@@ -22,6 +22,7 @@ work="$(mktemp -d /tmp/mivara-bench-XXXXXX)"
 export SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
 xpid="" gpid="" ppid_=""
 cleanup() {
+  [ "$BASHPID" = "$$" ] || return 0  # not in the subshells of $(figure ...)
   for p in $gpid $ppid_ $xpid; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
@@ -63,7 +64,15 @@ launch() {
     MIVARA_STATE_FILE="$work/state" "$program" "${args[@]}" >"$work/log" 2>&1 &
   gpid=$!
 }
-finish() { kill "$gpid" 2>/dev/null; wait "$gpid" 2>/dev/null; gpid=""; }
+# finish: the game asked to end (it quits as on the window's close), forced after 5 s.
+finish() {
+  local i
+  kill "$gpid" 2>/dev/null
+  for ((i = 0; i < 50; i++)); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$gpid" 2>/dev/null
+  wait "$gpid" 2>/dev/null
+  gpid=""
+}
 cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 # busy: the game's share of one core over the next $seconds seconds, in per cent.
 busy() {
@@ -119,7 +128,14 @@ summary() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit }
 figure() {
   local setup=$1 r
   for ((r = 0; r < repeats; r++)); do
-    if $setup; then busy; echo; else echo "bench table: $setup did not reach its screen" >&2; fi
+    if $setup; then
+      # SHOTS=folder: a picture of each measured screen, to see what was measured.
+      [ -n "${SHOTS:-}" ] && xwd -root -silent | convert xwd:- "png:$SHOTS/$setup-$W.png"
+      busy; echo
+    else
+      echo "bench table: $setup did not reach its screen" >&2
+      [ -n "${SHOTS:-}" ] && xwd -root -silent | convert xwd:- "png:$SHOTS/$setup-$W-failed.png"
+    fi
     finish; stop_peers
   done | summary
 }
@@ -141,18 +157,21 @@ cast() {
   done | summary
 }
 
+# ONLY="solo800 network ..." measures those figures only (the others print "-").
+only="${ONLY:-solo800 menu dialog network startup solo1080 cast}"
+wanted() { case " $only " in *" $1 "*) return 0 ;; esac; return 1; }
+solo800=- menu=- dialog=- net=- first=- solo1080=- casts=-
 W=800 H=600 stretched=0
 start_x $W $H
-solo800=$(figure solo)
-menu=$(figure menu_idle)
-dialog=$(figure dialog_open)
-net=$(figure network)
-first=$(startup)
+wanted solo800 && solo800=$(figure solo)
+wanted menu && menu=$(figure menu_idle)
+wanted dialog && dialog=$(figure dialog_open)
+wanted network && net=$(figure network)
+wanted startup && first=$(startup)
 W=1920 H=1080 stretched=1
-start_x $W $H
-solo1080=$(figure solo)
+if wanted solo1080; then start_x $W $H; solo1080=$(figure solo); fi
 stop_x
-casts=$( [ -x "$netplay" ] && cast || echo -)
+wanted cast && [ -x "$netplay" ] && casts=$(cast)
 
 echo "| Figure | Today | Goal |"
 echo "|---|---|---|"

@@ -49,3 +49,19 @@ TEST(EventQueue, DisabledDropsAllButLocalEvents) {
     queue.Drain(screen);
     EXPECT_EQ(screen.log, (std::vector<std::string>{"event 30 0"}));
 }
+
+TEST(EventQueue, TheFirstRecordOfAnEmptyQueueWakesTheWindowThread) {
+    CEventQueue queue;
+    queue.SetEnabled(true);
+    int wakes = 0;
+    queue.SetWakeUp([&wakes] { ++wakes; });
+    queue.RaiseEvent(MakeGameEvent(12));
+    queue.SetCounters(1, 2, 3);  // the thread is woken already
+    EXPECT_EQ(wakes, 1);
+    Recorder screen;
+    queue.Drain(screen);
+    uint8_t cells[SNAPSHOT_CELLS] = {};
+    queue.ShowTableSnapshot(cells, 2);
+    queue.RaiseTextEvent({16, 0, 0, "lost"});
+    EXPECT_EQ(wakes, 2);
+}

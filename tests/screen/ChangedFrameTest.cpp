@@ -157,8 +157,9 @@ TEST_F(ChangedFrameTest, StretchedWindowShowsTheChangesScaled) {
         [this] {
             SDL_SetWindowSize(h->device->Window(), 1131, 847);
             SDL_PumpEvents();  // the renderer learns the new size
-            h->device->UpdateBounds(true);
-            EXPECT_EQ(h->device->PresentationRect().Width(), 1131);
+            h->device->SetScaling(FrameScaling::Fit);
+            h->device->UpdateBounds();
+            EXPECT_GT(h->device->PresentationRect().Width(), 1100);
         });
 }
 

@@ -60,4 +60,21 @@ TEST(FrameSchedule, AStillDialogIsDrawnAgainOnlyWhenSomethingChanged) {
     EXPECT_TRUE(s.ShowScreen(false));
 }
 
+TEST(FrameSchedule, TheLoopSleepsUntilAFrameHasSomethingToDo) {
+    CFrameSchedule s;
+    EXPECT_EQ(s.MsUntilWanted(0, false, false, true), 0u);  // the first frame
+    s.ScreenShown();
+    s.ScreenDrawn(1000, true);
+    Settle(s, 1000);
+    EXPECT_EQ(s.MsUntilWanted(1000, true, false, true), 0u);  // something moves
+    EXPECT_EQ(s.MsUntilWanted(1100, false, false, true), CFrameSchedule::CHECK_MS - 100);
+    EXPECT_EQ(s.MsUntilWanted(1000 + CFrameSchedule::CHECK_MS + 5, false, false, true), 0u);
+    // A dialog with a caret is refreshed sooner than the check; a still one is not.
+    s.DialogsShown(1050);
+    EXPECT_EQ(s.MsUntilWanted(1100, false, true, false), CFrameSchedule::DIALOG_REFRESH_MS - 50);
+    EXPECT_EQ(s.MsUntilWanted(1100, false, true, true), CFrameSchedule::CHECK_MS - 100);
+    s.Touch();
+    EXPECT_EQ(s.MsUntilWanted(1100, false, true, true), 0u);
+}
+
 }  // namespace

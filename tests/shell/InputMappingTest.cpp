@@ -65,10 +65,20 @@ TEST(Controls, ExchangedControlsSwapMeanings) {
     }
 }
 
-TEST(FramePacer, EightMillisecondsApartAcrossClockWrap) {
+TEST(FramePacer, NoCloserThanTheDisplayRefreshesAcrossClockWrap) {
     CFramePacer pacer(0xFFFFFFFCu);
+    pacer.SetRefreshRate(125);  // 8 ms
     EXPECT_LT(pacer.Tick(0xFFFFFFFFu), 0);  // 3 ms: not due
-    EXPECT_LT(pacer.Tick(3u), 0);           // 7 ms across the wrap: not due
+    EXPECT_EQ(pacer.MsUntilDue(3u), 1u);    // 7 ms across the wrap: not due
+    EXPECT_LT(pacer.Tick(3u), 0);
     EXPECT_DOUBLE_EQ(pacer.Tick(4u), 0.008);
     EXPECT_DOUBLE_EQ(pacer.AnimClock(), 0.008);
+    EXPECT_EQ(pacer.MsUntilDue(4u), 8u);
+    // An unreadable rate is 60 Hz, rounded to fewer frames rather than more.
+    for (int hz : {0, -1, 60}) {
+        pacer.SetRefreshRate(hz);
+        EXPECT_EQ(pacer.FrameGapMs(), 17u) << hz;
+    }
+    pacer.SetRefreshRate(144);
+    EXPECT_EQ(pacer.FrameGapMs(), 7u);
 }
