@@ -158,7 +158,7 @@ private:
     void MakeDialogHost();
     bool MakeOverlay();
     void RunFrame();
-    void DrawDialogFrame();
+    bool DrawDialogFrame(bool mustDraw);  // true when the window shows a new frame
     bool DialogStill() const;
     void DrainEvents();
     void ShowFatal(const std::string& caption, const std::string& text);

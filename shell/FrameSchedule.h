@@ -47,6 +47,11 @@ public:
         return settle > 0 || screenChanged || !dialogsShown || exposed ||
                (!still && now - lastDialogs >= DIALOG_REFRESH_MS);
     }
+    // A due dialog frame must be drawn even if the dialogs look as before: the screen
+    // behind them changed, or the window does not show them.
+    bool DialogsMustDraw(bool screenChanged) const {
+        return screenChanged || !dialogsShown || exposed;
+    }
     void DialogsShown(uint32_t now) { lastDialogs = now, dialogsShown = true, exposed = false; }
 
     // No dialog: show the back buffer this frame?

@@ -293,8 +293,7 @@ void CGameApp::RunFrame() {
     }
     if (dialogUp) {
         if (frames.DrawDialogs(now, changed, DialogStill())) {
-            DrawDialogFrame();
-            device->WindowOverdrawn();
+            if (DrawDialogFrame(frames.DialogsMustDraw(changed))) device->WindowOverdrawn();
             frames.DialogsShown(now);
         } else {
             dialogs->Frame(nullptr);  // pulls new message boxes; draws nothing
@@ -315,15 +314,18 @@ bool CGameApp::DialogStill() const {
            openDialog == "high-scores" || openDialog == "about";
 }
 
-void CGameApp::DrawDialogFrame() {
+bool CGameApp::DrawDialogFrame(bool mustDraw) {
     // The dialogs are drawn over a copy of the finished game screen, which is then shown
-    // the way the display shows its own frames.
-    if (!overlay && !MakeOverlay()) return;
+    // the way the display shows its own frames; unless forced, only when they look
+    // different from the frame on screen.
+    if (!overlay && !MakeOverlay()) return false;
     SDL_Surface* back = device->BackBuffer();
-    if (!back) return;
-    SDL_UpdateTexture(overlay.get(), nullptr, back->pixels, back->pitch);
-    dialogs->Frame(overlay.get());
-    if (!device || !device->Renderer() || !overlay) return;  // the frame's commands quit
+    if (!back) return false;
+    SDL_Texture* target = overlay.get();
+    const bool drew = dialogs->Frame(target, !mustDraw, [target, back] {
+        SDL_UpdateTexture(target, nullptr, back->pixels, back->pitch);
+    });
+    if (!drew || !device || !device->Renderer() || !overlay) return false;  // the frame's commands quit
     SDL_Renderer* renderer = device->Renderer();
     const GfxRect& r = device->PresentationRect();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -331,6 +333,7 @@ void CGameApp::DrawDialogFrame() {
     const SDL_Rect to{r.left, r.top, r.Width(), r.Height()};
     SDL_RenderCopy(renderer, overlay.get(), nullptr, &to);
     SDL_RenderPresent(renderer);
+    return true;
 }
 
 void CGameApp::ShowFatal(const std::string& caption, const std::string& text) {

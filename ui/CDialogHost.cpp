@@ -15,6 +15,30 @@ namespace {
 // Message boxes wrap their text at this width (pixels), or at 90% of a narrower screen.
 constexpr float MESSAGE_WRAP_WIDTH = 440.0f;
 
+// A digest of everything a frame's draw lists would draw: equal digests, equal pictures.
+uint64_t LookOf(const ImDrawData* data) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&h](const void* bytes, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    if (!data) return h;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        mix(list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        mix(list->IdxBuffer.Data, static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& c : list->CmdBuffer) {
+            const ImTextureID texture = c.GetTexID();
+            mix(&c.ClipRect, sizeof c.ClipRect);
+            mix(&texture, sizeof texture);
+            mix(&c.VtxOffset, sizeof c.VtxOffset);
+            mix(&c.IdxOffset, sizeof c.IdxOffset);
+            mix(&c.ElemCount, sizeof c.ElemCount);
+        }
+    }
+    return h;
+}
+
 bool IsInputEvent(Uint32 type) {
     switch (type) {
         case SDL_KEYDOWN:
@@ -110,14 +134,15 @@ bool CDialogHost::ProcessEvent(const SDL_Event& event) {
     return input;
 }
 
-void CDialogHost::Frame(SDL_Texture* backBuffer) {
+bool CDialogHost::Frame(SDL_Texture* backBuffer, bool onlyIfChanged,
+                        const std::function<void()>& prepare) {
     PullMessages();
     if (!WantsInput() || !backBuffer) {
         navigation_.Clear();
-        return;
+        return false;
     }
     int width = 0, height = 0;
-    if (SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return;
+    if (SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return false;
 
     CContextScope scope(imgui_);
     ImGui_ImplSDLRenderer_NewFrame();
@@ -155,12 +180,20 @@ void CDialogHost::Frame(SDL_Texture* backBuffer) {
     navigation_.AfterDraw();
 
     ImGui::Render();
-    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, backBuffer);
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-    SDL_SetRenderTarget(renderer_, previousTarget);
+    // Building the dialogs costs little; drawing them on the software renderer a lot.
+    const uint64_t look = LookOf(ImGui::GetDrawData());
+    const bool draw = !onlyIfChanged || look != drawnLook_;
+    if (draw) {
+        if (prepare) prepare();
+        SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, backBuffer);
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        SDL_SetRenderTarget(renderer_, previousTarget);
+        drawnLook_ = look;
+    }
 
     Settle();
+    return draw;
 }
 
 void CDialogHost::DrawMessageBox(int width, int height, bool escape, bool enter) {

@@ -46,8 +46,11 @@ public:
 
     // Draws the open dialog and message box into the back buffer (call before present),
     // then closes a dialog that ended and gives its commands. Does nothing when nothing is
-    // open.
-    void Frame(SDL_Texture* backBuffer);
+    // open. With `onlyIfChanged`, dialogs that would look exactly as the last drawn ones
+    // are not drawn again (the frame is run all the same). `prepare` runs just before the
+    // drawing (refills the back buffer). True when it drew.
+    bool Frame(SDL_Texture* backBuffer, bool onlyIfChanged = false,
+               const std::function<void()>& prepare = {});
 
     // Shows a message box (also when no dialog is open). Window thread only.
     void ShowMessage(DialogMessage message) override;
@@ -84,5 +87,6 @@ private:
 
     CDialogNavigation navigation_;
     bool mouseSeen_ = false;
+    uint64_t drawnLook_ = 0;  // what the last drawn frame's draw lists hold, in brief
     SDL_Point mouse_{0, 0};  // window coordinates of the last mouse event
 };
