@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -92,6 +93,11 @@ FontRef OpenFile(const std::string& file, int index, int height, int style) {
 }
 
 }  // namespace
+
+void WarmUp() {
+    // fontconfig makes its configuration once, whichever thread asks first.
+    static std::future<void> reading = std::async(std::launch::async, [] { FcInit(); });
+}
 
 bool AddFontFile(const std::string& path) {
     std::scoped_lock lock(mutex);

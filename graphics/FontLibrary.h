@@ -22,6 +22,9 @@ constexpr const char* DEFAULT_FACE = "DejaVu Sans";
 
 using FontRef = std::shared_ptr<TTF_Font>;
 
+// Reads fontconfig's configuration and caches on a thread of its own, so that the first
+// OpenFont does not wait for them (start-up). Returns at once.
+void WarmUp();
 // False when the file cannot be added (the faces are then simply unknown).
 bool AddFontFile(const std::string& path);
 void RemoveFontFile(const std::string& path);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "CButtonElement.h"
@@ -265,6 +267,8 @@ private:
     std::unique_ptr<COnlineGames> onlineGames;  // while the join dialog is open
 
     CFramePacer pacer;
+    std::thread registration;  // of the mivara:// handler, done beside the start-up
+    std::future<std::unique_ptr<CSoundPlayer>> soundOpening;
     CStateReport stateReport;
     int32_t desktopWidth = 0, desktopHeight = 0;
     int32_t screenWidth = 800, screenHeight = 600;

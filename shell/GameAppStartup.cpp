@@ -13,6 +13,8 @@
 #include "CReplayRecorder.h"
 #include "CMessageZone.h"
 #include "CUrlSchemeRegistration.h"
+#include "DialogStyle.h"
+#include "FontLibrary.h"
 #include "CommandLine.h"
 #include "InputMapping.h"
 #include "SpellCatalogue.h"
@@ -59,10 +61,17 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     stateReport.SetPath(options.stateFile);
     if (const char* kind = getenv("MIVARA_TEST_SPELL_PIECE")) testSpellPiece = std::atoi(kind);
 
-    CUrlSchemeRegistration::RegisterThisProgram(CDataFolders::BesideProgram(ownFolder));
+    // Files and a helper program of the desktop's: beside the start, not before the window.
+    if (registration.joinable()) registration.join();
+    registration = std::thread([fromBuildTree = CDataFolders::BesideProgram(ownFolder)] {
+        CUrlSchemeRegistration::RegisterThisProgram(fromBuildTree);
+    });
     settings = std::make_unique<CSettings>();
     settings->Load();
 
+    // fontconfig's caches are read for the skin's texts and for the dialogs meanwhile.
+    fonts::WarmUp();
+    PrefetchDialogFonts();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "mivara: %s\n", SDL_GetError());
         return false;
@@ -74,6 +83,10 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
         desktopWidth = desktop.w;
         desktopHeight = desktop.h;
     }
+    // The sound device opens and the effects load while the window and the skin are made.
+    soundOpening = std::async(std::launch::async, [this, levels = SoundLevels::Read(*settings)] {
+        return std::make_unique<CSoundPlayer>(programFolder + "/media", random, levels);
+    });
     skin = std::make_unique<CSkin>(programFolder, CDataFolders::UserSkins());
     const std::string chosen =
         skin->SelectSkinForDesktop(settings->SkinName(), desktopWidth, desktopHeight);
@@ -106,8 +119,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
 
     timers = std::make_unique<CTimerService>();
     // The sound player comes before any session: their engines keep it as their sound sink.
-    sound = std::make_unique<CSoundPlayer>(programFolder + "/media", random,
-                                           SoundLevels::Read(*settings));
+    sound = soundOpening.get();
     MakeReplayRecorder();
 
     MakeScreen();
@@ -385,6 +397,8 @@ void CGameApp::Shutdown() {
     skin.reset();
     pads.reset();
     window.reset();
+    if (registration.joinable()) registration.join();
+    if (soundOpening.valid()) soundOpening.get();  // start-up ended before it was taken
     if (started) SDL_Quit();
     started = false;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <vector>
 
@@ -88,7 +89,8 @@ ImVec4 Rgb(int r, int g, int b, float alpha = 1.0f) {
 
 }  // namespace
 
-DialogFontFiles FindDialogFonts() {
+namespace {
+DialogFontFiles SearchDialogFonts() {
     DialogFontFiles files;
     // A configuration of our own, let go of at once, so that the dialogs keep nothing of
     // fontconfig's alive for the program's lifetime.
@@ -100,6 +102,21 @@ DialogFontFiles FindDialogFonts() {
     if (files.regular.empty() && Readable(REGULAR_FILE)) files.regular = REGULAR_FILE;
     if (files.bold.empty() && !files.regular.empty() && Readable(BOLD_FILE)) files.bold = BOLD_FILE;
     return files;
+}
+
+std::future<DialogFontFiles>& Prefetched() {
+    static std::future<DialogFontFiles> search;
+    return search;
+}
+}  // namespace
+
+void PrefetchDialogFonts() {
+    if (!Prefetched().valid()) Prefetched() = std::async(std::launch::async, SearchDialogFonts);
+}
+
+DialogFontFiles FindDialogFonts() {
+    if (Prefetched().valid()) return Prefetched().get();
+    return SearchDialogFonts();
 }
 
 bool LoadDialogFonts(const DialogFontFiles& files) {

@@ -20,6 +20,10 @@ struct DialogFontFiles {
 // Asks fontconfig for the dialog face, regular and bold. Only files of that very family are
 // taken: a substitute would not be the game's face, and ImGui's own font is the fallback.
 DialogFontFiles FindDialogFonts();
+// Starts the search of FindDialogFonts on a thread of its own: reading fontconfig's
+// configuration and caches takes a while, which start-up spends on other things. The
+// next FindDialogFonts takes its result.
+void PrefetchDialogFonts();
 
 // Puts the dialog fonts into the current ImGui context's atlas: the regular face first (the
 // default font), the bold one after it. With no readable regular file, ImGui's default font
