@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <future>
 #include <thread>
 #include <vector>
 
@@ -268,7 +267,11 @@ private:
 
     CFramePacer pacer;
     std::thread registration;  // of the mivara:// handler, done beside the start-up
-    std::future<std::unique_ptr<CSoundPlayer>> soundOpening;
+    // The sound player made beside the start-up, until the engines need it.
+    SDL_Thread* soundOpening = nullptr;
+    SoundLevels soundLevels;
+    std::unique_ptr<CSoundPlayer> openedSound;
+    void TakeOpenedSound();
     CStateReport stateReport;
     int32_t desktopWidth = 0, desktopHeight = 0;
     int32_t screenWidth = 800, screenHeight = 600;

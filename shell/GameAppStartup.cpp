@@ -84,9 +84,16 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
         desktopHeight = desktop.h;
     }
     // The sound device opens and the effects load while the window and the skin are made.
-    soundOpening = std::async(std::launch::async, [this, levels = SoundLevels::Read(*settings)] {
-        return std::make_unique<CSoundPlayer>(programFolder + "/media", random, levels);
-    });
+    // (An SDL thread: SDL frees what it keeps for the threads it made when they end.)
+    soundLevels = SoundLevels::Read(*settings);
+    auto open = [](void* self) -> int {
+        auto* app = static_cast<CGameApp*>(self);
+        app->openedSound = std::make_unique<CSoundPlayer>(app->programFolder + "/media", app->random,
+                                                          app->soundLevels);
+        return 0;
+    };
+    soundOpening = SDL_CreateThread(open, "mivara-sound", this);
+    if (!soundOpening) open(this);
     skin = std::make_unique<CSkin>(programFolder, CDataFolders::UserSkins());
     const std::string chosen =
         skin->SelectSkinForDesktop(settings->SkinName(), desktopWidth, desktopHeight);
@@ -119,7 +126,8 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
 
     timers = std::make_unique<CTimerService>();
     // The sound player comes before any session: their engines keep it as their sound sink.
-    sound = soundOpening.get();
+    TakeOpenedSound();
+    sound = std::move(openedSound);
     MakeReplayRecorder();
 
     MakeScreen();
@@ -149,6 +157,11 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     pacer.Reset(SDL_GetTicks());
     WriteState();
     return true;
+}
+
+void CGameApp::TakeOpenedSound() {
+    if (soundOpening) SDL_WaitThread(soundOpening, nullptr);
+    soundOpening = nullptr;
 }
 
 bool CGameApp::CreateMainWindow() {
@@ -398,7 +411,8 @@ void CGameApp::Shutdown() {
     pads.reset();
     window.reset();
     if (registration.joinable()) registration.join();
-    if (soundOpening.valid()) soundOpening.get();  // start-up ended before it was taken
+    TakeOpenedSound();  // start-up ended before it was taken
+    openedSound.reset();
     if (started) SDL_Quit();
     started = false;
 }

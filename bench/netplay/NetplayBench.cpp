@@ -289,13 +289,16 @@ bool RunGame() {
 
 // ---- bare ENet -------------------------------------------------------------------------------
 
-bool RunPingPong(Percentiles& rtt) {
+// `pings` round trips, `gap` apart: back to back, or spaced like the casts, where each
+// packet finds the other side asleep (waking a thread from idle costs more than the hop).
+bool RunPingPong(Percentiles& rtt, int pings, std::chrono::microseconds gap) {
     CEnetPingPong pingPong;
     std::vector<double> us;
-    for (int i = 0; pingPong.Connected() && i < PINGS; ++i) {
+    for (int i = 0; pingPong.Connected() && i < pings; ++i) {
         const double one = pingPong.RoundTripUs(GAME_SIZE);
         if (one < 0) return false;
         us.push_back(one);
+        if (gap.count() > 0) std::this_thread::sleep_for(gap);
     }
     rtt = Summarise(us);
     return !us.empty();
@@ -304,12 +307,15 @@ bool RunPingPong(Percentiles& rtt) {
 }  // namespace
 
 int main() {
-    Percentiles rtt;
-    if (!RunPingPong(rtt)) {
+    Percentiles rtt, spaced;
+    if (!RunPingPong(rtt, PINGS, std::chrono::microseconds(0)) ||
+        !RunPingPong(spaced, PINGS / 10, CAST_SPACING)) {
         std::printf("enet ping-pong: failed\n");
         return 1;
     }
     std::printf("enet ping-pong: round trip median %.0f us, p99 %.0f us; half the median %.0f us\n",
                 rtt.median, rtt.p99, rtt.median / 2);
+    std::printf("enet ping-pong, one every %lld ms like the casts: round trip median %.0f us, "
+                "p99 %.0f us\n", static_cast<long long>(CAST_SPACING.count()), spaced.median, spaced.p99);
     return RunGame() ? 0 : 1;
 }
