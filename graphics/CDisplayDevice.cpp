@@ -396,7 +396,31 @@ GfxResult CDisplayDevice::CopyInto(const GfxRect& r, CDrawSurface* surface) {
     return SDL_BlitScaled(surface->Pixels(), nullptr, back, &to) == 0 ? GFX_OK : GFX_FAIL;
 }
 
+GfxResult CDisplayDevice::Darken(const GfxRect& area) {
+    if (!back) return GFX_INVALID_POINTER;
+    const GfxRect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width),
+                    std::min(area.bottom, height)};
+    if (r.Width() <= 0 || r.Height() <= 0) return GFX_OK;
+    if (noting) copies.push_back(NotedCopy{r, nullptr, 0});
+    else DarkenArea(r);
+    return GFX_OK;
+}
+
+void CDisplayDevice::DarkenArea(const GfxRect& r) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(back->pixels) +
+                                                static_cast<size_t>(y) * back->pitch);
+        // A third of the brightness is left: the blocks still show, the text reads.
+        for (int x = r.left; x < r.right; ++x) row[x] = (row[x] >> 2 & 0x3F3F3F) + (row[x] >> 3 & 0x1F1F1F);
+    }
+}
+
 void CDisplayDevice::PaintClipped(const GfxRect& r, CDrawSurface* surface, const GfxRect& clip) {
+    if (!surface) {
+        DarkenArea(GfxRect{std::max(r.left, clip.left), std::max(r.top, clip.top),
+                           std::min(r.right, clip.right), std::min(r.bottom, clip.bottom)});
+        return;
+    }
     if (surface->CopyTo(back, r.left, r.top, r.Width(), r.Height(), &clip)) return;
     SDL_Rect to{r.left, r.top, r.Width(), r.Height()};
     const GfxRect in{std::max(r.left, clip.left), std::max(r.top, clip.top),

@@ -122,6 +122,9 @@ public:
     GfxResult BlitZoomed(int x, int y, int percent, CDrawSurface* surface);
     GfxResult BlitZoomedY(int x, int y, int percent, CDrawSurface* surface);
     GfxResult BlitZoomedX(int x, int y, int percent, CDrawSurface* surface);
+    // Leaves a third of the brightness of what is already drawn in r (clipped to the back
+    // buffer): text over it stands out on any picture.
+    GfxResult Darken(const GfxRect& r);
     // The destination rectangles of the zoomed blits for a w x h picture.
     static GfxRect ZoomedRect(int x, int y, int percent, int w, int h);
     static GfxRect ZoomedRectY(int x, int y, int percent, int w, int h);
@@ -157,6 +160,7 @@ private:
     void ClearBack(uint32_t value = 0);
     // The copy of `surface` into r, only the part inside `clip`.
     void PaintClipped(const GfxRect& r, CDrawSurface* surface, const GfxRect& clip);
+    void DarkenArea(const GfxRect& r);
     // Where this frame's copies differ from the last one's, into `painted`; false when that
     // is too much to be worth painting piece by piece.
     bool FindChanges();
@@ -188,7 +192,7 @@ private:
     BorderState blackBorder;
 
     // One noted copy of a frame: the same picture at the same version to the same place
-    // paints the same pixels.
+    // paints the same pixels. A copy without a picture darkens its rectangle.
     struct NotedCopy {
         GfxRect r;
         CDrawSurface* surface;

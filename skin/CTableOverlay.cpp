@@ -70,17 +70,7 @@ void CTableOverlay::Render(const std::vector<std::string>& texts, std::vector<Li
 }
 
 void CTableOverlay::Darken(const GfxRect& r) const {
-    SDL_Surface* back = device ? device->BackBuffer() : nullptr;
-    if (!back || !back->pixels)
-        return;
-    const int x0 = std::max(r.left, 0), x1 = std::min(r.right, back->w);
-    const int y0 = std::max(r.top, 0), y1 = std::min(r.bottom, back->h);
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(back->pixels) +
-                                                static_cast<size_t>(y) * back->pitch);
-        // A third of the brightness is left: the blocks still show, the text reads.
-        for (int x = x0; x < x1; ++x) row[x] = (row[x] >> 2 & 0x3F3F3F) + (row[x] >> 3 & 0x1F1F1F);
-    }
+    if (device) device->Darken(r);
 }
 
 GfxResult CTableOverlay::Draw() {

@@ -138,13 +138,13 @@ TEST_F(ChangedFrameTest, EveryFrameDrawnWhereItChangedIsTheWholeFrame) {
         auto raise = [this](int32_t type, int32_t a1) {
             return [this, type, a1] { h->queue.RaiseEvent(MakeGameEvent(type, a1)); };
         };
-        return Moments{{900, raise(CGameScreen::EVENT_SPELL_GAINED, 7)},
-                       {1000, raise(CGameScreen::EVENT_SPELL_GAINED, 21)},
-                       {1100, raise(CGameScreen::EVENT_SPELL_GAINED, 12)},
-                       {2500, raise(CGameScreen::EVENT_COMBO, 3)},
-                       {5000, raise(CGameScreen::EVENT_SPELL_LEFT_PILE, 12)},
-                       {5200, raise(CGameScreen::EVENT_SPELL_GAINED, 25)},
-                       {7000, raise(CGameScreen::EVENT_SPELL_LEFT_PILE, 25)}};
+        return Moments{{900, raise(Code(GameEventType::SPELL_GAINED), 7)},
+                       {1000, raise(Code(GameEventType::SPELL_GAINED), 21)},
+                       {1100, raise(Code(GameEventType::SPELL_GAINED), 12)},
+                       {2500, raise(Code(GameEventType::COMBO), 3)},
+                       {5000, raise(Code(GameEventType::SPELL_TOP), 21)},
+                       {5200, raise(Code(GameEventType::SPELL_GAINED), 25)},
+                       {7000, raise(Code(GameEventType::SPELL_TOP), -1)}};
     });
 }
 
