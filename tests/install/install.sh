@@ -30,8 +30,9 @@ case "$mode" in
     for lib in libsdl2 libenet libopenmpt libjpeg62-turbo libcurl fonts-dejavu-core; do
       grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
     done
-    dpkg-deb -c "$deb" | grep -q 'lib/systemd/system/mivara-server.service' ||
-      echo "note: no systemd unit in the package yet"
+    dpkg-deb -c "$deb" | grep -q ' ./etc/mivara/server.ini$' || fail "no /etc/mivara/server.ini in the package"
+    dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/mivara/server.ini ||
+      fail "the server's settings are not a conffile"
     dpkg-deb -x "$deb" "$root" ;;
   *) fail "unknown mode $mode" ;;
 esac
@@ -48,6 +49,13 @@ for size in 16 22 24 32 48 64 128 256; do
   expect+=("usr/share/icons/hicolor/${size}x${size}/apps/org.mivara.Mivara.png")
 done
 for f in "${expect[@]}"; do [ -e "$root/$f" ] || fail "missing /$f"; done
+# The server's unit starts the installed program with the installed rooms.
+unit="$root/usr/lib/systemd/system/mivara-server.service"
+[ -e "$unit" ] || fail "no systemd unit for mivara-server"
+grep -qx 'ExecStart=/usr/bin/mivara-server --no-console --config /etc/mivara/server.ini' "$unit" ||
+  fail "the unit does not start the installed server: $(grep ExecStart "$unit")"
+[ -e "$root/etc/mivara/server.ini" ] || fail "missing /etc/mivara/server.ini"
+
 for program in mivara-server mivara-bot; do
   [ -e "$root/usr/bin/$program" ] && { [ -e "$root/usr/share/man/man6/$program.6" ] || fail "no man page for $program"; }
 done
