@@ -49,6 +49,7 @@ void CDialogNavigation::Clear() {
 
 CDialogNavigation::Keys CDialogNavigation::Feed() {
     Keys keys;
+    firstFieldWanted = openFrames_ > 0;
     buttonFocused = buttonFocusedNow;
     buttonFocusedNow = false;
     // A press of our own (Enter on a button, Tab) is let go for a frame before the next, or
@@ -89,7 +90,6 @@ CDialogNavigation::Keys CDialogNavigation::Feed() {
         keys.escape = true;
     madePress_ = activate_ || down_ || up_ || left_ || right_ || back_;
     activate_ = down_ = up_ = left_ = right_ = back_ = false;
-    firstFieldWanted = openFrames_ > 0;
     return keys;
 }
 
@@ -171,6 +171,10 @@ void CDialogNavigation::AfterDraw() {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     if (fieldFocused_ || (navInitDone_ && g.NavId != 0)) {
         g.NavDisableHighlight = fieldFocused_;
+        // A pointer resting over the new dialog does not take the focus from the keys
+        // (moving it does, as ImGui has it).
+        if (!fieldFocused_)
+            g.NavDisableMouseHover = true;
         openFrames_ = 0;
     }
 }

@@ -13,6 +13,7 @@ namespace {
 // Where fonts-dejavu-core puts the face, for a fontconfig whose cache does not know it.
 constexpr const char* REGULAR_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* BOLD_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr FcChar32 CJK_PROBE = 0x4E2D;  // a common ideograph: the face has the script
 
 // Latin with its accents and the common punctuation: what players type as their names and
 // what the game's own texts use. Kept for the atlas's lifetime, as ImGui asks.
@@ -62,7 +63,8 @@ void* LoadFontData(const std::string& path, int& size) {
     if (bytes.size() < 12) return nullptr;
     const unsigned char* head = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool font = (head[0] == 0 && head[1] == 1 && head[2] == 0 && head[3] == 0) ||
-                      std::memcmp(head, "true", 4) == 0 || std::memcmp(head, "OTTO", 4) == 0;
+                      std::memcmp(head, "true", 4) == 0 || std::memcmp(head, "OTTO", 4) == 0 ||
+                      std::memcmp(head, "ttcf", 4) == 0;
     if (!font) return nullptr;
     void* data = ImGui::MemAlloc(bytes.size());
     std::memcpy(data, bytes.data(), bytes.size());
@@ -70,17 +72,49 @@ void* LoadFontData(const std::string& path, int& size) {
     return data;
 }
 
-ImFont* AddFace(ImFontAtlas& atlas, const std::string& path) {
+// The file of a face that has the character, as fontconfig finds it; "" when none has it.
+std::string FaceWith(FcConfig* config, FcChar32 character, int& index) {
+    std::string file;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (pattern && wanted && FcCharSetAddChar(wanted, character)) {
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            FcCharSet* has = nullptr;
+            FcChar8* path = nullptr;
+            if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+                FcCharSetHasChar(has, character) &&
+                FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+                file = reinterpret_cast<const char*>(path);
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            }
+            FcPatternDestroy(match);
+        }
+    }
+    if (wanted) FcCharSetDestroy(wanted);
+    if (pattern) FcPatternDestroy(pattern);
+    return file;
+}
+
+ImFont* AddFace(ImFontAtlas& atlas, const std::string& path, bool merge = false, int faceIndex = 0) {
     int size = 0;
     void* data = LoadFontData(path, size);
     if (!data) return nullptr;
     ImFontConfig config;
+    config.MergeMode = merge;
+    config.FontNo = faceIndex;
     // Glyphs on whole pixels: the renderer samples the atlas without filtering, so finer
     // placement would only blur the letters.
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    return atlas.AddFontFromMemoryTTF(data, size, DIALOG_FONT_PIXELS, &config, GLYPH_RANGES);
+    return atlas.AddFontFromMemoryTTF(data, size, DIALOG_FONT_PIXELS, &config,
+                                      merge ? atlas.GetGlyphRangesChineseSimplifiedCommon()
+                                            : GLYPH_RANGES);
 }
 
 ImVec4 Rgb(int r, int g, int b, float alpha = 1.0f) {
@@ -97,6 +131,7 @@ DialogFontFiles SearchDialogFonts() {
     if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         files.regular = MatchFamily(config, false);
         if (!files.regular.empty()) files.bold = MatchFamily(config, true);
+        files.cjk = FaceWith(config, CJK_PROBE, files.cjkIndex);
         FcConfigDestroy(config);
     }
     if (files.regular.empty() && Readable(REGULAR_FILE)) files.regular = REGULAR_FILE;
@@ -123,6 +158,7 @@ bool LoadDialogFonts(const DialogFontFiles& files) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     atlas.Clear();
     bool loaded = !files.regular.empty() && AddFace(atlas, files.regular) != nullptr;
+    if (loaded && !files.cjk.empty()) AddFace(atlas, files.cjk, true, files.cjkIndex);
     if (loaded && !files.bold.empty()) AddFace(atlas, files.bold);
     // Built here, not at the first frame, so that a face stb_truetype cannot read still
     // falls back to the default font.

@@ -15,6 +15,10 @@ constexpr const char* DIALOG_FONT_FAMILY = "DejaVu Sans";
 struct DialogFontFiles {
     std::string regular;  // "" when the face is not installed
     std::string bold;     // "" when there is no bold face (titles and buttons stay regular)
+    // A face with the common CJK characters, merged into the regular one so that names in
+    // those scripts show in the dialogs; "" when none is installed.
+    std::string cjk;
+    int cjkIndex = 0;  // the face's number in a collection (.ttc)
 };
 
 // Asks fontconfig for the dialog face, regular and bold. Only files of that very family are

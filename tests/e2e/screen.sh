@@ -105,7 +105,7 @@ wait_for banner "" 5 || fail "Enter starts no new game over the banner"
 wait_for playing 1 5 || fail "the next game does not play"
 xdotool key Escape
 wait_for dialogName main-menu 5 || fail "no menu over the second game"
-xdotool key End Return
+xdotool key Down Down Down Down Down Down Down Down Down Down Return  # down to Exit
 ends "Exit chosen by keys"
 echo "screenshots: $shots"
 exit 0

@@ -253,6 +253,35 @@ TEST_F(DialogKeyboardTest, ArrowsTabAndEnterOrSpacePressTheFocusedButton) {
     }
 }
 
+TEST_F(DialogKeyboardTest, ADialogOpenedByEnterHasTheFocusOnItsFirstButtonToo) {
+    // The first dialog's first button opens the second one, as Multiplayer opens its menu.
+    class COpener : public CDialog {
+    public:
+        explicit COpener(std::vector<std::string>& log) : log_(log) {}
+        void Draw(IDialogContext& context, int w, int h) override {
+            if (BeginDialogWindow("###opener", w, h) && DialogButton("Open", ImVec2(100, 30))) {
+                context.EndDialog();
+                context.GiveCommand(MODE_MULTIPLAYER_MENU);
+            }
+            ImGui::End();
+        }
+        void Cancel(IDialogContext& context) override { context.EndDialog(); }
+        std::vector<std::string>& log_;
+    };
+    commands.onCommand = [this](int command) {
+        if (command == MODE_MULTIPLAYER_MENU)
+            host->Open(std::make_unique<CKeyboardDialog>(false, pressed, text));
+    };
+    ASSERT_TRUE(host->Open(std::make_unique<COpener>(pressed)));
+    Drain();
+    Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    Drain();
+    ASSERT_TRUE(host->DialogOpen());
+    Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    Drain();
+    EXPECT_EQ(pressed, std::vector<std::string>{"One"});
+}
+
 TEST_F(DialogKeyboardTest, TheFirstFieldTakesTheTypingAndCtrlASelectsIt) {
     OpenKeys(true);
     Type("abc");

@@ -43,11 +43,12 @@ TEST(DialogStyleTest, FontsLoadOrFallBackToTheDefaultFont) {
     };
     const Case cases[] = {
         {"both faces", found, true, true},
-        {"no bold face", {found.regular, ""}, true, false},
-        {"bold file missing", {found.regular, missing}, true, false},
-        {"nothing installed", {"", ""}, false, false},
-        {"regular file missing", {missing, found.bold}, false, false},
-        {"not a font file", {notAFont, found.bold}, false, false},
+        {"no bold face", {found.regular, "", "", 0}, true, false},
+        {"bold file missing", {found.regular, missing, "", 0}, true, false},
+        {"nothing installed", {"", "", "", 0}, false, false},
+        {"regular file missing", {missing, found.bold, "", 0}, false, false},
+        {"not a font file", {notAFont, found.bold, "", 0}, false, false},
+        {"CJK face missing", {found.regular, found.bold, missing, 0}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,6 +70,10 @@ TEST(DialogStyleTest, FontsLoadOrFallBackToTheDefaultFont) {
         }
         // Accented names are drawn with their letters, not the fallback glyph.
         EXPECT_NE(atlas.Fonts[0]->FindGlyphNoFallback(0x00E9), nullptr);  // é
+        // With a CJK face installed, names in those scripts too.
+        if (c.files.cjk == found.cjk && !found.cjk.empty() && c.loaded) {
+            EXPECT_NE(atlas.Fonts[0]->FindGlyphNoFallback(0x660E), nullptr);  // 明
+        }
     }
 }
 
