@@ -35,8 +35,7 @@ CBotPlayer::CBotPlayer(const BotConfig& config_, ITimerService& timers_)
 CBotPlayer::~CBotPlayer() {
     stopping = true;
     // Waits for a key press that is running; none runs afterwards.
-    std::lock_guard<std::mutex> g(guard->mutex);
-    guard->alive = false;
+    keyTimers.Close();
 }
 
 void CBotPlayer::Connect(ISessionLink* link, std::function<void()> onClose) {
@@ -70,15 +69,7 @@ uint32_t CBotPlayer::Jitter(uint32_t ms) {
 void CBotPlayer::Arm(uint32_t delayMs) {
     if (armed || paused || sessionOver || stopping) return;
     armed = true;
-    std::weak_ptr<Guard> weak = guard;
-    timers.Start(Jitter(delayMs), 10, false,
-                 [this, weak](TimerId, intptr_t) {
-                     std::shared_ptr<Guard> g = weak.lock();
-                     if (!g) return;
-                     std::lock_guard<std::mutex> hold(g->mutex);
-                     if (g->alive) Tick();
-                 },
-                 0);
+    keyTimers.Start(Jitter(delayMs), 10, false, [this](TimerId, intptr_t) { Tick(); });
 }
 
 void CBotPlayer::RaiseEvent(const GameEventRecord& r) {

@@ -12,6 +12,7 @@
 #include "CBotBoard.h"
 #include "CGameEngine.h"
 #include "CRandom.h"
+#include "CTimerGroup.h"
 #include "IEventSink.h"
 #include "ISoundSink.h"
 #include "ITimerService.h"
@@ -69,10 +70,6 @@ public:
     bool SessionOver() const;
 
 private:
-    struct Guard {
-        std::mutex mutex;
-        bool alive = true;
-    };
     // One key press, or none when there is nothing to do until the next event.
     enum class Press { None, Left, Right, Rotate, DropDown, DropUp, Cast };
 
@@ -91,7 +88,7 @@ private:
     const BotConfig config;
     const BotLevel& level;
     ITimerService& timers;
-    std::shared_ptr<Guard> guard = std::make_shared<Guard>();
+    CTimerGroup keyTimers{timers};  // the key presses to come; closed when the bot goes
     CRandom luck;         // the brain's own: which mistake, which wrong key
     CRandom engineRandom; // the engine's: its pieces
     CSilentSound sound;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CRandom.h"
+#include "CTimerGroup.h"
 #include "GameEvents.h"
 #include "IEventSink.h"
 #include "ISettings.h"
@@ -87,7 +88,7 @@ public:
 
     CGameEngine(ITimerService& timers, CRandom& random, IEventSink& events, ISoundSink& sound,
                 ISettings* settings /* may be null: "Player Name" defaults to "TestPlayer" */);
-    ~CGameEngine() override;  // kills its kept timers; callbacks arriving afterwards do nothing
+    ~CGameEngine() override;  // ends all its timers: no callback of theirs reaches it afterwards
     CGameEngine(const CGameEngine&) = delete;
     CGameEngine& operator=(const CGameEngine&) = delete;
 
@@ -151,7 +152,7 @@ public:
     static void UnpackRow(uint32_t word, uint8_t low, uint8_t (&cells)[TABLE_COLUMNS]);
 
 private:
-    // What a timer of ours is for; travels in the callback beside the engine's serial.
+    // What a timer of ours is for; travels in the callback.
     enum class TimerKind : uint32_t { Fall, Lock, Gravity, Snapshot, SpeedUp, Effect, Blast, NoTable };
     // Effect timer selectors (user value of TimerKind::Effect).
     enum EffectSelector : int32_t {
@@ -167,8 +168,7 @@ private:
         std::string name;  // at most 15 characters
     };
 
-    static void TimerEntry(CGameEngine* self, uint32_t serial, TimerKind kind, TimerId id,
-                           intptr_t user);
+    void TimerEntry(TimerKind kind, TimerId id, intptr_t user);
     void OnTimer(TimerKind kind, TimerId id, intptr_t user);
     TimerId StartTimer(uint32_t delayMs, uint32_t resolutionMs, bool periodic, TimerKind kind,
                        intptr_t user = 0);
@@ -259,7 +259,7 @@ private:
     IEventSink& events;
     ISoundSink& sound;
     ISettings* settings = nullptr;
-    uint32_t serial = 0;  // tells our timer callbacks from a later engine at the same address
+    CTimerGroup timerGroup;  // every timer of ours; closed first when the engine goes
 
     // Cell arrays, element (column * 15 + row) * 16 + table: code % 7 or CELL_EMPTY, and the
     // block id or -1. Derived from blockLists by RebuildTable.

@@ -5,49 +5,25 @@
 #include "GameEvents.h"
 #include "SpellCatalogue.h"
 
-namespace {
-
-// Live engines. A timer callback may arrive after its engine is gone (one-shot timers such
-// as gravity steps and blasts are never killed): it finds its engine here, under this
-// mutex, before touching it. The serial tells a new engine at a recycled address apart.
-struct EngineRegistry {
-    std::mutex mutex;
-    std::vector<std::pair<const CGameEngine*, uint32_t>> live;
-    uint32_t nextSerial = 1;
-};
-
-EngineRegistry& Registry() {
-    static EngineRegistry registry;
-    return registry;
-}
-
-}  // namespace
-
 CGameEngine::CGameEngine(ITimerService& timers_, CRandom& random_, IEventSink& events_,
                          ISoundSink& sound_, ISettings* settings_)
-    : timers(timers_), random(random_), events(events_), sound(sound_), settings(settings_) {
+    : timers(timers_),
+      random(random_),
+      events(events_),
+      sound(sound_),
+      settings(settings_),
+      timerGroup(timers_) {
     board.fill(CELL_EMPTY);
     blockIds.fill(-1);
     markedBlocks.reserve(TABLE_CELLS);
     spellPile.reserve(32);
     playerName = settings ? settings->GetString("Player Name", "TestPlayer") : "TestPlayer";
-    EngineRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.mutex);
-    serial = registry.nextSerial++;
-    if (registry.nextSerial == 0) registry.nextSerial = 1;
-    registry.live.emplace_back(this, serial);
 }
 
 CGameEngine::~CGameEngine() {
-    {
-        EngineRegistry& registry = Registry();
-        std::lock_guard<std::mutex> guard(registry.mutex);
-        auto& live = registry.live;
-        live.erase(std::remove(live.begin(), live.end(), std::make_pair(
-                                   static_cast<const CGameEngine*>(this), serial)),
-                   live.end());
-    }
-    // A callback that found us registered holds the engine lock until it is done.
+    // Before the engine lock: a callback running now may be waiting for it. Afterwards none
+    // of our timers (one-shot ones such as gravity steps and blasts included) calls again.
+    timerGroup.Close();
     std::lock_guard<std::recursive_mutex> guard(engineLock);
     KillGameTimers();
     KillTimer(gravityEndTimer);
@@ -56,16 +32,9 @@ CGameEngine::~CGameEngine() {
     ClearTables();
 }
 
-void CGameEngine::TimerEntry(CGameEngine* self, uint32_t serial, TimerKind kind, TimerId id,
-                             intptr_t user) {
-    EngineRegistry& registry = Registry();
-    std::unique_lock<std::mutex> live(registry.mutex);
-    auto it = std::find(registry.live.begin(), registry.live.end(),
-                        std::make_pair(static_cast<const CGameEngine*>(self), serial));
-    if (it == registry.live.end()) return;
-    std::lock_guard<std::recursive_mutex> guard(self->engineLock);
-    live.unlock();
-    self->OnTimer(kind, id, user);
+void CGameEngine::TimerEntry(TimerKind kind, TimerId id, intptr_t user) {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    OnTimer(kind, id, user);
 }
 
 void CGameEngine::OnTimer(TimerKind kind, TimerId id, intptr_t user) {
@@ -101,17 +70,15 @@ void CGameEngine::OnTimer(TimerKind kind, TimerId id, intptr_t user) {
 
 TimerId CGameEngine::StartTimer(uint32_t delayMs, uint32_t resolutionMs, bool periodic,
                                 TimerKind kind, intptr_t user) {
-    // Three words of capture: small enough for std::function to keep without allocating.
-    CGameEngine* self = this;
-    uint32_t mySerial = serial;
-    return timers.Start(
+    // Two words of capture: small enough for std::function to keep without allocating.
+    return timerGroup.Start(
         delayMs, resolutionMs, periodic,
-        [self, mySerial, kind](TimerId id, intptr_t u) { TimerEntry(self, mySerial, kind, id, u); },
-        user);
+        [this, kind](TimerId id, intptr_t u) { TimerEntry(kind, id, u); }, user);
 }
 
 void CGameEngine::KillTimer(TimerId& id) {
-    if (id != NO_TIMER) timers.Kill(id);
+    if (id != NO_TIMER)
+        timerGroup.Kill(id);
     id = NO_TIMER;
 }
 

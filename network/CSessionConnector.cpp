@@ -20,15 +20,14 @@ bool LineBefore(const std::string& a, const std::string& b) {
 CSessionConnector::CSessionConnector(std::string caption, ITimerService& timers,
                                      ISessionSearch& search, CTransportClient& client)
     : caption(std::move(caption)), timers(timers), search(search), client(client) {
-    liveness->owner = this;
     std::scoped_lock guard(lock);
     ResetListLocked();
 }
 
 CSessionConnector::~CSessionConnector() {
     Close();
-    std::scoped_lock guard(liveness->mutex);  // waits for a timer callback under way
-    liveness->owner = nullptr;
+    // Outside the connector's lock, which a callback under way may be waiting for.
+    timerGroup.Close();
 }
 
 void CSessionConnector::SetPlayerName(const std::string& name) {
@@ -148,20 +147,13 @@ void CSessionConnector::ResetListLocked() {
 }
 
 TimerId CSessionConnector::StartTimer(uint32_t ms, void (CSessionConnector::*handler)(TimerId)) {
-    std::weak_ptr<Liveness> weak = liveness;
-    return timers.Start(ms, ms, true,
-                        [weak, handler](TimerId id, intptr_t) {
-                            std::shared_ptr<Liveness> alive = weak.lock();
-                            if (!alive) return;
-                            std::scoped_lock guard(alive->mutex);
-                            if (alive->owner) (alive->owner->*handler)(id);
-                        },
-                        0);
+    return timerGroup.Start(ms, ms, true,
+                            [this, handler](TimerId id, intptr_t) { (this->*handler)(id); });
 }
 
 void CSessionConnector::StopSearchLocked() {
     searching = false;
-    timers.Kill(listTimer);
+    timerGroup.Kill(listTimer);
     listTimer = NO_TIMER;
     // The search is over: what it found is forgotten.
     entries.clear();
@@ -328,7 +320,7 @@ void CSessionConnector::OnConnectTimer(TimerId id) {
         signal->set = false;
         result = signal->result;
     }
-    timers.Kill(connectTimer);
+    timerGroup.Kill(connectTimer);
     connectTimer = NO_TIMER;
     connecting = false;
     if (result == ConnectResult::Connected) {
@@ -351,8 +343,8 @@ void CSessionConnector::Close() {
     {
         std::scoped_lock guard(lock);
         if (searching) StopSearchLocked();
-        timers.Kill(listTimer);
-        timers.Kill(connectTimer);
+        timerGroup.Kill(listTimer);
+        timerGroup.Kill(connectTimer);
         listTimer = connectTimer = NO_TIMER;
     }
     search.Stop();

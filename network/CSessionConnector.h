@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CHostDiscovery.h"
+#include "CTimerGroup.h"
 #include "CTransportClient.h"
 #include "ITimerService.h"
 
@@ -121,12 +122,6 @@ private:
         SessionInstanceId instance{};
         std::string address;
     };
-    // Timer callbacks reach the connector through this, so that one already on its way
-    // when the connector goes finds nobody instead of freed memory.
-    struct Liveness {
-        std::mutex mutex;
-        CSessionConnector* owner = nullptr;
-    };
     // Set by the transport's thread when a connect ends; polled by the connect timer.
     struct ConnectSignal {
         std::mutex mutex;
@@ -146,9 +141,11 @@ private:
 
     const std::string caption;
     ITimerService& timers;
+    // The list and connect timers; closed when the connector goes, so that none of their
+    // callbacks reaches it afterwards.
+    CTimerGroup timerGroup{timers};
     ISessionSearch& search;
     CTransportClient& client;
-    std::shared_ptr<Liveness> liveness = std::make_shared<Liveness>();
     std::shared_ptr<ConnectSignal> signal = std::make_shared<ConnectSignal>();
 
     mutable std::mutex lock;

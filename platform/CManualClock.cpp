@@ -1,8 +1,8 @@
 #include "CManualClock.h"
 
 TimerId CManualClock::Start(uint32_t delayMs, uint32_t, bool periodic, TimerCallback callback,
-                            intptr_t user) {
-    return schedule.Add(now, delayMs, periodic, std::move(callback), user);
+                            intptr_t user, TimerGroupId group) {
+    return schedule.Add(now, delayMs, periodic, std::move(callback), user, group);
 }
 
 void CManualClock::Kill(TimerId id) { schedule.Remove(id); }

@@ -7,9 +7,12 @@
 // the same for a given seed. Single-threaded by design.
 class CManualClock : public ITimerService {
 public:
-    TimerId Start(uint32_t delayMs, uint32_t resolutionMs, bool periodic,
-                  TimerCallback callback, intptr_t user) override;
+    TimerId Start(uint32_t delayMs, uint32_t resolutionMs, bool periodic, TimerCallback callback,
+                  intptr_t user, TimerGroupId group = NO_GROUP) override;
     void Kill(TimerId id) override;
+    TimerGroupId NewGroup() override { return schedule.NewGroup(); }
+    // Single-threaded: nothing of the group can be running elsewhere.
+    void CloseGroup(TimerGroupId group) override { schedule.RemoveGroup(group); }
     uint64_t NowMs() const override { return now; }
 
     // Moves time forward by ms, firing each timer at its own due time. Timers started by

@@ -72,7 +72,7 @@ class CountingClock : public ITimerService {
 public:
     explicit CountingClock(BenchSink& sink) : sink(sink) {}
     TimerId Start(uint32_t delayMs, uint32_t resolutionMs, bool periodic, TimerCallback callback,
-                  intptr_t user) override {
+                  intptr_t user, TimerGroupId group = NO_GROUP) override {
         CountingScope off(false);
         return clock.Start(
             delayMs, resolutionMs, periodic,
@@ -88,8 +88,10 @@ public:
                     fallTickAllocations += allocations - before;
                 }
             },
-            user);
+            user, group);
     }
+    TimerGroupId NewGroup() override { return clock.NewGroup(); }
+    void CloseGroup(TimerGroupId group) override { clock.CloseGroup(group); }
     void Kill(TimerId id) override {
         CountingScope off(false);
         clock.Kill(id);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CManualClock.h"
+#include "CTimerGroup.h"
 
 TEST(ManualClock, FiresByDueTimeThenStartOrder) {
     CManualClock clock;
@@ -59,4 +60,20 @@ TEST(ManualClock, KilledTimerNeverFires) {
     clock.Kill(id);  // twice is harmless
     clock.Advance(100);
     EXPECT_FALSE(fired);
+}
+
+TEST(ManualClock, AClosedGroupsTimersNeverFireAndTheOthersDo) {
+    CManualClock clock;
+    std::vector<int> fired;
+    {
+        CTimerGroup group(clock);
+        group.Start(10, 1, false, [&](TimerId, intptr_t) { fired.push_back(1); });
+        group.Start(5, 1, true, [&](TimerId, intptr_t) { fired.push_back(2); });
+        clock.Start(
+            10, 1, false, [&](TimerId, intptr_t) { fired.push_back(3); }, 0);
+        clock.Advance(5);
+    }
+    clock.Advance(100);
+    EXPECT_EQ(fired, (std::vector<int>{2, 3}));
+    EXPECT_FALSE(clock.HasPending());
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "CTimerGroup.h"
 #include "CTimerService.h"
 
 using namespace std::chrono_literals;
@@ -64,4 +65,41 @@ TEST(TimerService, DestructionWithPendingTimersIsQuiet) {
         timers.Start(10000, 50, false, [&](TimerId, intptr_t) { fired = true; }, 0);
     }
     EXPECT_FALSE(fired.load());
+}
+
+// An owner that goes away closes its group: a callback running at that moment finishes
+// first, and nothing of the group fires afterwards, not even what that callback started.
+TEST(TimerService, ClosingAGroupWaitsForItsRunningCallbackAndEndsTheRest) {
+    CTimerService timers;
+    std::atomic<int> afterClose{0}, others{0};
+    std::atomic<bool> closed{false};
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    auto group = std::make_unique<CTimerGroup>(timers);
+    group->Start(5, 1, false, [&](TimerId, intptr_t) {
+        entered.set_value();
+        released.wait();
+        group->Start(0, 1, false, [&](TimerId, intptr_t) { ++afterClose; });
+    });
+    group->Start(10, 1, true, [&](TimerId, intptr_t) {
+        if (closed)
+            ++afterClose;
+    });
+    timers.Start(
+        40, 1, true, [&](TimerId, intptr_t) { ++others; }, 0);
+    ASSERT_EQ(entered.get_future().wait_for(5s), std::future_status::ready);
+
+    std::thread closer([&] {
+        group->Close();
+        closed = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(closed) << "Close returned while the group's callback still ran";
+    release.set_value();
+    closer.join();
+    EXPECT_TRUE(closed);
+    std::this_thread::sleep_for(120ms);
+    EXPECT_EQ(afterClose, 0);
+    EXPECT_GT(others, 0) << "another group's timers go on";
+    group.reset();  // closing twice is harmless
 }
