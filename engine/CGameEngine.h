@@ -47,7 +47,8 @@ struct OwnGameView {
     int32_t fallPeriod = 0;
     int32_t score = 0;
     std::vector<int32_t> pile;  // bottom first, top last
-    std::array<int8_t, 7 * 15> cells{};
+    size_t blockCount = 0;      // blocks of our table, those above the top included
+    std::array<int8_t, TABLE_CELLS> cells{};
 };
 
 // The client side of a game: simulates the local player's table (falling piece, lines,

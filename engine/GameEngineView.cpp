@@ -14,7 +14,9 @@ void CGameEngine::ReadOwnView(OwnGameView& view) const {
     view.score = score;
     view.pile.assign(spellPile.begin(), spellPile.end());
     view.cells.fill(CELL_EMPTY);
+    view.blockCount = 0;
     if (!HasTable()) return;
+    view.blockCount = blockLists[ownTable].size();
     // As RebuildTable: later records win a shared cell; the code keeps the spell kind.
     for (const BlockRecord& record : blockLists[ownTable]) {
         if (record.column < 0 || record.column >= TABLE_COLUMNS || record.row < 0 ||

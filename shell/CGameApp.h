@@ -28,7 +28,6 @@
 #include "CSkin.h"
 #include "CSkinElements.h"
 #include "CSoundPlayer.h"
-#include "CStateReport.h"
 #include "CTimerService.h"
 #include "FramePacer.h"
 #include "FrameSchedule.h"
@@ -40,6 +39,7 @@
 #include "SessionServices.h"
 
 class CGameScreen;
+class CTestProbe;
 class CReplayLibrary;
 class CReplayRecorder;
 
@@ -80,7 +80,6 @@ public:
         std::string programFolder;  // empty: the folder of the running program file
         bool changeDirectory = true;  // make programFolder the working directory
         bool softwareRenderer = true;  // false: the GPU's renderer when there is one
-        std::string stateFile;      // where the game's state is written on each change; empty: none
         std::string replayFile;     // a replay to watch at once instead of the main menu
     };
 
@@ -88,6 +87,9 @@ public:
     ~CGameApp() override;
     CGameApp(const CGameApp&) = delete;
     CGameApp& operator=(const CGameApp&) = delete;
+
+    // Test hooks (scripts that drive the program); not owned, nullptr for none. Before Start.
+    void AttachProbe(CTestProbe* p) { probe = p; }
 
     // The whole program: start-up, the loop until quitting, the deletions. Exit status.
     int Run(int argc, char** argv, const Options& options);
@@ -163,8 +165,6 @@ private:
     bool DialogStill() const;
     void DrainEvents();
     void ShowFatal(const std::string& caption, const std::string& text);
-    void WriteState();
-    void QueueTestSpellPiece();
 
     // The player's controls (GameAppControls.cpp).
     void LoadControls();
@@ -261,6 +261,7 @@ private:
     std::unique_ptr<CReplayLibrary> replays;
     std::unique_ptr<CReplayRecorder> recorder;
     std::string pendingReplay;  // chosen in the replays dialog, watched at its command
+    CTestProbe* probe = nullptr;
     // The game being played: solo, hosted or joined; nullptr when idle.
     std::unique_ptr<ISession> session;
     std::unique_ptr<COnlineGames> onlineGames;  // while the join dialog is open
@@ -272,7 +273,6 @@ private:
     SoundLevels soundLevels;
     std::unique_ptr<CSoundPlayer> openedSound;
     void TakeOpenedSound();
-    CStateReport stateReport;
     int32_t desktopWidth = 0, desktopHeight = 0;
     int32_t screenWidth = 800, screenHeight = 600;
     bool windowed = true;
@@ -291,6 +291,4 @@ private:
     bool draining = false;
     bool quitting = false;
     bool quitPosted = false;
-    int32_t testSpellPiece = 0;  // MIVARA_TEST_SPELL_PIECE, tests only
-    bool testGamePlaying = false;
 };

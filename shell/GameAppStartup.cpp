@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "CGameApp.h"
 #include "CDataFolders.h"
+#include "CGameApp.h"
 #include "CGameScreen.h"
-#include "CTableOverlay.h"
+#include "CMessageZone.h"
 #include "CReplayLibrary.h"
 #include "CReplayRecorder.h"
-#include "CMessageZone.h"
+#include "CTableOverlay.h"
+#include "CTestProbe.h"
 #include "CUrlSchemeRegistration.h"
 #include "DialogStyle.h"
 #include "FontLibrary.h"
@@ -58,8 +59,6 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     if (options.changeDirectory && chdir(programFolder.c_str()) != 0)
         std::perror("mivara: program folder");
     joinAddress = address;
-    stateReport.SetPath(options.stateFile);
-    if (const char* kind = getenv("MIVARA_TEST_SPELL_PIECE")) testSpellPiece = std::atoi(kind);
 
     // Files and a helper program of the desktop's: beside the start, not before the window.
     if (registration.joinable()) registration.join();
@@ -155,7 +154,8 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     if (options.replayFile.empty() || !WatchReplay(options.replayFile))
         ModeCommand(joinAddress.empty() ? MODE_MAIN_MENU : MODE_JOIN);
     pacer.Reset(SDL_GetTicks());
-    WriteState();
+    if (probe)
+        probe->AfterPass(*this);
     return true;
 }
 
@@ -265,9 +265,11 @@ bool CGameApp::Pump() {
     if (running && session) session->Advance(SDL_GetTicks64());
     if (running && recorder) recorder->FinishIfEnded();
     if (running) DrainEvents();
-    if (running) QueueTestSpellPiece();
+    if (running && probe)
+        probe->BeforeFrame(*this);
     if (running) RunFrame();
-    if (running) WriteState();
+    if (running && probe)
+        probe->AfterPass(*this);
     return running;
 }
 
@@ -332,11 +334,8 @@ void CGameApp::RunFrame() {
 }
 
 bool CGameApp::DialogStill() const {
-    // These show only what input changes; the others have a caret or a list that fills
-    // from the network. A message box alone has neither.
-    if (!dialogs || !dialogs->DialogOpen()) return true;
-    return openDialog == "main-menu" || openDialog == "multiplayer" ||
-           openDialog == "high-scores" || openDialog == "about";
+    // A message box alone has neither a caret nor a list that fills.
+    return !dialogs || !dialogs->DialogAnimates();
 }
 
 bool CGameApp::DrawDialogFrame(bool mustDraw) {
@@ -391,7 +390,8 @@ void CGameApp::QuitGame() {
     ClearBlockSprites();
     ReleaseScreen();
     running = false;
-    WriteState();
+    if (probe)
+        probe->AfterPass(*this);
 }
 
 void CGameApp::Shutdown() {
@@ -415,84 +415,4 @@ void CGameApp::Shutdown() {
     openedSound.reset();
     if (started) SDL_Quit();
     started = false;
-}
-
-void CGameApp::QueueTestSpellPiece() {
-    // MIVARA_TEST_SPELL_PIECE=<spell kind>, for the end-to-end tests only: the piece after
-    // each game's first is that spell's block under two blocks of its colour, which clear
-    // as it lands and put the spell in the pile, as a bought spell piece's block would.
-    CGameEngine* engine = SessionEngine();
-    const bool playing = engine && engine->Playing();
-    if (playing && !testGamePlaying && FindSpell(testSpellPiece)) {
-        const int32_t colour = testSpellPiece % 7;
-        engine->QueuePiece(testSpellPiece, colour, colour, true);
-    }
-    testGamePlaying = playing;
-}
-
-void CGameApp::WriteState() {
-    if (!stateReport.Enabled()) return;
-    std::string text;
-    char line[128];
-    auto add = [&](const char* name, long value) {
-        std::snprintf(line, sizeof line, "%s=%ld\n", name, value);
-        text += line;
-    };
-    // Names and chat come from other players: a line break of theirs makes no line here.
-    auto addText = [&](const char* name, std::string value) {
-        for (char& c : value)
-            if (c == '\n' || c == '\r') c = ' ';
-        text += std::string(name) + "=" + value + "\n";
-    };
-    add("running", running);
-    add("solo", SoloGame());
-    add("server", ServerRunning());
-    add("network", InNetworkGame());
-    add("windowed", windowed);
-    add("dialog", DialogOpen());
-    text += "dialogName=" + (DialogOpen() ? openDialog : std::string()) + "\n";
-    if (CGameEngine* engine = SessionEngine()) {
-        add("playing", engine->Playing());
-        add("score", engine->Score());
-        add("pieceColumn", engine->PieceColumn());
-        add("pieceRow", engine->PieceRow());
-        int blocks = 0;
-        if (engine->OwnTable() >= 0) blocks = static_cast<int>(engine->Blocks(engine->OwnTable()).size());
-        add("blocks", blocks);
-        add("ownTable", engine->OwnTable());
-        add("spells", static_cast<long>(engine->SpellPile().size()));
-    }
-    if (screen) {
-        add("gameRunning", screen->GameRunning());
-        if (const CTableOverlay* o = screen->Overlay()) {
-            std::string banner;
-            for (const std::string& l : o->BannerLines()) banner += (banner.empty() ? "" : " / ") + l;
-            addText("banner", banner);
-            for (const std::string& l : o->Indicators()) addText("onUs", l);
-        }
-        // Every table's block sprites: our own and the others' snapshots.
-        size_t sprites = 0;
-        for (int t = 0; t < TABLE_COUNT; ++t) sprites += screen->Elements().TableSprites(t).size();
-        add("blockSprites", static_cast<long>(sprites));
-        if (CButtonElement* launch = screen->LaunchButton()) add("launch", launch->State());
-        for (const PlayerRecord& p : screen->Roster().Records())
-            addText("player", std::to_string(p.table) + " " + p.name);
-        // The newest lines of the chat zone, newest first (game messages and chat alike).
-        if (CMessageZone* zone = screen->ChatZone()) {
-            int shown = 0;
-            for (const CMessageZone::Line& l : zone->Lines()) {
-                if (++shown > 16) break;
-                addText("chat", l.text);
-            }
-        }
-    }
-    CSessionConnector* connector = session ? session->Connector() : nullptr;
-    if (connector && OpenDialogName() == "join") {
-        add("searching", connector->Searching());
-        addText("searchAddress", connector->AddressText());
-        const CSessionConnector::ListView list = connector->List();
-        add("joinEnabled", list.joinEnabled);
-        for (const std::string& session : list.lines) addText("session", session);
-    }
-    stateReport.Update(text);
 }

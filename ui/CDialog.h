@@ -46,4 +46,7 @@ public:
     virtual void Accept(IDialogContext&) {}
     // The renderer lost its textures: forget the pictures, the next Draw loads them again.
     virtual void ReleasePictures() {}
+    // Whether the dialog changes by itself (a caret, a list that fills from the network)
+    // and must be drawn again at its refresh; one that shows only what input changes says no.
+    virtual bool Animates() const { return true; }
 };

@@ -33,6 +33,8 @@ public:
     // false when another dialog is open (the new one is dropped).
     bool Open(std::unique_ptr<CDialog> dialog);
     bool DialogOpen() const { return dialog_ != nullptr; }
+    // The open dialog changes by itself (CDialog::Animates); false when none is open.
+    bool DialogAnimates() const { return dialog_ && dialog_->Animates(); }
     // While true the shell keeps game keys, Esc and skin-button clicks from the game.
     bool WantsInput() const { return dialog_ != nullptr || !messages_.empty(); }
 

@@ -28,6 +28,7 @@ public:
 
     void Draw(IDialogContext& context, int screenWidth, int screenHeight) override;
     void Cancel(IDialogContext& context) override;
+    bool Animates() const override { return false; }  // only input changes it
     void ReleasePictures() override;
 
     // The button actions, as the buttons call them.

@@ -11,6 +11,7 @@ public:
 
     void Draw(IDialogContext& context, int screenWidth, int screenHeight) override;
     void Cancel(IDialogContext& context) override;
+    bool Animates() const override { return false; }  // only input changes it
     void ReleasePictures() override;
 
     enum Button { HOST_GAME, JOIN_GAME, BACK, BUTTONS };

@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "CGameApp.h"
+#include "CTestProbe.h"
 
 namespace {
 
@@ -32,8 +34,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     CGameApp::Options options;
-    // A file that follows the game's state (scripts that drive the game read it).
-    if (const char* state = std::getenv("MIVARA_STATE_FILE")) options.stateFile = state;
     // The frame is made in memory; the software renderer only copies it to the window.
     // MIVARA_SOFTWARE_RENDERER=0 asks for the GPU's renderer instead.
     if (const char* software = std::getenv("MIVARA_SOFTWARE_RENDERER"))
@@ -47,5 +47,15 @@ int main(int argc, char** argv) {
         argc = 1;  // no link to join
     }
     CGameApp app;
+    // Scripts that drive the game (the end-to-end tests) follow its state in a file and may
+    // ask for a spell piece early in every game; without either, no probe is attached.
+    const char* stateFile = std::getenv("MIVARA_STATE_FILE");
+    const char* spellPiece = std::getenv("MIVARA_TEST_SPELL_PIECE");
+    std::unique_ptr<CTestProbe> probe;
+    if (stateFile || spellPiece) {
+        probe = std::make_unique<CTestProbe>(stateFile ? stateFile : "",
+                                             spellPiece ? std::atoi(spellPiece) : 0);
+        app.AttachProbe(probe.get());
+    }
     return app.Run(argc, argv, options);
 }

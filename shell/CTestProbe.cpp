@@ -1,0 +1,100 @@
+#include "CTestProbe.h"
+
+#include <cstdio>
+
+#include "CGameApp.h"
+#include "CGameScreen.h"
+#include "CMessageZone.h"
+#include "CTableOverlay.h"
+#include "SpellCatalogue.h"
+
+CTestProbe::CTestProbe(const std::string& stateFile, int32_t spellPieceKind)
+    : spellPiece(spellPieceKind) {
+    stateReport.SetPath(stateFile);
+}
+
+void CTestProbe::BeforeFrame(CGameApp& app) {
+    ISession* session = app.Session();
+    CGameEngine* engine = session ? session->Engine() : nullptr;
+    const bool playing = engine && engine->Playing();
+    if (playing && !gamePlaying && FindSpell(spellPiece)) {
+        const int32_t colour = spellPiece % 7;
+        engine->QueuePiece(spellPiece, colour, colour, true);
+    }
+    gamePlaying = playing;
+}
+
+void CTestProbe::AfterPass(CGameApp& app) {
+    if (!stateReport.Enabled())
+        return;
+    std::string text;
+    char line[128];
+    auto add = [&](const char* name, long value) {
+        std::snprintf(line, sizeof line, "%s=%ld\n", name, value);
+        text += line;
+    };
+    // Names and chat come from other players: a line break of theirs makes no line here.
+    auto addText = [&](const char* name, std::string value) {
+        for (char& c : value)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        text += std::string(name) + "=" + value + "\n";
+    };
+    add("running", app.Running());
+    const CShellFlags flags = app.Flags();
+    add("solo", flags.soloGame);
+    add("server", flags.serverRunning);
+    add("network", flags.inNetworkGame);
+    add("windowed", app.Windowed());
+    add("dialog", app.DialogOpen());
+    text += "dialogName=" + app.OpenDialogName() + "\n";
+    ISession* session = app.Session();
+    if (CGameEngine* engine = session ? session->Engine() : nullptr) {
+        // One read of the engine: the values belong to the same moment.
+        OwnGameView view;
+        engine->ReadOwnView(view);
+        add("playing", view.playing);
+        add("score", view.score);
+        add("pieceColumn", view.pieceColumn);
+        add("pieceRow", view.pieceRow);
+        add("blocks", static_cast<long>(view.blockCount));
+        add("ownTable", view.table);
+        add("spells", static_cast<long>(view.pile.size()));
+    }
+    if (CGameScreen* screen = app.Screen()) {
+        add("gameRunning", screen->GameRunning());
+        if (const CTableOverlay* o = screen->Overlay()) {
+            std::string banner;
+            for (const std::string& l : o->BannerLines())
+                banner += (banner.empty() ? "" : " / ") + l;
+            addText("banner", banner);
+            for (const std::string& l : o->Indicators()) addText("onUs", l);
+        }
+        // Every table's block sprites: our own and the others' snapshots.
+        size_t sprites = 0;
+        for (int t = 0; t < TABLE_COUNT; ++t) sprites += screen->Elements().TableSprites(t).size();
+        add("blockSprites", static_cast<long>(sprites));
+        if (CButtonElement* launch = screen->LaunchButton())
+            add("launch", launch->State());
+        for (const PlayerRecord& p : screen->Roster().Records())
+            addText("player", std::to_string(p.table) + " " + p.name);
+        // The newest lines of the chat zone, newest first (game messages and chat alike).
+        if (CMessageZone* zone = screen->ChatZone()) {
+            int shown = 0;
+            for (const CMessageZone::Line& l : zone->Lines()) {
+                if (++shown > 16)
+                    break;
+                addText("chat", l.text);
+            }
+        }
+    }
+    CSessionConnector* connector = session ? session->Connector() : nullptr;
+    if (connector && app.OpenDialogName() == "join") {
+        add("searching", connector->Searching());
+        addText("searchAddress", connector->AddressText());
+        const CSessionConnector::ListView list = connector->List();
+        add("joinEnabled", list.joinEnabled);
+        for (const std::string& line : list.lines) addText("session", line);
+    }
+    stateReport.Update(text);
+}
