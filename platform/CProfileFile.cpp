@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -78,6 +79,7 @@ bool WriteAll(int fd, const std::string& text) {
     while (done < text.size()) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;  // nothing written and no reason given: no room
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
@@ -183,28 +185,45 @@ bool CProfileFile::ReadFile(const std::string& path, std::string& text, bool& mi
     return ok;
 }
 
-bool CProfileFile::WriteAtomically(const std::string& path, const std::string& text) {
+namespace {
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".tmp";
+}
+constexpr size_t TEMPORARY_SUFFIX = 6;  // mkostemp's XXXXXX
+}  // namespace
+
+bool CProfileFile::IsTemporaryOf(const std::string& path, const std::string& fileName) {
+    const std::string prefix = TemporaryPrefix(path);
+    return fileName.size() == prefix.size() + TEMPORARY_SUFFIX && fileName.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool CProfileFile::WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
     namespace fs = std::filesystem;
+    const auto fail = [error](int code) {
+        if (error) *error = std::strerror(code);
+        return false;
+    };
     fs::path target(path);
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
     if (!fs::exists(folder, ec)) {
-        if (!fs::create_directories(folder, ec)) return false;
+        if (!fs::create_directories(folder, ec)) return fail(ec ? ec.value() : EEXIST);
         fs::permissions(folder, fs::perms::owner_all, ec);
     }
 
-    std::string pattern = (folder / ("." + target.filename().string() + ".tmpXXXXXX")).string();
+    std::string pattern = (folder / (TemporaryPrefix(target) + std::string(TEMPORARY_SUFFIX, 'X'))).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
 
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(name.data(), path.c_str()) == 0;
-    if (!ok) {
+    int code = 0;
+    if (!WriteAll(fd, text) || fsync(fd) != 0) code = errno;
+    if (close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && rename(name.data(), path.c_str()) != 0) code = errno;
+    if (code != 0) {
         unlink(name.data());
-        return false;
+        return fail(code);
     }
     // The rename is only durable once the folder entry is on disk too; the new file is in
     // place either way, so a failing folder sync is not a failed write.

@@ -41,6 +41,11 @@ public:
     // Replaces `path` by `text` so that a crash at any moment leaves either the old file or the
     // new one, complete: a temporary file in the same folder, fsync, rename over the old file,
     // fsync of the folder. Creates the folder (mode 0700) when missing. False on any failure,
-    // in which case the old file is untouched and no temporary file stays behind.
-    static bool WriteAtomically(const std::string& path, const std::string& text);
+    // in which case the old file is untouched, no temporary file stays behind, and `error`
+    // (when given) says why in the system's words.
+    static bool WriteAtomically(const std::string& path, const std::string& text,
+                                std::string* error = nullptr);
+    // The name pattern of WriteAtomically's temporary files for `path`, and whether a file
+    // name in its folder is one of them.
+    static bool IsTemporaryOf(const std::string& path, const std::string& fileName);
 };

@@ -3,9 +3,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
+
+#include "CFileLock.h"
 
 std::string CSettings::HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -40,6 +43,56 @@ bool ParseNumber(const std::string& text, int32_t& out) {
     return true;
 }
 
+// The table in `values`, as Load reads it.
+HighScoreList TableOf(const CProfileFile::Values& values) {
+    HighScoreList table;
+    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
+        auto name = values.find(CProfileFile::Key(CSettings::HighScoreNameKey(i)));
+        auto points = values.find(CProfileFile::Key(CSettings::HighScorePointsKey(i)));
+        int32_t n = 0;
+        if (name != values.end() && name->second.text.size() <= CSettings::MAX_STRING_LENGTH)
+            table[i].name = name->second.text;
+        if (points != values.end() && ParseNumber(points->second.text, n))
+            table[i].points = static_cast<uint32_t>(n);
+    }
+    return table;
+}
+
+void PutTable(CProfileFile::Values& values, const HighScoreList& table) {
+    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
+        const std::string nameKey = CSettings::HighScoreNameKey(i);
+        const std::string pointsKey = CSettings::HighScorePointsKey(i);
+        values[CProfileFile::Key(nameKey)] = {nameKey, table[i].name};
+        values[CProfileFile::Key(pointsKey)] = {pointsKey, std::to_string(static_cast<int32_t>(table[i].points))};
+    }
+}
+
+// Our new scores (best first) put into the file's table: each goes above the older equal
+// ones, as the new-high-score dialog puts a score in; the best ten stay.
+HighScoreList Merge(const HighScoreList& found, const std::vector<HighScoreEntry>& added) {
+    HighScoreList out;
+    size_t f = 0, a = 0;
+    for (HighScoreEntry& slot : out) {
+        const bool takeAdded = a < added.size() && (f >= found.size() || added[a].points >= found[f].points);
+        slot = takeAdded ? added[a++] : found[f++];
+    }
+    return out;
+}
+
+// The entries of `after` that `before` does not hold (each of `before` matches once), in
+// the order of `after`.
+std::vector<HighScoreEntry> Added(const HighScoreList& before, const HighScoreList& after) {
+    std::vector<HighScoreEntry> old(before.begin(), before.end()), added;
+    for (const HighScoreEntry& e : after) {
+        auto same = std::find_if(old.begin(), old.end(), [&](const HighScoreEntry& o) {
+            return o.name == e.name && o.points == e.points;
+        });
+        if (same != old.end()) old.erase(same);
+        else added.push_back(e);
+    }
+    return added;
+}
+
 }  // namespace
 
 CSettings::CSettings() : CSettings(DefaultPath()) {}
@@ -53,6 +106,47 @@ CSettings::CSettings(std::string filePath) : path(std::move(filePath)) {
     } else {
         unreadableFile = !missing;
     }
+    savedTable = TableOf(values);
+    RemoveStaleTemporaries();
+}
+
+void CSettings::RemoveStaleTemporaries() {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return;
+    // Under the lock: another program's save in progress holds it with its temporary file.
+    CFileLock lock(path + ".lock");
+    if (!lock.Held()) return;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (CProfileFile::IsTemporaryOf(path, it->path().filename().string())) {
+            std::error_code gone;
+            fs::remove(it->path(), gone);
+        }
+    }
+}
+
+void CSettings::SetNoticeSink(NoticeSink sink) {
+    std::vector<std::string> waiting;
+    {
+        std::scoped_lock lock(mutex);
+        noticeSink = std::move(sink);
+        if (noticeSink) waiting.swap(untold);
+    }
+    for (const std::string& text : waiting) Tell(text);
+}
+
+void CSettings::Tell(const std::string& text) {
+    NoticeSink sink;
+    {
+        std::scoped_lock lock(mutex);
+        if (!noticeSink) {
+            untold.push_back(text);
+            return;
+        }
+        sink = noticeSink;
+    }
+    sink(text);
 }
 
 std::string CSettings::DefaultPath() {
@@ -147,47 +241,92 @@ bool CSettings::Write(const std::pair<std::string, std::string>* pairs, size_t c
         if (!CProfileFile::ValidName(pairs[i].first)) return false;
     }
     std::scoped_lock fileLock(fileMutex);
-    std::string text;
-    bool keepOldFile = false;
     {
         std::scoped_lock lock(mutex);
         for (size_t i = 0; i < count; ++i) {
-            auto [it, added] = values.try_emplace(CProfileFile::Key(pairs[i].first),
-                                                  CProfileFile::Value{pairs[i].first, ""});
+            const std::string key = CProfileFile::Key(pairs[i].first);
+            auto [it, added] = values.try_emplace(key, CProfileFile::Value{pairs[i].first, ""});
             (void)added;
             it->second.text = pairs[i].second;
+            changed[key] = it->second;
         }
-        text = CProfileFile::Format(values);
-        keepOldFile = unreadableFile;
     }
     if (path.empty()) return false;
+    return Save();
+}
 
-    if (keepOldFile) {
-        // Keep what we could not read: a hard link costs nothing and survives the rename.
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        std::string backup = path + ".bad";
-        fs::remove(backup, ec);
-        fs::create_hard_link(path, backup, ec);
-        if (ec) fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
+bool CSettings::Save() {
+    namespace fs = std::filesystem;
+    std::string problem;
+    {
+        CFileLock lock(path + ".lock");
+        // What is in the file now: another program may have saved since we read it.
+        std::string text;
+        bool missing = false;
+        CProfileFile::Values found;
+        bool unreadable = false;
+        if (CProfileFile::ReadFile(path, text, missing)) unreadable = !CProfileFile::Parse(text, found);
+        else unreadable = !missing;
+
+        CProfileFile::Values merged;
+        HighScoreList table;
+        {
+            std::scoped_lock guard(mutex);
+            // A file we cannot read at all gives nothing to merge with: what we read at start
+            // (the lines we could read) stands in for it.
+            merged = unreadable && found.empty() ? values : found;
+            for (const auto& [key, value] : changed) merged[key] = value;
+            table = Merge(TableOf(merged), Added(savedTable, highScores));
+            PutTable(merged, table);
+        }
+        bool keptBad = false;
+        if (unreadable) {
+            // Keep what we could not read: a hard link costs nothing and survives the rename.
+            std::error_code ec;
+            const std::string backup = path + ".bad";
+            fs::remove(backup, ec);
+            fs::create_hard_link(path, backup, ec);
+            if (ec) fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
+            keptBad = !ec && fs::is_regular_file(backup, ec);
+        }
+        std::string why;
+        if (!lock.Held()) {
+            why = lock.Error();
+        } else if (CProfileFile::WriteAtomically(path, CProfileFile::Format(merged), &why)) {
+            std::scoped_lock guard(mutex);
+            values = std::move(merged);
+            highScores = savedTable = table;
+            changed.clear();
+            unreadableFile = false;
+            toldProblem.clear();
+            if (keptBad) {
+                problem = "The settings file " + path + " could not be read. It was kept as " + path +
+                          ".bad, and the game goes on with what it could read.";
+            }
+        }
+        if (!why.empty()) {
+            std::scoped_lock guard(mutex);
+            if (why == toldProblem) return false;  // the player knows already
+            toldProblem = why;
+            problem = "Your settings and high scores could not be saved to " + path + ": " + why +
+                      ". They are kept while the game runs and saved as soon as that works again.";
+        }
     }
-    if (!CProfileFile::WriteAtomically(path, text)) return false;
-    std::scoped_lock lock(mutex);
-    unreadableFile = false;
-    return true;
+    if (!problem.empty()) Tell(problem);
+    std::scoped_lock guard(mutex);
+    return toldProblem.empty();
 }
 
 HighScoreList CSettings::HighScores() const { return Read(highScores); }
 
 bool CSettings::StoreHighScores(const HighScoreList& table) {
-    std::pair<std::string, std::string> pairs[2 * HIGH_SCORE_COUNT];
-    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
-        pairs[2 * i] = {HighScoreNameKey(i), table[i].name};
-        pairs[2 * i + 1] = {HighScorePointsKey(i),
-                            std::to_string(static_cast<int32_t>(table[i].points))};
+    std::scoped_lock fileLock(fileMutex);
+    {
+        std::scoped_lock lock(mutex);
+        highScores = table;
     }
-    Change(highScores, table);
-    return Write(pairs, 2 * HIGH_SCORE_COUNT);
+    if (path.empty()) return false;
+    return Save();
 }
 
 bool CSettings::Music() const { return Read(music); }

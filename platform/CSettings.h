@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -27,7 +28,16 @@ using HighScoreList = std::array<HighScoreEntry, HIGH_SCORE_COUNT>;
 // never costs the high scores. A file the store cannot fully read (a line it does not
 // understand, unreadable, over 1 MB) is left alone: the lines it could read are used, and only
 // when a value is confirmed is the file rewritten, from what was read plus the new value; the
-// old file is kept beside it as "settings.ini.bad" so a player can recover it by hand.
+// old file is kept beside it as "settings.ini.bad" so a player can recover it by hand, and
+// the player is told so.
+//
+// Two programs may share the file. A save takes the lock file "settings.ini.lock" beside
+// it, reads the file again, applies only the values this program changed since its last
+// save, adds this program's new high scores to the table found there (the best ten, as the
+// new-high-score dialog inserts them), and writes the result; what the other program saved
+// is kept and becomes what this one reads. A save that fails keeps everything in memory for
+// the next one and tells the player why, once until a save succeeds or the reason changes.
+// Temporary files that a save killed half-way left behind are removed at start.
 //
 // Thread-safe: the window thread, the dialog threads and the engine's threads (which read
 // "Player Name") may call any member at any time.
@@ -77,6 +87,10 @@ public:
     // True while the file read at construction held more than the store understood and has
     // not yet been rewritten.
     bool KeepsUnreadableFile() const;
+    // Where the player is told of a failed save or of a file that could not be read: any
+    // thread may call it. Notices raised before it is set are handed to it at once.
+    using NoticeSink = std::function<void(const std::string& text)>;
+    void SetNoticeSink(NoticeSink sink);
 
     // Reads the skin name, stretch, music and the high-score table into the members. Writes
     // nothing. (Start-up registers the URL scheme separately, see CUrlSchemeRegistration.)
@@ -96,7 +110,8 @@ public:
     // The in-memory members. Setting one changes memory only; a dialog that confirms a value
     // also writes it with SetString / SetInt.
     HighScoreList HighScores() const;
-    // Sets the table in memory and writes all twenty values in one rewrite of the file.
+    // Sets the table in memory and saves it: the entries it has that the table in memory had
+    // not are this program's new scores, merged into the table of the file.
     bool StoreHighScores(const HighScoreList& table);
     bool Music() const;
     void SetMusic(bool on);
@@ -117,8 +132,12 @@ private:
     bool Lookup(const std::string& name, std::string& text) const;  // caller holds `mutex`
     std::string ReadString(const std::string& name, const std::string& fallback) const;
     int32_t ReadInt(const std::string& name, int32_t fallback) const;
-    // Puts every name/value pair in memory and rewrites the file once.
+    // Puts every name/value pair in memory and saves.
     bool Write(const std::pair<std::string, std::string>* pairs, size_t count);
+    // Merges this program's changes into the file (the caller holds fileMutex).
+    bool Save();
+    void Tell(const std::string& text);
+    void RemoveStaleTemporaries();
     template <typename T>
     T Read(const T& member) const {
         std::scoped_lock lock(mutex);
@@ -135,6 +154,12 @@ private:
     std::mutex fileMutex;         // one rewrite at a time, in the order the values changed
     CProfileFile::Values values;  // guarded by mutex
     bool unreadableFile = false;  // guarded by mutex
+    // Guarded by mutex: what this program changed since its last successful save.
+    CProfileFile::Values changed;
+    HighScoreList savedTable;  // the table in the file when we last read or saved it
+    std::string toldProblem;  // the save failure the player last heard of
+    NoticeSink noticeSink;
+    std::vector<std::string> untold;  // notices waiting for the sink
 
     HighScoreList highScores;
     bool music = true;

@@ -70,6 +70,7 @@ public:
     static constexpr const char* FALLBACK_SKIN = "Mivara 800-600";
 
     static constexpr const char* DISPLAY_CAPTION = "DirectDraw Sample";
+    static constexpr const char* SETTINGS_CAPTION = "Mivara";  // a save that failed
     static constexpr const char* DISPLAY_INIT_FAILED = "DirectDraw init failed. Mivara will now exit. ";
     static constexpr const char* DISPLAY_SWITCH_FAILED = "InitDirectDraw() failed. Mivara will now exit. ";
     static constexpr const char* NETWORK_CAPTION = "Mivara";

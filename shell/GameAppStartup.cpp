@@ -67,6 +67,10 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     });
     settings = std::make_unique<CSettings>();
     settings->Load();
+    // A save that fails, or a file that could not be read, is told in a box over the game.
+    settings->SetNoticeSink([this](const std::string& text) {
+        boxes.Post(SETTINGS_CAPTION, text, CMessageBoxes::WARNING_BOX);
+    });
 
     // fontconfig's caches are read for the skin's texts and for the dialogs meanwhile.
     fonts::WarmUp();

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -199,9 +205,153 @@ TEST(Settings, ConcurrentWritersLoseNothing) {
     for (std::thread& w : writers) w.join();
     CSettings reread(dir / "s.ini");
     for (int t = 0; t < 4; ++t) EXPECT_EQ(reread.GetInt("w" + std::to_string(t), -1), 19);
-    size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir.path)) files += e.is_regular_file();
-    EXPECT_EQ(files, 1u);  // no temporary file left behind
+    size_t temporaries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        temporaries += CProfileFile::IsTemporaryOf(dir / "s.ini", e.path().filename().string());
+    EXPECT_EQ(temporaries, 0u);  // no temporary file left behind
+}
+
+// What the player was told, in order.
+struct Notices {
+    std::vector<std::string> told;
+    CSettings::NoticeSink Sink() {
+        return [this](const std::string& text) { told.push_back(text); };
+    }
+};
+
+TEST(Settings, AFailedSaveIsToldOnceKeptInMemoryAndWrittenByTheNextSaveThatWorks) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> breakIt, mendIt;
+        const char* reason;
+    } cases[] = {
+        {"a folder in the file's place", [](const std::string& f) { fs::remove(f); fs::create_directory(f); },
+         [](const std::string& f) { fs::remove(f); }, "Is a directory"},
+        {"a folder that takes no files",
+         [](const std::string& f) { fs::permissions(fs::path(f).parent_path(), fs::perms::owner_read | fs::perms::owner_exec); },
+         [](const std::string& f) { fs::permissions(fs::path(f).parent_path(), fs::perms::owner_all); },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.reason) == "Permission denied" && geteuid() == 0) continue;  // root writes anyway
+        TempFolder dir;
+        const std::string file = dir / "settings.ini";
+        CSettings settings(file);
+        Notices notices;
+        settings.SetNoticeSink(notices.Sink());
+        ASSERT_TRUE(settings.WriteString("Skinname", "Neon")) << c.what;  // saved before it broke
+        c.breakIt(file);
+        HighScoreList table = settings.HighScores();
+        table[0] = {"Ann", 900};
+        EXPECT_FALSE(settings.StoreHighScores(table)) << c.what;
+        EXPECT_FALSE(settings.WriteInt("Music", 0)) << c.what;
+        ASSERT_EQ(notices.told.size(), 1u) << c.what;
+        EXPECT_NE(notices.told[0].find(c.reason), std::string::npos) << notices.told[0];
+        EXPECT_EQ(settings.GetInt("Music", 1), 0) << c.what;
+        EXPECT_EQ(settings.HighScores()[0].name, "Ann") << c.what;
+
+        c.mendIt(file);
+        ASSERT_TRUE(settings.WriteString("Name", "Bob")) << c.what;
+        CSettings reread(file);
+        reread.Load();
+        EXPECT_EQ(reread.GetInt("Music", 1), 0) << c.what;
+        EXPECT_EQ(reread.GetString("Name", ""), "Bob") << c.what;
+        EXPECT_EQ(reread.HighScores()[0].name, "Ann") << c.what;
+        EXPECT_EQ(notices.told.size(), 1u) << c.what;
+    }
+}
+
+TEST(Settings, AFullDiskIsToldWithItsReason) {
+    TempFolder dir;
+    const std::string file = dir / "settings.ini";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No file may grow past 16 bytes in this process: the disk is as good as full.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CSettings settings(file);
+        Notices notices;
+        settings.SetNoticeSink(notices.Sink());
+        const bool saved = settings.WriteString("Player Name", std::string(100, 'x'));
+        const bool told = notices.told.size() == 1 && notices.told[0].find("File too large") != std::string::npos;
+        _exit(!saved && told && settings.GetString("Player Name", "") == std::string(100, 'x') ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(file));
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_FALSE(CProfileFile::IsTemporaryOf(file, e.path().filename().string())) << e.path();
+}
+
+TEST(Settings, TwoProgramsSavingAtOnceKeepEachOthersValues) {
+    TempFolder dir;
+    const std::string file = dir / "settings.ini";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int who = 0; who < 2; ++who) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char c;
+            close(go[1]);
+            (void)!read(go[0], &c, 1);  // both start together
+            CSettings settings(file);
+            settings.Load();
+            for (int i = 0; i < 20; ++i) {
+                settings.SetInt("count" + std::to_string(who), i);
+                if (i % 4 == 0) {  // five new scores each, inserted as the dialog does
+                    HighScoreList table = settings.HighScores();
+                    const HighScoreEntry entry{"p" + std::to_string(who) + "-" + std::to_string(i), 1000u + 10u * i + who};
+                    auto at = std::find_if(table.begin(), table.end(), [&](const HighScoreEntry& e) { return e.points <= entry.points; });
+                    std::move_backward(at, table.end() - 1, table.end());
+                    *at = entry;
+                    settings.StoreHighScores(table);
+                }
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);  // go
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+
+    CSettings reread(file);
+    reread.Load();
+    EXPECT_EQ(reread.GetInt("count0", -1), 19);
+    EXPECT_EQ(reread.GetInt("count1", -1), 19);
+    const HighScoreList table = reread.HighScores();
+    std::vector<std::string> names;
+    for (const HighScoreEntry& e : table) names.push_back(e.name);
+    const std::vector<std::string> best = {"p1-16", "p0-16", "p1-12", "p0-12", "p1-8", "p0-8", "p1-4", "p0-4", "p1-0", "p0-0"};
+    EXPECT_EQ(names, best);
+}
+
+TEST(Settings, StaleTemporaryFilesGoAtStartAndAnUnreadableFileIsToldOnce) {
+    TempFolder dir;
+    const std::string file = dir / "settings.ini";
+    TempFolder::Write(file, "Music=0\n\x01 what is this\n");
+    for (const char* stale : {".settings.ini.tmpAbC123", ".settings.ini.tmpzzzzzz"})
+        TempFolder::Write(dir / stale, "scname0=Eve\n");
+    TempFolder::Write(dir / ".settings.ini.tmp-mine", "not ours to remove\n");
+    CSettings settings(file);
+    settings.Load();
+    EXPECT_FALSE(fs::exists(dir / ".settings.ini.tmpAbC123"));
+    EXPECT_FALSE(fs::exists(dir / ".settings.ini.tmpzzzzzz"));
+    EXPECT_TRUE(fs::exists(dir / ".settings.ini.tmp-mine"));
+
+    Notices notices;
+    settings.SetNoticeSink(notices.Sink());
+    EXPECT_TRUE(notices.told.empty()) << "nothing is lost until a save replaces the file";
+    settings.SetInt("Strech", 1);
+    settings.SetInt("Strech", 0);
+    ASSERT_EQ(notices.told.size(), 1u);
+    EXPECT_NE(notices.told[0].find(file + ".bad"), std::string::npos) << notices.told[0];
+    EXPECT_FALSE(settings.Music());
 }
 
 TEST(Settings, DefaultPathFollowsTheConfigFolder) {
