@@ -109,6 +109,11 @@ public:
     int32_t IsTopSpellDefensive();  // -1 empty pile, 1 defensive on top, 0 offensive
     void SetSolo();
     void SendChat(PlayerAction action, const std::string& text);
+    // A watcher asks the server for a free table; it plays from the next round. Nothing
+    // when we are not watching.
+    void TakeFreeTable();
+    // The server told us we watch this game (and have no table).
+    bool Watching() const;
     void CloseSession();
     void OnSessionMessage(const uint8_t* data, size_t size) override;
     // A network game lost its server: as GM_STOP (StopGame, event 40).
@@ -232,6 +237,7 @@ private:
     void HandleChat(const ChatMessage& m);
     void HandleSnapshot(const SnapshotMessage& m);
     void HandlePlayerStatus(const PlayerStatusMessage& m);
+    void HandlePlayerRole(const PlayerRoleMessage& m);
     bool RosterFind(int32_t playerId, std::string* name) const;
 
     // Spells (GameEngineSpells.cpp) and their effects (GameEngineEffects.cpp).
@@ -322,6 +328,7 @@ private:
     bool linkPaused = false;  // paused by a broken link, not by the player
     bool connectionOver = false;  // event 40 raised since the last round start (GM_STOP, lost link)
     int32_t layoutTables = 0;     // the server's table count, 0 until it has said
+    bool watching = false;        // the server says we watch: no table is asked for
     // What only we can cause: our own loss (we told the server) and our win (we were still in).
     bool inRound = false;   // we play this round and have not heard who won
     bool outOfRound = false;  // we told the server we are out

@@ -10,6 +10,8 @@ constexpr uint8_t PACKED_EMPTY = 31;  // an empty cell in a packed row
 constexpr int PACKED_BITS = 5;
 constexpr size_t ROSTER_NAME_CHARS = 15;
 constexpr const char* NO_TABLE_TEXT = "Maximum player reach";
+constexpr const char* NO_FREE_TABLE_TEXT = "No table is free: you keep watching.";
+constexpr const char* WATCHING_TEXT = "You are watching: take a free table from the menu between rounds.";
 constexpr const char* CHAT_REFUSED_TEXT = "You are writing too fast: wait a few seconds.";
 // How a player's link is doing, after the player's name; and our own.
 constexpr const char* NOT_ANSWERING_TEXT = " is not answering";
@@ -35,6 +37,7 @@ void CGameEngine::SetNetworkSession(ISessionLink* newLink, const std::string& na
     connectionOver = false;
     needTransport = false;
     layoutTables = 0;
+    watching = false;
 }
 
 void CGameEngine::SetSolo() {
@@ -59,6 +62,7 @@ void CGameEngine::CloseSession() {
         }
         needTransport = true;
         layoutTables = 0;
+        watching = false;
         std::lock_guard<std::mutex> rosterGuard(rosterLock);
         roster.clear();
     }
@@ -155,6 +159,27 @@ void CGameEngine::OnLinkRestored() {
     if (playing) SendSnapshot();
 }
 
+void CGameEngine::TakeFreeTable() {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    if (watching && !HasTable()) SendGameMessage(GM_REQUEST_TABLE, ownTable);
+}
+
+bool CGameEngine::Watching() const {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    return watching;
+}
+
+void CGameEngine::HandlePlayerRole(const PlayerRoleMessage& m) {
+    const bool watcher = m.role == PlayerRole::Watcher;
+    if (m.playerId == ownPlayerId) {
+        // A seated player never becomes a watcher by hearsay.
+        if (watcher && HasTable()) return;
+        if (watcher && !watching) RaiseText(TextEventKind::LINK_STATUS, WATCHING_TEXT, 0);
+        watching = watcher;
+    }
+    Raise(GameEventType::PLAYER_ROLE, m.playerId, Code(m.role));
+}
+
 void CGameEngine::HandlePlayerStatus(const PlayerStatusMessage& m) {
     std::string name;
     if (m.playerId == ownPlayerId || !RosterFind(m.playerId, &name)) return;
@@ -204,6 +229,11 @@ void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
     case MSG_PLAYER_STATUS: {
         PlayerStatusMessage m;
         if (ParsePlayerStatus(data, size, m)) HandlePlayerStatus(m);
+        break;
+    }
+    case MSG_PLAYER_ROLE: {
+        PlayerRoleMessage m;
+        if (ParsePlayerRole(data, size, m)) HandlePlayerRole(m);
         break;
     }
     default:
@@ -358,7 +388,11 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         if (m.a < 1 || m.a > TABLE_COUNT) break;
         layoutTables = m.a;
         Raise(GameEventType::TABLE_COUNT, m.a);
-        SendGameMessage(GM_REQUEST_TABLE, ownTable);
+        // A watcher sits down only when the player asks to (TakeFreeTable).
+        if (!watching) SendGameMessage(GM_REQUEST_TABLE, ownTable);
+        break;
+    case GM_NO_FREE_TABLE:
+        if (watching) RaiseText(TextEventKind::LINK_STATUS, NO_FREE_TABLE_TEXT, 0);
         break;
     case GM_APPLY_SPELL:
         ApplySpell(m.a);

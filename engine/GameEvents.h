@@ -38,6 +38,7 @@ enum class GameEventType : int32_t {
     XTASY = 45,             // 0 tick, 1 end
     COMBO = 46,             // combo level (2 and up)
     SPELL_ON_US = 47,       // kind, how long it lasts in ms (0: at once)
+    PLAYER_ROLE = 48,       // player id, PlayerRole (WireMessages.h)
 };
 
 // SCREEN_EFFECT's argument.

@@ -111,7 +111,9 @@ void CGameServer::Kick(int32_t playerId) {
 
 void CGameServer::OfferTable(int32_t playerId) {
     std::scoped_lock guard(lock);
-    if (!soloMode && FindEntry(playerId) && TableOfLocked(playerId) < 0) RequestTable(playerId);
+    // A watcher sits down only when it asks to.
+    const PlayerEntry* entry = soloMode ? nullptr : FindEntry(playerId);
+    if (entry && !entry->watcher && TableOfLocked(playerId) < 0) RequestTable(playerId);
 }
 
 std::string CGameServer::PeerAddress(int32_t playerId) const {
@@ -198,7 +200,7 @@ void CGameServer::ReportIfAsked(ISettings* store, const std::string& name, int32
     {
         std::scoped_lock guard(lock);
         r = reporter;
-        report.players = static_cast<int32_t>(players.size());
+        report.players = CountLocked(false);
     }
     if (r && store && store->GetInt("submit", 0) == 1) r->ReportGame(report);
 }
@@ -206,7 +208,7 @@ void CGameServer::ReportIfAsked(ISettings* store, const std::string& name, int32
 // The heartbeat of a listed game carries the latest count; caller holds the lock.
 void CGameServer::UpdateReportedPlayers() {
     if (reporter && hosting && !soloMode)
-        reporter->UpdatePlayers(port, static_cast<int32_t>(players.size()));
+        reporter->UpdatePlayers(port, CountLocked(false));
 }
 
 void CGameServer::StartRound() {
@@ -277,6 +279,39 @@ bool CGameServer::KnownSender(int32_t playerId) const {
 }
 
 void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
+    Arrive(playerId, name, false);
+}
+
+bool CGameServer::HasRoomForWatcher() {
+    std::scoped_lock guard(lock);
+    return !soloMode && hosting && CountLocked(true) < limits.maxWatchers;
+}
+
+void CGameServer::OnWatcherArrived(int32_t playerId, const std::string& name) {
+    std::scoped_lock guard(lock);
+    // The transport asked first; one arriving past the cap anyway gets no entry, and
+    // whatever it sends is ignored.
+    if (CountLocked(true) >= limits.maxWatchers) return;
+    Arrive(playerId, name, true);
+}
+
+int32_t CGameServer::CountLocked(bool watchers) const {
+    return static_cast<int32_t>(
+        std::count_if(players.begin(), players.end(), [&](const PlayerEntry& p) { return p.watcher == watchers; }));
+}
+
+// to 0: everyone.
+void CGameServer::SendRole(int32_t to, int32_t playerId, PlayerRole role) {
+    IServerTransport* t = Transport();
+    if (!t) return;
+    const PlayerRoleBytes bytes = BuildPlayerRole(PlayerRoleMessage{playerId, role});
+    if (to == 0)
+        t->SendToAll(bytes.data(), bytes.size(), SendPriority::Normal);
+    else
+        t->SendTo(to, bytes.data(), bytes.size(), SendPriority::Normal);
+}
+
+void CGameServer::Arrive(int32_t playerId, const std::string& name, bool watcher) {
     std::scoped_lock guard(lock);
     // Nobody arrives in a solo game; a second arrival under a known id is a transport fault.
     if (soloMode || !hosting || playerId == 0 || FindEntry(playerId)) return;
@@ -286,6 +321,7 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
     entry.id = playerId;
     entry.name = CleanWireText(name, PLAYER_NAME_FIELD - 1);
     if (uniqueNames) entry.name = UniqueName(entry.name);
+    entry.watcher = watcher;
     const uint64_t now = clock();
     entry.casts = CTokenBucket(limits.castsPerSecond, limits.castBurst, now);
     const uint32_t lines = std::max<uint32_t>(limits.chatLines, 1);
@@ -304,7 +340,10 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
         info.newcomer = 0;
         const PlayerInfoBytes bytes = BuildPlayerInfo(info);
         t->SendTo(playerId, bytes.data(), bytes.size(), SendPriority::Normal);
+        if (p.watcher) SendRole(playerId, p.id, PlayerRole::Watcher);
     }
+    // Before the newcomer's own announcement: its engine then knows not to ask for a table.
+    if (watcher) SendRole(0, playerId, PlayerRole::Watcher);
     PlayerInfoMessage me;
     me.playerId = playerId;
     me.name = entry.name;
@@ -419,6 +458,10 @@ void CGameServer::HandleSnapshot(int32_t sender, const uint8_t* data, size_t siz
 }
 
 void CGameServer::HandleGame(int32_t sender, const GameMessage& m) {
+    // A watcher looks on: it may ask how many tables there are and take a free one, and
+    // nothing else a player sends does anything for it.
+    const PlayerEntry* entry = soloMode ? nullptr : FindEntry(sender);
+    if (entry && entry->watcher && m.kind != GM_REQUEST_TABLE_COUNT && m.kind != GM_REQUEST_TABLE) return;
     // The sender field of what a client sends is never read: the transport says who it is.
     switch (m.kind) {
         case GM_REQUEST_PIECE: RequestPiece(sender); break;
@@ -458,12 +501,20 @@ void CGameServer::RequestTable(int32_t sender) {
                 break;
             }
         }
+        PlayerEntry* entry = soloMode ? nullptr : FindEntry(sender);
+        const bool watcher = entry && entry->watcher;
         if (t < 0) {
-            SendGame(sender, GM_NO_TABLE, 0);
+            // A watcher keeps watching; a player who came to play has nothing to stay for.
+            SendGame(sender, watcher ? GM_NO_FREE_TABLE : GM_NO_TABLE, 0);
             return;
         }
         seats[t] = sender;
         outFlags[t] = 1;  // a newcomer watches the running round
+        if (watcher) {
+            entry->watcher = false;
+            SendRole(0, sender, PlayerRole::Player);
+            UpdateReportedPlayers();
+        }
     }
     BroadcastGame(GM_TABLE_TAKEN, sender, t, tableCount);
 }
@@ -573,7 +624,18 @@ int32_t CGameServer::Port() const {
 
 int32_t CGameServer::PlayerCount() const {
     std::scoped_lock guard(lock);
-    return static_cast<int32_t>(players.size());
+    return CountLocked(false);
+}
+
+int32_t CGameServer::WatcherCount() const {
+    std::scoped_lock guard(lock);
+    return CountLocked(true);
+}
+
+bool CGameServer::IsWatcher(int32_t playerId) const {
+    std::scoped_lock guard(lock);
+    const PlayerEntry* entry = FindEntry(playerId);
+    return entry && entry->watcher;
 }
 
 int32_t CGameServer::SeatAt(int table) const {

@@ -26,6 +26,10 @@ struct ServerLimits {
     // Chat lines: chatLines at once, then one every chatWindowMs / chatLines.
     uint32_t chatLines = 5;
     uint32_t chatWindowMs = 5000;
+    // Watchers at once: they take no table, but every one of them costs the relay a copy of
+    // each message.
+    int32_t maxWatchers = DEFAULT_MAX_WATCHERS;
+    static constexpr int32_t DEFAULT_MAX_WATCHERS = 8;
 };
 
 // What a game's owner may want to know of it (a dedicated server logs it and runs its rounds
@@ -116,13 +120,18 @@ public:
     void OnPlayerSilent(int32_t playerId, bool silent) override;
     bool OnPlayerLost(int32_t playerId) override;
     void OnPlayerRejoined(int32_t playerId) override;
+    // Watchers sit at no table and may only chat and take a free table; below the cap.
+    bool HasRoomForWatcher() override;
+    void OnWatcherArrived(int32_t playerId, const std::string& name) override;
 
     // For the screen, discovery answers and tests.
     bool SoloMode() const;
     int32_t TableCount() const;
     std::string SessionName() const;
     int32_t Port() const;
-    int32_t PlayerCount() const;
+    int32_t PlayerCount() const;   // watchers aside
+    int32_t WatcherCount() const;
+    bool IsWatcher(int32_t playerId) const;
     int32_t SeatAt(int table) const;     // player id, 0 = free
     int32_t TableOf(int32_t playerId) const;
     bool IsOut(int table) const;
@@ -139,12 +148,16 @@ private:
         CTokenBucket chat;
         bool toldChatLimit = false;  // the sender heard of the chat limit since its last line
         bool castLimited = false;    // casts are being dropped (told to the observer once)
+        bool watcher = false;
     };
 
     int32_t TableOfLocked(int32_t playerId) const;
     const PlayerEntry* FindEntry(int32_t playerId) const;
     PlayerEntry* FindEntry(int32_t playerId);
     bool KnownSender(int32_t playerId) const;
+    void Arrive(int32_t playerId, const std::string& name, bool watcher);
+    int32_t CountLocked(bool watchers) const;
+    void SendRole(int32_t to, int32_t playerId, PlayerRole role);
     IServerTransport* Transport() const;
     void ReportIfAsked(ISettings* settings, const std::string& name, int32_t tables, int32_t port);
     void UpdateReportedPlayers();

@@ -40,9 +40,10 @@ std::string CSessionConnector::PlayerName() const {
     return playerName;
 }
 
-void CSessionConnector::SetJoinAddress(const std::string& address) {
+void CSessionConnector::SetJoinAddress(const std::string& address, bool watch) {
     std::scoped_lock guard(lock);
     joinAddress = address;
+    watchLink = watch && !address.empty();
 }
 
 int32_t CSessionConnector::ConnectToHost(const std::string& hostAddress) {
@@ -56,6 +57,8 @@ int32_t CSessionConnector::ConnectToHost(const std::string& hostAddress) {
 
 void CSessionConnector::Open() {
     bool searchNow = false;
+    bool watchNow = false;
+    std::string address;
     {
         std::scoped_lock guard(lock);
         nameText = playerName;
@@ -64,9 +67,12 @@ void CSessionConnector::Open() {
         finished = false;
         dialogResult = 0;
         ResetListLocked();
-        searchNow = !joinAddress.empty();
+        searchNow = !joinAddress.empty() && !watchLink;
+        watchNow = watchLink;
+        address = joinAddress;
     }
     if (searchNow) ToggleSearch();
+    if (watchNow) WatchAt(address);
 }
 
 std::string CSessionConnector::Title() const {
@@ -271,7 +277,12 @@ void CSessionConnector::RedrawLocked() {
         if (lines[i].instance == remembered && lines[i].address == rememberedAt) selected = static_cast<int>(i);
 }
 
-void CSessionConnector::Join() {
+void CSessionConnector::Join() { JoinSelected(false); }
+void CSessionConnector::Watch() { JoinSelected(true); }
+void CSessionConnector::JoinAt(const std::string& address) { JoinAddress(address, false); }
+void CSessionConnector::WatchAt(const std::string& address) { JoinAddress(address, true); }
+
+void CSessionConnector::JoinSelected(bool watch) {
     std::scoped_lock guard(lock);
     if (connecting || finished) return;
     const Entry* entry = SelectedEntryLocked();
@@ -279,17 +290,23 @@ void CSessionConnector::Join() {
         messages.push_back({JoinDialogText::NO_GAMES, JoinDialogText::SAMPLE_CAPTION, false});
         return;
     }
-    JoinLocked(entry->address);
+    JoinLocked(entry->address, watch);
 }
 
-void CSessionConnector::JoinAt(const std::string& address) {
+void CSessionConnector::JoinAddress(const std::string& address, bool watch) {
     std::scoped_lock guard(lock);
     if (connecting || finished) return;
-    JoinLocked(address);
+    JoinLocked(address, watch);
 }
 
-void CSessionConnector::JoinLocked(const std::string& address) {
+bool CSessionConnector::JoinedToWatch() const {
+    std::scoped_lock guard(lock);
+    return watching;
+}
+
+void CSessionConnector::JoinLocked(const std::string& address, bool watch) {
     connecting = true;
+    watching = watch;
     playerName = Cut(nameText);
     {
         std::scoped_lock reset(signal->mutex);
@@ -300,7 +317,7 @@ void CSessionConnector::JoinLocked(const std::string& address) {
         std::scoped_lock g(s->mutex);
         s->set = true;
         s->result = r;
-    });
+    }, watch);
     if (!started) {
         connecting = false;
         messages.push_back({JoinDialogText::JOIN_FAILED, JoinDialogText::SAMPLE_CAPTION, true});
@@ -328,7 +345,9 @@ void CSessionConnector::OnConnectTimer(TimerId id) {
         finished = true;
         return;
     }
-    messages.push_back({JoinDialogText::JOIN_FAILED, caption, true});
+    messages.push_back({result == ConnectResult::NoWatchers ? JoinDialogText::NO_WATCHERS
+                                                            : JoinDialogText::JOIN_FAILED,
+                        caption, true});
     // The dialog stays: the next redraw offers Join again.
     listChanged = true;
 }

@@ -22,6 +22,8 @@ constexpr const char* SEARCHING = "Searching...";
 constexpr const char* LIST_LABEL = "Select Game To Join:";
 constexpr const char* CANCEL = "Cancel";
 constexpr const char* JOIN = "Join";
+constexpr const char* WATCH = "Watch";
+constexpr const char* NO_WATCHERS = "This game has no room for another watcher.";
 constexpr const char* LOOKING = "Looking for games...";
 constexpr const char* IDLE = "Click Start Search to see a list of games.  Click Create to start a new game.";
 constexpr const char* BAD_ADDRESS = "IP address not valid. Stopping search";
@@ -74,7 +76,9 @@ public:
     // Engine side.
     void SetPlayerName(const std::string& name);
     std::string PlayerName() const;
-    void SetJoinAddress(const std::string& address);  // from a mivara:// link; may be empty
+    // From a mivara:// link; may be empty. `watch`: the link asks to watch that game, which
+    // Open() then joins as a watcher at once.
+    void SetJoinAddress(const std::string& address, bool watch = false);
     // The host's own client: connects to the local server by name and returns 0 at once
     // (the server greets it like any other); -1 when the connect cannot even start.
     int32_t ConnectToHost(const std::string& hostAddress);
@@ -95,6 +99,11 @@ public:
     void Join();    // the Join button or a double click on a line
     // Joins a game found elsewhere (the online games list) at "host:port", as Join does.
     void JoinAt(const std::string& address);
+    // As Join and JoinAt, as a watcher: no table, the others' tables, casts and chat.
+    void Watch();
+    void WatchAt(const std::string& address);
+    // The last join asked to watch.
+    bool JoinedToWatch() const;
     void Cancel();  // Cancel, Esc or closing the window
     void Close();   // the dialog goes away: the search and its timer stop
     bool Finished() const;
@@ -132,7 +141,9 @@ private:
     void ResetListLocked();
     const Entry* SelectedEntryLocked() const;
     void RedrawLocked();
-    void JoinLocked(const std::string& address);
+    void JoinSelected(bool watch);
+    void JoinAddress(const std::string& address, bool watch);
+    void JoinLocked(const std::string& address, bool watch);
     void StopSearchLocked();  // state only; the caller stops the search after unlocking
     void OnListTimer(TimerId id);
     void OnConnectTimer(TimerId id);
@@ -151,6 +162,8 @@ private:
     mutable std::mutex lock;
     std::string playerName;
     std::string joinAddress;
+    bool watchLink = false;
+    bool watching = false;  // the join under way or done is a watcher's
     std::string nameText;
     std::string addressText;
     bool searching = false;

@@ -22,7 +22,7 @@ uint64_t CTransportClient::NowMs() {
 }
 
 bool CTransportClient::Connect(const std::string& address, const std::string& playerName,
-                               ConnectCallback callback) {
+                               ConnectCallback callback, bool watching) {
     std::scoped_lock guard(closeMutex);
     if (state == State::Connecting || state == State::Connected) return false;
     std::string host;
@@ -35,6 +35,7 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
     done = std::move(callback);
     closing = false;
     hasToken = false;
+    watch = watching;
     playerId = 0;
     state = State::Connecting;
 
@@ -106,7 +107,8 @@ void CTransportClient::SendToServer(const uint8_t* data, size_t size, SendPriori
 }
 
 void CTransportClient::SendHello() {
-    const std::vector<uint8_t> hello = BuildHello(name, state == State::Rejoining ? &token : nullptr);
+    // Only a seat is kept for a rejoin: a watcher never comes back with a token.
+    const std::vector<uint8_t> hello = BuildHello(name, state == State::Rejoining ? &token : nullptr, watch);
     ENetPacket* p = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
     if (p && enet_peer_send(server, CHANNEL_HIGH, p) < 0) enet_packet_destroy(p);
 }
@@ -151,7 +153,9 @@ void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
                 break;
             }
             if (state == State::Connecting)
-                Complete(event.data == DISCONNECT_FULL ? ConnectResult::Refused : ConnectResult::Failed);
+                Complete(event.data == DISCONNECT_FULL          ? ConnectResult::Refused
+                         : event.data == DISCONNECT_NO_WATCHERS ? ConnectResult::NoWatchers
+                                                                : ConnectResult::Failed);
             End();
             if (wasConnected && !closing) handler.OnConnectionLost();
             break;

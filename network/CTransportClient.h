@@ -13,6 +13,7 @@
 enum class ConnectResult {
     Connected,  // the server knows us by name and gave us our id
     Refused,    // the server is full
+    NoWatchers, // asked to watch: the game has no room for another watcher
     Failed,     // no answer, no such host, turned away, or closed before it completed
 };
 
@@ -38,8 +39,10 @@ public:
     // Starts connecting to "host[:port]" (see ParseHostAddress) as `playerName`. False at
     // once when the address is unusable or a connection is open or under way. Otherwise
     // `done` is called exactly once, on the transport's thread (so it must not call Close).
-    // Name lookup happens on the transport's thread.
-    bool Connect(const std::string& address, const std::string& playerName, ConnectCallback done);
+    // Name lookup happens on the transport's thread. `watch` asks to watch the game instead
+    // of playing (a server that does not know watchers takes us for a player).
+    bool Connect(const std::string& address, const std::string& playerName, ConnectCallback done,
+                 bool watch = false);
     // Leaves the game: what was sent before goes out, then the server sees us disconnect.
     // Waits at most CLOSE_LINGER_MS. A connect still under way completes as Failed.
     // Not from the handler or the connect callback, nor holding a lock they take.
@@ -87,6 +90,7 @@ private:
     ENetAddress serverAddress{};
     RejoinToken token{};
     bool hasToken = false;
+    bool watch = false;
     uint64_t rejoinUntil = 0;  // while rejoining: the end of the grace period
     uint64_t nextTry = 0;
 };

@@ -235,7 +235,8 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
     std::string name;
     RejoinToken token{};
     bool rejoining = false;
-    if (!ParseHello(data, size, name, &token, &rejoining)) {
+    bool watching = false;
+    if (!ParseHello(data, size, name, &token, &rejoining, &watching)) {
         LetGo(peer, DISCONNECT_PROTOCOL);
         return;
     }
@@ -246,13 +247,21 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
         }
         return;
     }
+    // Refused before the welcome, so that the client's connect fails with a reason.
+    if (watching && !handler.HasRoomForWatcher()) {
+        LetGo(peer, DISCONNECT_NO_WATCHERS);
+        return;
+    }
     state.id = nextPlayerId++;
     if (state.id == SOLO_PLAYER_ID || state.id == 0) state.id = nextPlayerId++;
     byId[state.id] = peer;
     ++playerCount;
     Welcome(peer, state);
     RememberAddress(state.id, peer);
-    handler.OnPlayerArrived(state.id, name);
+    if (watching)
+        handler.OnWatcherArrived(state.id, name);
+    else
+        handler.OnPlayerArrived(state.id, name);
 }
 
 // The welcome goes first on channel 0, so it precedes whatever the handler sends; a fresh

@@ -10,11 +10,13 @@ namespace {
 constexpr char HELLO_MAGIC[4] = {'M', 'I', 'V', 'H'};
 constexpr char WELCOME_MAGIC[4] = {'M', 'I', 'V', 'W'};
 constexpr char TOKEN_MAGIC[4] = {'M', 'I', 'V', 'T'};
+constexpr uint8_t WATCH_MARK = 'W';
 }  // namespace
 
-std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token) {
-    // A rejoin's name must leave room for its NUL and token in the hello's limit.
-    const size_t room = token ? MAX_HELLO_NAME - 1 - REJOIN_TOKEN_SIZE : MAX_HELLO_NAME;
+std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token, bool watch) {
+    // A rejoin's name must leave room for its NUL and token in the hello's limit, a
+    // watcher's for its NUL and mark.
+    const size_t room = token ? MAX_HELLO_NAME - 1 - REJOIN_TOKEN_SIZE : watch ? MAX_HELLO_NAME - 2 : MAX_HELLO_NAME;
     const size_t n = std::min({name.size(), room, name.find('\0')});
     std::vector<uint8_t> b(4 + n);
     std::memcpy(b.data(), HELLO_MAGIC, 4);
@@ -22,12 +24,15 @@ std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* toke
     if (token) {
         b.push_back(0);
         b.insert(b.end(), token->begin(), token->end());
+    } else if (watch) {
+        b.push_back(0);
+        b.push_back(WATCH_MARK);
     }
     return b;
 }
 
 bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken* token,
-                bool* hasToken) {
+                bool* hasToken, bool* watch) {
     if (!data || size < 4 || size > 4 + MAX_HELLO_NAME || std::memcmp(data, HELLO_MAGIC, 4) != 0)
         return false;
     const auto* text = reinterpret_cast<const char*>(data + 4);
@@ -38,6 +43,8 @@ bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken
     const bool rejoin = nul && after == REJOIN_TOKEN_SIZE;
     if (hasToken)
         *hasToken = rejoin;
+    if (watch)
+        *watch = nul && after == 1 && static_cast<uint8_t>(nul[1]) == WATCH_MARK;
     if (rejoin && token)
         std::memcpy(token->data(), nul + 1, REJOIN_TOKEN_SIZE);
     return true;

@@ -60,24 +60,29 @@ enum TransportDisconnectReason : uint32_t {
     DISCONNECT_LEFT = 5,      // the client left the game (not a broken link)
     DISCONNECT_REFUSED = 6,   // a rejoin whose token the server does not know (any more)
     DISCONNECT_KICKED = 7,    // sent away by the server's operator
+    DISCONNECT_NO_WATCHERS = 8,  // the game has no room for another watcher
 };
 
 // The handshake that comes before any game message, on channel 0:
 //   client -> server  hello    0 char[4] "MIVH" | 4 name bytes (0..MAX_HELLO_NAME, no NUL)
 //                     rejoin   0 char[4] "MIVH" | 4 name bytes | NUL | uint8[16] token
+//                     watch    0 char[4] "MIVH" | 4 name bytes | NUL | 'W'
 //   server -> client  welcome  0 char[4] "MIVW" | 4 int32 the client's player id
 //                     token    0 char[4] "MIVT" | 4 uint8[16] the rejoin token
 // The server raises the arrival after the hello; the client reports its connect complete
 // on the welcome, so every game message it sends comes after the server knows it. The
 // token follows the welcome; a program that does not know it reads it as an unknown game
-// message and drops it, and reads a rejoin hello's name up to its NUL.
+// message and drops it, and reads a rejoin hello's name up to its NUL: a watcher's hello is
+// a player's hello there.
 constexpr size_t MAX_HELLO_NAME = 259;
 constexpr size_t REJOIN_TOKEN_SIZE = 16;
 using RejoinToken = std::array<uint8_t, REJOIN_TOKEN_SIZE>;
-std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token = nullptr);
-// `token` (may be null) is set, and `hasToken` true, for a rejoin.
+std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token = nullptr,
+                                bool watch = false);
+// `token` (may be null) is set, and `hasToken` true, for a rejoin; `watch` says whether
+// the client asks to watch.
 bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken* token = nullptr,
-                bool* hasToken = nullptr);
+                bool* hasToken = nullptr, bool* watch = nullptr);
 std::vector<uint8_t> BuildWelcome(int32_t playerId);
 bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId);
 std::vector<uint8_t> BuildTokenMessage(const RejoinToken& token);

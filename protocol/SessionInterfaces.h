@@ -34,6 +34,12 @@ public:
         return false;
     }
     virtual void OnPlayerRejoined(int32_t playerId) { (void)playerId; }
+    // A client asks to watch: asked before it is welcomed; false turns it away.
+    virtual bool HasRoomForWatcher() { return true; }
+    // A watcher arrived. A handler that knows no watchers takes it for a player.
+    virtual void OnWatcherArrived(int32_t playerId, const std::string& name) {
+        OnPlayerArrived(playerId, name);
+    }
 };
 
 // Server side: how the server's messages reach its players. Sends never report failure.

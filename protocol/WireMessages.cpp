@@ -55,6 +55,7 @@ int32_t ValidMessageType(const uint8_t* data, size_t size) {
         case MSG_GAME: needed = GAME_SIZE; break;
         case MSG_SNAPSHOT: needed = SNAPSHOT_SIZE; break;
         case MSG_PLAYER_STATUS: needed = PLAYER_STATUS_SIZE; break;
+        case MSG_PLAYER_ROLE: needed = PLAYER_ROLE_SIZE; break;
         default: return 0;
     }
     return size >= needed ? type : 0;
@@ -164,5 +165,23 @@ bool ParsePlayerStatus(const uint8_t* data, size_t size, PlayerStatusMessage& ou
         return false;
     out.playerId = GetInt(data + 4);
     out.status = static_cast<PlayerLinkStatus>(status);
+    return true;
+}
+
+PlayerRoleBytes BuildPlayerRole(const PlayerRoleMessage& m) {
+    PlayerRoleBytes b{};
+    PutInt(&b[0], MSG_PLAYER_ROLE);
+    PutInt(&b[4], m.playerId);
+    PutInt(&b[8], static_cast<int32_t>(m.role));
+    return b;
+}
+
+bool ParsePlayerRole(const uint8_t* data, size_t size, PlayerRoleMessage& out) {
+    if (ValidMessageType(data, size) != MSG_PLAYER_ROLE) return false;
+    const int32_t role = GetInt(data + 8);
+    if (role != static_cast<int32_t>(PlayerRole::Player) && role != static_cast<int32_t>(PlayerRole::Watcher))
+        return false;
+    out.playerId = GetInt(data + 4);
+    out.role = static_cast<PlayerRole>(role);
     return true;
 }

@@ -18,6 +18,7 @@ constexpr int32_t MSG_GAME = 6;
 constexpr int32_t MSG_SNAPSHOT = 8;
 // Our own addition, far from the others: a program that does not know it ignores it.
 constexpr int32_t MSG_PLAYER_STATUS = 40;
+constexpr int32_t MSG_PLAYER_ROLE = 41;
 
 constexpr size_t PLAYER_INFO_SIZE = 30;
 constexpr size_t PLAYER_LEFT_SIZE = 8;
@@ -26,6 +27,7 @@ constexpr size_t CHAT_SIZE = 158;
 constexpr size_t GAME_SIZE = 32;
 constexpr size_t SNAPSHOT_SIZE = 80;
 constexpr size_t PLAYER_STATUS_SIZE = 12;
+constexpr size_t PLAYER_ROLE_SIZE = 12;
 
 constexpr size_t PLAYER_NAME_FIELD = 14;  // 13 characters and a NUL
 constexpr size_t CHAT_TEXT_FIELD = 150;   // 149 characters and a NUL
@@ -48,6 +50,9 @@ constexpr int32_t GM_SPELL_CAST = 20;
 // Our own addition (older programs ignore it): the sender's chat line was dropped, it
 // writes faster than the server relays.
 constexpr int32_t GM_CHAT_REFUSED = 40;
+// Our own addition: a watcher who asked for a table finds none free and keeps watching
+// (a player is told GM_NO_TABLE and leaves).
+constexpr int32_t GM_NO_FREE_TABLE = 41;
 // Both ways.
 constexpr int32_t GM_OUT = 11;
 constexpr int32_t GM_CAST = 12;
@@ -117,6 +122,22 @@ struct PlayerStatusMessage {
     PlayerLinkStatus status = PlayerLinkStatus::Back;
 };
 
+// MSG_PLAYER_ROLE  0 int32 type = 41 | 4 int32 player id | 8 int32 role (PlayerRole)
+// Who watches: told to everyone by the server when a watcher arrives, to a newcomer about
+// the watchers already there, and when a watcher takes a table. A program that does not
+// know it takes a watcher for a player without a table.
+enum class PlayerRole : int32_t {
+    Player = 0,
+    Watcher = 1,
+};
+template <>
+struct IsNamedNumber<PlayerRole> : std::true_type {};
+struct PlayerRoleMessage {
+    int32_t playerId = 0;
+    PlayerRole role = PlayerRole::Player;
+};
+
+using PlayerRoleBytes = std::array<uint8_t, PLAYER_ROLE_SIZE>;
 using PlayerStatusBytes = std::array<uint8_t, PLAYER_STATUS_SIZE>;
 using PlayerInfoBytes = std::array<uint8_t, PLAYER_INFO_SIZE>;
 using PlayerIdBytes = std::array<uint8_t, PLAYER_LEFT_SIZE>;
@@ -132,6 +153,7 @@ ChatBytes BuildChat(const ChatMessage& m);
 GameBytes BuildGame(const GameMessage& m);
 SnapshotBytes BuildSnapshot(const SnapshotMessage& m);
 PlayerStatusBytes BuildPlayerStatus(const PlayerStatusMessage& m);
+PlayerRoleBytes BuildPlayerRole(const PlayerRoleMessage& m);
 
 // Parsers return false (and leave `out` alone) unless the bytes are a message of that
 // type and long enough. Texts are read up to their field's end when no NUL comes first.
@@ -143,3 +165,4 @@ bool ParseGame(const uint8_t* data, size_t size, GameMessage& out);
 bool ParseSnapshot(const uint8_t* data, size_t size, SnapshotMessage& out);
 // Also false for a status this program does not know.
 bool ParsePlayerStatus(const uint8_t* data, size_t size, PlayerStatusMessage& out);
+bool ParsePlayerRole(const uint8_t* data, size_t size, PlayerRoleMessage& out);

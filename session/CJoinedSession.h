@@ -16,9 +16,10 @@
 class CJoinedSession final : public ISession {
 public:
     // `playerName` fills the dialog; `joinAddress` (from a mivara:// link, may be empty)
-    // makes it search that address at once.
+    // makes it search that address at once, or with `watch` watch that game at once.
     CJoinedSession(const SessionServices& services, ISessionSearch& search,
-                   const std::string& playerName, const std::string& joinAddress);
+                   const std::string& playerName, const std::string& joinAddress,
+                   bool watch = false);
     ~CJoinedSession() override;
 
     // The dialog joined under the name it shows.

@@ -1,5 +1,6 @@
 #include "CNetworkHost.h"
 
+#include <algorithm>
 #include <string>
 
 #include "GameEvents.h"
@@ -10,6 +11,13 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
         reporter = std::make_unique<CGameReporter>(*services.settings);
     server = std::make_unique<CGameServer>(services.random,
                                            services.reporter ? services.reporter : reporter.get());
+    if (services.settings) {
+        // How many may watch a game this program hosts (the settings' MaxWatchers).
+        ServerLimits limits;
+        limits.maxWatchers = std::clamp(services.settings->GetInt(MAX_WATCHERS_KEY, limits.maxWatchers), 0,
+                                        MAX_WATCHERS_LIMIT);
+        server->SetLimits(limits);
+    }
     const TransportLimits limits =
         services.transportLimits ? *services.transportLimits : TransportLimits{};
     server->SetTransportFactory([this, limits](IServerHandler& handler, const std::string& name,

@@ -18,6 +18,11 @@
 // the transport's thread.
 class CNetworkHost {
 public:
+    // The setting that caps a hosted game's watchers (ServerLimits' default when absent).
+    // The transport takes 32 peers: 16 tables and at most 16 watchers.
+    static constexpr const char* MAX_WATCHERS_KEY = "MaxWatchers";
+    static constexpr int32_t MAX_WATCHERS_LIMIT = 16;
+
     // `port` 0 = the game's default port, ANY_FREE_PORT = one the system picks.
     CNetworkHost(const SessionServices& services, const std::string& sessionName, int32_t port,
                  int32_t tableCount);

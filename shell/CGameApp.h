@@ -234,6 +234,7 @@ private:
     Options options;
     std::string programFolder;
     std::string joinAddress;
+    bool joinWatch = false;  // the link asks to watch joinAddress
 
     // Process-wide objects, in the order they are made.
     std::unique_ptr<CSettings> settings;

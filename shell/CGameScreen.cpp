@@ -73,6 +73,9 @@ void CGameScreen::AdvanceFrame(double seconds) {
 }
 
 namespace {
+// After a watcher's name in the players list.
+constexpr const char* WATCHER_SUFFIX = " (watching)";
+
 bool BlockMoves(const CBlockSprite& b) {
     // A drop moves the block (and may show it) whether or not it is visible yet.
     if (b.Motion() == CBlockSprite::MOTION_DROP) return true;
@@ -309,8 +312,13 @@ void CGameScreen::RefreshPlayerNames() {
     for (int32_t s = 0; s < elements.TableCount() && s < SKIN_SLOTS; ++s) setLabel(s, "");
     CMessageZone* zone = elements.PlayersZone();
     if (zone) zone->Clear();
-    // The zone shows the line added last on top: oldest first in, the newest player on top.
+    // The zone shows the line added last on top: oldest first in, the newest player on top,
+    // and the watchers below the players.
     const std::list<PlayerRecord>& records = roster.Records();
+    if (zone)
+        for (auto it = records.rbegin(); it != records.rend(); ++it)
+            if (it->watcher && it->table < 0 && !it->name.empty())
+                zone->AddLine(it->name + WATCHER_SUFFIX, static_cast<int32_t>(elements.PlayersColour()), 1);
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const PlayerRecord& r = *it;
         if (r.table < 0 || r.table >= CSkinElements::TABLES || r.name.empty()) continue;

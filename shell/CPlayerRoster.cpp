@@ -20,6 +20,13 @@ void CPlayerRoster::SetPlayerTable(int32_t id, int32_t table) {
     if (!found) records.push_front(PlayerRecord{"", id, table});
 }
 
+void CPlayerRoster::SetWatcher(int32_t id, bool watcher) {
+    bool found = false;
+    for (PlayerRecord& r : records)
+        if (r.id == id) r.watcher = watcher, found = true;
+    if (!found) records.push_front(PlayerRecord{"", id, -1, watcher});
+}
+
 void CPlayerRoster::RemovePlayer(int32_t id) {
     records.remove_if([id](const PlayerRecord& r) { return r.id == id; });
 }

@@ -4,12 +4,14 @@
 #include <string>
 
 // The window side's own list of the players of a network game, newest first: names from
-// text event 20, tables from game event 6, departures from game event 22. Every operation
+// text event 20, tables from game event 6, watchers from game event 48, departures from
+// game event 22. Every operation
 // naming an id applies to every record with that id. Window thread only.
 struct PlayerRecord {
     std::string name;    // empty until announced
     int32_t id = 0;
     int32_t table = -1;  // 0..15 once seated
+    bool watcher = false;  // watches the game: no table, listed apart
 };
 
 class CPlayerRoster {
@@ -18,6 +20,7 @@ public:
     std::string PlayerName(int32_t id) const;
     void SetPlayerName(int32_t id, const std::string& name);
     void SetPlayerTable(int32_t id, int32_t table);
+    void SetWatcher(int32_t id, bool watcher);
     void RemovePlayer(int32_t id);
     void ClearRoster() { records.clear(); }
 

@@ -77,7 +77,7 @@ void CTestProbe::AfterPass(CGameApp& app) {
         if (CButtonElement* launch = screen->LaunchButton())
             add("launch", launch->State());
         for (const PlayerRecord& p : screen->Roster().Records())
-            addText("player", std::to_string(p.table) + " " + p.name);
+            addText(p.watcher ? "watcher" : "player", std::to_string(p.table) + " " + p.name);
         // The newest lines of the chat zone, newest first (game messages and chat alike).
         if (CMessageZone* zone = screen->ChatZone()) {
             int shown = 0;

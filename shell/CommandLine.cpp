@@ -7,6 +7,8 @@
 namespace {
 constexpr const char LINK_PREFIX[] = "mivara://";
 constexpr size_t LINK_PREFIX_LENGTH = sizeof LINK_PREFIX - 1;
+constexpr const char WATCH_QUERY[] = "?watch";
+constexpr size_t WATCH_QUERY_LENGTH = sizeof WATCH_QUERY - 1;
 constexpr size_t MAX_HOST_LENGTH = 253;
 // A one-letter "host" is what is left of a link cut short (mivara://x), not a machine.
 constexpr size_t MIN_HOST_LENGTH = 2;
@@ -29,16 +31,34 @@ bool IsPlainHostAddress(const std::string& address) {
     return value >= 1 && value <= 65535;
 }
 
-std::string JoinAddressFromArguments(int argc, const char* const* argv) {
-    if (argc < 2 || argv[1] == nullptr) return {};
+namespace {
+// The address of a link and whether it asks to watch; false for anything else.
+bool ParseLink(int argc, const char* const* argv, std::string& address, bool& watch) {
+    if (argc < 2 || argv[1] == nullptr) return false;
     std::string link = argv[1];
     if (link.size() <= LINK_PREFIX_LENGTH ||
         strncasecmp(link.c_str(), LINK_PREFIX, LINK_PREFIX_LENGTH) != 0) {
-        return {};
+        return false;
     }
-    std::string address = link.substr(LINK_PREFIX_LENGTH);
+    address = link.substr(LINK_PREFIX_LENGTH);
+    watch = address.size() > WATCH_QUERY_LENGTH &&
+            address.compare(address.size() - WATCH_QUERY_LENGTH, WATCH_QUERY_LENGTH, WATCH_QUERY) == 0;
+    if (watch) address.resize(address.size() - WATCH_QUERY_LENGTH);
     if (!address.empty() && address.back() == '/') address.pop_back();
-    return IsPlainHostAddress(address) ? address : std::string();
+    return IsPlainHostAddress(address);
+}
+}  // namespace
+
+std::string JoinAddressFromArguments(int argc, const char* const* argv) {
+    std::string address;
+    bool watch = false;
+    return ParseLink(argc, argv, address, watch) ? address : std::string();
+}
+
+bool JoinLinkWatches(int argc, const char* const* argv) {
+    std::string address;
+    bool watch = false;
+    return ParseLink(argc, argv, address, watch) && watch;
 }
 
 std::string JoinLinkFor(const std::string& address) { return LINK_PREFIX + address + "/"; }

@@ -2,10 +2,12 @@
 #include <string>
 
 // The address to join from the program's arguments: the browser hands us a link of our
-// own scheme, "mivara://ADDRESS/" (the closing slash may be missing). Anything that is not
-// such a link, or whose address is not a plain host[:port], gives an empty address (the
-// main menu opens).
+// own scheme, "mivara://ADDRESS/" (the closing slash may be missing), or
+// "mivara://ADDRESS/?watch" to watch that game. Anything that is not such a link, or whose
+// address is not a plain host[:port], gives an empty address (the main menu opens).
 std::string JoinAddressFromArguments(int argc, const char* const* argv);
+// The link of the arguments is a good one and asks to watch.
+bool JoinLinkWatches(int argc, const char* const* argv);
 
 // host, host:port, IPv4 literals; letters, digits, '.', '-', '_' and one ':' before a
 // port of 1..65535; a host of two characters or more. Rejects everything else (blanks,

@@ -41,12 +41,16 @@ void CGameApp::ModeCommand(int command) {
                                                 [this] { SDL_MinimizeWindow(window.get()); });
         const bool inProgress = SoloGame() && SessionEngine()->Playing();
         menu->SetGameInProgress(inProgress);
+        menu->SetWatching(InNetworkGame() && SessionEngine() && SessionEngine()->Watching());
         if (inProgress && screen) screen->ShowPaused(true);
         if (OpenDialog(std::move(menu))) openDialog = "main-menu";
         break;
     }
     case MODE_JOIN:
         OpenJoinDialog();
+        break;
+    case MODE_TAKE_TABLE:
+        if (InNetworkGame() && SessionEngine()) SessionEngine()->TakeFreeTable();
         break;
     case MODE_HOST_DIALOG:
         if (OpenDialog(std::make_unique<CHostDialog>(*settings, ListServerName(*settings))))
@@ -195,13 +199,16 @@ void CGameApp::OpenJoinDialog() {
     StopSolo();
     if (InNetworkGame() || !dialogs || dialogs->WantsInput()) {
         joinAddress.clear();
+        joinWatch = false;
         return;
     }
     EndSession();
     auto join = std::make_unique<CJoinedSession>(
         RecordedServices(), discovery,
-        settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME), joinAddress);
+        settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME), joinAddress,
+        joinWatch);
     joinAddress.clear();
+    joinWatch = false;
     // The engine answers the server from the first message on: the server greets a new
     // client (and the engine asks for its table) while the dialog is still closing.
     CJoinedSession* joining = join.get();

@@ -39,6 +39,7 @@ CGameApp::CGameApp() = default;
 CGameApp::~CGameApp() { Shutdown(); }
 
 int CGameApp::Run(int argc, char** argv, const Options& opts) {
+    joinWatch = JoinLinkWatches(argc, argv);
     if (!Start(JoinAddressFromArguments(argc, argv), opts)) {
         Shutdown();
         return 1;

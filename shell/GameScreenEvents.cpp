@@ -48,6 +48,10 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 RefreshPlayerNames();
             }
             break;
+        case GameEventType::PLAYER_ROLE:
+            roster.SetWatcher(r.a1, r.a2 == Code(PlayerRole::Watcher));
+            RefreshPlayerNames();
+            break;
         case GameEventType::PIECE_FELL:
             PieceFalls(r.a1);
             break;

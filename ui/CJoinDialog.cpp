@@ -36,9 +36,14 @@ void CJoinDialog::SelectOnline(int line) {
     onlineAddress_ = onlineView_.games[static_cast<size_t>(line)].address;
 }
 
-void CJoinDialog::JoinSelected() {
+void CJoinDialog::JoinSelected(bool watch) {
     if (onlineSelected_ >= 0) {
-        connector_.JoinAt(onlineAddress_);
+        if (watch)
+            connector_.WatchAt(onlineAddress_);
+        else
+            connector_.JoinAt(onlineAddress_);
+    } else if (watch) {
+        connector_.Watch();
     } else {
         connector_.Join();
     }
@@ -160,7 +165,7 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         if (online_) DrawOnlineList(join);
 
         ImGui::Spacing();
-        CentreRow(2, BUTTON_WIDTH);
+        CentreRow(3, BUTTON_WIDTH);
         if (DialogButton(JoinDialogText::CANCEL, ImVec2(BUTTON_WIDTH, 0.0f))) {
             connector_.Cancel();
         }
@@ -168,10 +173,13 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         const bool joinEnabled = shown_.joinEnabled || onlineSelected_ >= 0;
         if (!joinEnabled) ImGui::BeginDisabled();
         if (DialogButton(JoinDialogText::JOIN, ImVec2(BUTTON_WIDTH, 0.0f))) join = true;
+        ImGui::SameLine();
+        bool watch = false;
+        if (DialogButton(JoinDialogText::WATCH, ImVec2(BUTTON_WIDTH, 0.0f))) watch = true;
         if (!joinEnabled) ImGui::EndDisabled();
         // A double click works on any line, the message line too: the connector answers
         // that there is no game to join.
-        if (join) JoinSelected();
+        if (join || watch) JoinSelected(watch);
     }
     ImGui::End();
     ShowMessages(context);

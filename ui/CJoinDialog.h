@@ -17,7 +17,7 @@ constexpr const char* NONE = "No online game right now.";
 }  // namespace OnlineGamesText
 
 // "Join a game": draws the session connector's model (name and address, the search button,
-// the sessions found, Join and Cancel) and hands the player's clicks to it, and below it the
+// the sessions found, Join, Watch and Cancel) and hands the player's clicks to it, and below it the
 // games of the online list; a selection there joins that game. The connector does the work;
 // this dialog only shows it and ends when the connector is finished.
 class CJoinDialog final : public CDialog {
@@ -42,8 +42,8 @@ public:
     int OnlineSelected() const { return onlineSelected_; }
     // A click on an online line (what the list box does; tests call it directly).
     void SelectOnline(int line);
-    // The Join button: the online game selected, or else the local one.
-    void JoinSelected();
+    // The Join (or Watch) button: the online game selected, or else the local one.
+    void JoinSelected(bool watch = false);
     // "Name (players/tables) host:port".
     static std::string OnlineLine(const OnlineGame& game);
 

@@ -59,6 +59,8 @@ void CMainMenu::Draw(IDialogContext& context, int screenWidth, int screenHeight)
             CentredText("Mivara");
             ImGui::Separator();
         }
+        if (watching_ && !closed_ && DialogButton(TAKE_TABLE, ImVec2(TEXT_BUTTON_WIDTH, 0.0f)))
+            TakeTable(context);
         for (int i = 0; i < BUTTONS && !closed_; ++i) {
             const char* label = BUTTON_TABLE[i].label;
             if (i == MULTIPLAYER && connected_) label = "Disconnect";
@@ -99,6 +101,12 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
         case EXIT: context.GiveCommand(MODE_QUIT); break;
         default: return;
     }
+    Close(context);
+}
+
+void CMainMenu::TakeTable(IDialogContext& context) {
+    if (closed_ || asking_ || !watching_) return;
+    context.GiveCommand(MODE_TAKE_TABLE);
     Close(context);
 }
 

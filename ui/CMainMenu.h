@@ -22,6 +22,10 @@ public:
 
     // A solo game is paused under the menu: Single Player asks before throwing it away.
     void SetGameInProgress(bool on) { gameInProgress_ = on; }
+    // Watching a network game: a Take a Table button above the others.
+    void SetWatching(bool on) { watching_ = on; }
+    static constexpr const char* TAKE_TABLE = "Take a Table";
+    void TakeTable(IDialogContext& context);
     static constexpr const char* NEW_GAME_CAPTION = "Single Player";
     static constexpr const char* NEW_GAME_QUESTION =
         "A game is in progress. Abandon it and start a new one?";
@@ -54,5 +58,6 @@ private:
     CMenuPicture title_;
     bool closed_ = false;
     bool gameInProgress_ = false;
+    bool watching_ = false;
     bool asking_ = false;  // the question over the menu waits for its answer
 };

@@ -34,3 +34,5 @@ constexpr int MODE_REPLAYS = 21;
 constexpr int MODE_WATCH_REPLAY = 22;
 // The window's settings (framed window, whole-number scaling) changed: the window takes them up.
 constexpr int MODE_DISPLAY = 23;
+// A watcher of a network game asks for a free table (it plays from the next round).
+constexpr int MODE_TAKE_TABLE = 24;

@@ -130,7 +130,7 @@ menu_x=645; multi_y=461; exit_y=767         # main menu: Multiplayer, Exit
 host_y=464; join_y=512                      # multiplayer menu: Host Game, Join Game
 address_x=688; address_y=399                # join dialog: the IP address edit
 search_x=419; search_y=437                  # ... Start Search
-join_x=694; join_y2=725                     # ... Join
+join_x=640; join_y2=725                     # ... Join (Cancel, Join, Watch)
 launch_x=342; launch_y=638                  # the game screen's launch button
 chat_x=490; chat_y=783                      # ... and its chat line
 

@@ -8,6 +8,7 @@ TEST(JoinAddress, TakenFromOurLinkOnly) {
     struct Case {
         const char* argument;
         const char* address;
+        bool watch = false;
     } cases[] = {
         {"mivara://192.168.1.20/", "192.168.1.20"},
         {"mivara://192.168.1.20", "192.168.1.20"},  // no closing slash in argv
@@ -23,10 +24,17 @@ TEST(JoinAddress, TakenFromOurLinkOnly) {
         {"mivara://x", ""},  // a link cut short: the main menu opens
         {"mivara://x/", ""},
         {"mivara://ab/", "ab"},
+        {"mivara://host:24680/?watch", "host:24680", true},
+        {"mivara://host?watch", "host", true},
+        {"mivara://?watch", ""},
+        {"mivara://host/?watch;ls", ""},
+        {"mivara://host/?watcher", ""},
+        {"mivara://host/x?watch", ""},
     };
     for (const Case& c : cases) {
         const char* argv[] = {"mivara", c.argument};
         EXPECT_EQ(JoinAddressFromArguments(2, argv), c.address) << c.argument;
+        EXPECT_EQ(JoinLinkWatches(2, argv), c.watch) << c.argument;
     }
     const char* alone[] = {"mivara"};
     EXPECT_EQ(JoinAddressFromArguments(1, alone), "");
