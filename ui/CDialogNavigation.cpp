@@ -44,7 +44,7 @@ bool CDialogNavigation::Queue(const SDL_Event& event) {
 
 void CDialogNavigation::Clear() {
     queue_.clear();
-    madePress_ = activate_ = down_ = up_ = left_ = right_ = false;
+    madePress_ = activate_ = down_ = up_ = left_ = right_ = back_ = false;
 }
 
 CDialogNavigation::Keys CDialogNavigation::Feed() {

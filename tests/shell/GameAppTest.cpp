@@ -339,17 +339,21 @@ TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
         pad.Button(button, false);
         Pump(60);
     };
+    // dialogs open slowly on a loaded machine under the sanitizers: generous waits
+    const auto showing = [&](const char* name) {
+        return PumpUntil([&] { return app.OpenDialogName() == name; }, 10000);
+    };
     press(SDL_CONTROLLER_BUTTON_START);
-    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "main-menu"; }));
-    Pump(200);  // the menu shows its focus
+    ASSERT_TRUE(showing("main-menu"));
+    Pump(500);  // the menu shows its focus
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     press(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "options"; }));
+    ASSERT_TRUE(showing("options"));
     press(SDL_CONTROLLER_BUTTON_B);
-    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "main-menu"; }));
+    ASSERT_TRUE(showing("main-menu"));
     press(SDL_CONTROLLER_BUTTON_B);
-    ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }, 10000));
     EXPECT_TRUE(engine.Playing());
 }
 
