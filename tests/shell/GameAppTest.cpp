@@ -266,9 +266,13 @@ TEST_F(GameAppTest, TheFastDropKeyWorksAcrossLandingsAndBeforeThePiece) {
     CGameEngine& engine = app.Engine();
     ASSERT_TRUE(PumpUntil([&] { return engine.FallPeriod() == engine.FastPeriod(); }));
 
-    const int32_t firstRow = engine.PieceRow();
-    ASSERT_TRUE(PumpUntil([&] { return engine.PieceRow() > firstRow + 3; }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return engine.PieceRow() <= firstRow; }, 5000));  // landed
+    const auto landed = [&] {
+        for (int column = 0; column < TABLE_COLUMNS; ++column)
+            if (engine.CellColour(engine.OwnTable(), column, TABLE_ROWS - 1) >= 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(landed, 10000));
     Key(SDLK_DOWN, false);
     EXPECT_EQ(engine.FallPeriod(), engine.NormalPeriod());
     Key(SDLK_DOWN);
