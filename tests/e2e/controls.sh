@@ -24,9 +24,10 @@ settings="$XDG_CONFIG_HOME/mivara/settings.ini"
 source "$(dirname "$0")/common.sh"
 
 # Screen points on the 1280 x 1024 screen (the 800 x 600 game screen centred): the main
-# menu's buttons, and in Options the Controls tab, the keys of Move left and Rotate, OK.
+# menu's buttons; in Options the Controls tab where the General page puts it, then, on the
+# Controls page (the dialog takes that page's size), the keys of Move left and Rotate, OK.
 menu_x=645; single_y=410; options_y=512; exit_y=767
-tab_x=611; tab_y=288; key_x=670; left_y=388; rotate_y=462; ok_x=584; ok_y=752
+tab_x=594; tab_y=313; key_x=670; left_y=388; rotate_y=462; ok_x=584; ok_y=752
 
 start() {
   rm -f "$MIVARA_STATE_FILE"
@@ -34,8 +35,10 @@ start() {
   wait_for dialogName main-menu 15 || fail "the main menu does not show"
   sleep 1
 }
-# press KEY: held long enough for a frame to see it, as a finger would
-press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.4; }
+# press KEY: held long enough for a frame to see it, as a finger would, on a busy machine too
+press() { xdotool keydown "$1"; sleep 0.4; xdotool keyup "$1"; sleep 0.6; }
+# tap KEY: in a game, short of the held keys' repeat
+tap() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.4; }
 solo() {
   click $menu_x $single_y
   wait_for playing 1 5 || fail "Single Player starts no game"
@@ -54,11 +57,11 @@ start
 click $menu_x $options_y
 wait_for dialogName options 5 || fail "Options does not open"
 sleep 0.5
-click $tab_x $tab_y; sleep 0.5
+click $tab_x $tab_y; sleep 1
 shot 1-controls
-click $key_x $left_y; sleep 0.3
+click $key_x $left_y; sleep 0.8
 press j
-click $key_x $rotate_y; sleep 0.3
+click $key_x $rotate_y; sleep 0.8
 press j
 shot 2-refused
 grep -q "^dialog=1" "$MIVARA_STATE_FILE" || fail "no message"
@@ -73,7 +76,7 @@ for run in first restarted; do
   column=$(state pieceColumn)
   xdotool key Left; sleep 0.4
   [ "$(state pieceColumn)" = "$column" ] || fail "$run: the left arrow still moves the piece"
-  press j
+  tap j
   [ "$(state pieceColumn)" = "$((column - 1))" ] || fail "$run: J does not move the piece left"
   shot "3-playing-$run"
   quit
