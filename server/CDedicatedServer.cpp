@@ -36,6 +36,7 @@ CDedicatedServer::CDedicatedServer(const ServerConfig& c, CServerLog& serverLog,
         services.gameLimits.castsPerSecond = config.castsPerSecond;
         services.gameLimits.castBurst = config.castsPerSecond;
     }
+    services.gameLimits.maxWatchers = config.watchers;
     if (config.connectionsPerAddress > 0)
         services.transportLimits.maxPeersPerAddress =
             static_cast<size_t>(config.connectionsPerAddress);

@@ -29,6 +29,7 @@ struct ServerConfig {
     double chatSeconds = 5;             // ... in this many seconds
     int32_t castsPerSecond = 0;         // 0: the game server's own limit
     int32_t connectionsPerAddress = 0;  // 0: the transport's own limit
+    int32_t watchers = 8;               // watchers per room at once (0 to 16)
     bool console = true;                // read commands from standard input
 
     // Rooms with their ports given (consecutive from firstPort where unset).

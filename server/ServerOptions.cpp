@@ -115,6 +115,8 @@ bool SetServerValue(ServerConfig& c, const std::string& key, const std::string& 
         return ToInt(value, 0, 10000, c.castsPerSecond);
     if (key == "connections_per_address")
         return ToInt(value, 0, 1000, c.connectionsPerAddress);
+    if (key == "watchers")
+        return ToInt(value, 0, 16, c.watchers);
     if (key == "console")
         return ToBool(value, c.console);
     return false;
@@ -248,6 +250,8 @@ Limits:
                             server's own limit)
   --connections-per-address N  players at once from one address (default: the
                             transport's own limit)
+  --watchers N              people who may watch a room at once, 0 to 16 (default 8);
+                            watchers take no table
 
 Operation:
   --config FILE             read settings and rooms from an INI file (see below); the
@@ -261,7 +265,7 @@ name or number), quit. SIGTERM and SIGINT close every room (the players are told
 end the server with status 0. Every event is one line on standard error.
 
 The INI file: a [server] section with list_server, first_port, countdown, pause,
-heartbeat, chat_limit (LINES/SECONDS), cast_limit, connections_per_address, console
+heartbeat, chat_limit (LINES/SECONDS), cast_limit, connections_per_address, watchers, console
 (yes/no), and the room defaults tables, bots, bot_level, public (yes/no); then one
 section per room, [room NAME] or [room] with name=, and tables, port, bots, bot_level,
 public. Lines starting with ; or # are comments.
@@ -324,6 +328,7 @@ bool ParseServerCommandLine(int argc, const char* const* argv, ServerConfig& con
                 {"--chat-limit", "chat_limit"},
                 {"--cast-limit", "cast_limit"},
                 {"--connections-per-address", "connections_per_address"},
+                {"--watchers", "watchers"},
             };
             auto it = keys.find(option);
             if (it == keys.end()) {

@@ -134,6 +134,9 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case GameEventType::TABLE_COUNT:
             host.SetTableCount(r.a1);
             LayoutGameScreen();
+            // The names of those already seated came before the layout; a player's own seat
+            // shows them all again, a watcher has none to wait for.
+            RefreshPlayerNames();
             break;
         case GameEventType::SPELL_CAST:
             SpellCast(r.a1, r.a2, r.a3);

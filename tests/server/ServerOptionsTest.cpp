@@ -52,7 +52,7 @@ TEST(ServerOptions, RoomsGetNamesAndConsecutivePorts) {
 
     Parsed timing =
         Parse({"--countdown", "2.5", "--pause", "0", "--heartbeat", "0.5", "--chat-limit", "3/10",
-               "--cast-limit", "12", "--connections-per-address", "4", "--list-server",
+               "--cast-limit", "12", "--connections-per-address", "4", "--watchers", "2", "--list-server",
                "list.example.org:81", "--no-console"});
     ASSERT_TRUE(timing.ok) << timing.error;
     EXPECT_DOUBLE_EQ(timing.config.countdownSeconds, 2.5);
@@ -62,6 +62,7 @@ TEST(ServerOptions, RoomsGetNamesAndConsecutivePorts) {
     EXPECT_DOUBLE_EQ(timing.config.chatSeconds, 10);
     EXPECT_EQ(timing.config.castsPerSecond, 12);
     EXPECT_EQ(timing.config.connectionsPerAddress, 4);
+    EXPECT_EQ(timing.config.watchers, 2);
     EXPECT_EQ(timing.config.listServer, "list.example.org:81");
     EXPECT_FALSE(timing.config.console);
     EXPECT_TRUE(Parse({"--help"}).help);
@@ -81,6 +82,7 @@ TEST(ServerOptions, BadValuesAreRefusedWithTheOption) {
                                                {"--heartbeat", "0"},
                                                {"--chat-limit", "5"},
                                                {"--chat-limit", "5/0"},
+                                               {"--watchers", "17"},
                                                {"--list-server", "evil.org/path"},
                                                {"--name", ""},
                                                {"--rooms"},
@@ -158,7 +160,7 @@ TEST(ServerOptions, HelpExplainsEveryOptionAndTheIniFile) {
                                "--private",    "--countdown",
                                "--pause",      "--list-server",
                                "--heartbeat",  "--chat-limit",
-                               "--cast-limit", "--connections-per-address",
+                               "--cast-limit", "--connections-per-address", "--watchers",
                                "--config",     "--no-console",
                                "--help",       "status",
                                "say TEXT",     "kick NAME",
