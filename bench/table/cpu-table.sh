@@ -84,27 +84,28 @@ busy() {
 }
 # The dialogs see the pointer arrive before the button goes down, as a hand would do it.
 click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; }
-# point X Y: where a point of the 800 x 600 game screen is on a W x H display, centred or
-# stretched.
+# point X Y: where a point of the 800 x 600 game screen is on a W x H display: centred at
+# its own size, or scaled to fit keeping its shape (stretched).
 point() {
-  if [ "$stretched" = 1 ]; then echo $(($1 * W / 800)) $(($2 * H / 600))
-  else echo $(($1 + (W - 800) / 2)) $(($2 + (H - 600) / 2)); fi
+  awk -v x="$1" -v y="$2" -v w="$W" -v h="$H" -v fit="$stretched" 'BEGIN {
+    s = 1; if (fit == 1) { s = w / 800; if (h / 600 < s) s = h / 600 }
+    printf "%d %d", (w - 800 * s) / 2 + x * s, (h - 600 * s) / 2 + y * s }'
 }
 menu_up() { wait_for dialogName main-menu 15 && sleep 1; }
 
 solo() {
   launch "Strech=$stretched"
   menu_up || return 1
-  click $(point 405 233)
+  click $(point 405 198)
   wait_for playing 1 10 && sleep 1
 }
 menu_idle() { launch; menu_up; }
 dialog_open() {
   launch
   menu_up || return 1
-  click $(point 405 281)
+  click $(point 405 249)
   wait_for dialogName multiplayer 10 && sleep 0.5 || return 1
-  click $(point 405 252)
+  click $(point 405 247)
   wait_for dialogName host 10 && sleep 1
 }
 network() {
