@@ -6,16 +6,6 @@
 #include "SpellCatalogue.h"
 
 namespace {
-// Spell kinds whose use depends on our table.
-constexpr int32_t REMOVE_ROW = 8;
-constexpr int32_t SMALL_BOMB = 9;
-constexpr int32_t LUNAR_GRAVITY = 12;
-constexpr int32_t COLOUR_REMOVER = 17;
-constexpr int32_t MAXI_BOMB = 18;
-constexpr int32_t ACID_RAIN = 19;
-constexpr int32_t REMOVE_FOUR_ROWS = 23;
-constexpr int32_t HELP = 24;
-constexpr int32_t METEORITE = 27;
 constexpr int HIGH_TABLE = 7;      // the height from which a helping spell is worth casting
 constexpr int CROWDED = 12;        // blocks that make recolouring into pairs worth it
 
@@ -44,23 +34,23 @@ int CSpellTactics::Leader(const std::vector<OpponentTable>& opponents) {
 
 bool CSpellTactics::HelpsNow(int32_t kind, const CBotBoard& own) {
     const int height = MaxHeight(own);
-    switch (kind) {
-    case REMOVE_ROW:
-    case REMOVE_FOUR_ROWS: {
+    switch (static_cast<SpellKind>(kind)) {
+    case SpellKind::REMOVE_ROW:
+    case SpellKind::REMOVE_FOUR_ROWS: {
         bool bottomRow = false;
         for (int x = 0; x < CBotBoard::COLUMNS; ++x)
             bottomRow |= own.Code(x, CBotBoard::ROWS - 1) != CBotBoard::EMPTY;
-        return bottomRow && height >= HIGH_TABLE - (kind == REMOVE_FOUR_ROWS ? 1 : 0);
+        return bottomRow && height >= HIGH_TABLE - (kind == SpellKind::REMOVE_FOUR_ROWS ? 1 : 0);
     }
-    case SMALL_BOMB:
-    case MAXI_BOMB:
-    case COLOUR_REMOVER:
-    case ACID_RAIN:
-    case LUNAR_GRAVITY:
+    case SpellKind::SMALL_BOMB:
+    case SpellKind::MAXI_BOMB:
+    case SpellKind::COLOUR_REMOVER:
+    case SpellKind::ACID_RAIN:
+    case SpellKind::LUNAR_GRAVITY:
         return height >= HIGH_TABLE;
-    case HELP:
+    case SpellKind::HELP:
         return own.BlockCount() >= CROWDED;
-    case METEORITE: {
+    case SpellKind::METEOR: {
         int middle = 0;
         for (int x = 2; x <= 4; ++x) middle = std::max(middle, own.Height(x));
         return middle >= HIGH_TABLE - 1;

@@ -54,9 +54,9 @@ std::vector<int> CReplayPlayer::Tables() const {
     std::set<int> tables;
     if (ownTable_ >= 0) tables.insert(ownTable_);
     for (const ReplayRecord& r : file_.records) {
-        if (r.kind == ReplayRecordKind::Snapshot && r.table >= 0 && r.table < 16) tables.insert(r.table);
+        if (r.kind == ReplayRecordKind::Snapshot && r.table >= 0 && r.table < TABLE_COUNT) tables.insert(r.table);
         if (r.kind == ReplayRecordKind::GameEvent && r.event.type == GameEventType::SEAT_TAKEN &&
-            r.event.a1 >= 0 && r.event.a1 < 16)
+            r.event.a1 >= 0 && r.event.a1 < TABLE_COUNT)
             tables.insert(r.event.a1);
     }
     return {tables.begin(), tables.end()};

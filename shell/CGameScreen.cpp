@@ -18,6 +18,7 @@
 #include "CTableOverlay.h"
 #include "CTextElement.h"
 #include "FallbackText.h"
+#include "SpellCatalogue.h"
 #include "IGameScreenHost.h"
 #include "IModeCommands.h"
 #include "ISoundSink.h"
@@ -216,13 +217,13 @@ void CGameScreen::ShowGameOver(bool won) {
 void CGameScreen::SpellOnUs(int32_t kind, int32_t milliseconds) {
     if (skin.SpellText(kind).name.empty()) return;
     // Crazy bloX and Vortex run on the view's own clocks: their lines follow those.
-    if (kind == 21 || kind == 25) return;
+    if (kind == SpellKind::CRAZY_BLOCKS || kind == SpellKind::VORTEX) return;
     // The two gravities replace each other; a spell again runs its time anew.
-    const bool gravity = kind == 12 || kind == 13;
+    const bool gravity = kind == SpellKind::LUNAR_GRAVITY || kind == SpellKind::MARS_GRAVITY;
     spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),
                                     [&](const SpellOnPlayer& s) {
                                         return s.kind == kind ||
-                                               (gravity && (s.kind == 12 || s.kind == 13));
+                                               (gravity && (s.kind == SpellKind::LUNAR_GRAVITY || s.kind == SpellKind::MARS_GRAVITY));
                                     }),
                      spellsOnUs.end());
     const bool timed = milliseconds > 0;

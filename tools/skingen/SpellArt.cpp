@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Art.h"
+#include "SpellCatalogue.h"
 
 namespace {
 
@@ -54,15 +55,15 @@ Sdf Heart(float cx, float cy, float r) {
 
 Sdf SpellSymbol(int kind, float cx, float cy, float r) {
     const float w = std::max(0.55f, r * 0.16f);  // half thickness of a stroke
-    switch (kind) {
-        case 7:  // Add row: a plus over a row
+    switch (static_cast<SpellKind>(kind)) {
+        case SpellKind::ADD_ROW:  // Add row: a plus over a row
             return Union(Plus(cx, cy - r * 0.3f, r * 0.5f, w),
                          Bar(cx, cy + r * 0.65f, r * 0.8f, w));
-        case 8:  // Remove row: a minus over a row
+        case SpellKind::REMOVE_ROW:  // Remove row: a minus over a row
             return Union(Bar(cx, cy - r * 0.3f, r * 0.5f, w), Bar(cx, cy + r * 0.65f, r * 0.8f, w));
-        case 9:  // Small bomb
+        case SpellKind::SMALL_BOMB:  // Small bomb
             return Bomb(cx, cy, r * 0.75f, w * 0.8f);
-        case 10:  // Mirror: two halves facing each other across a line
+        case SpellKind::MIRROR:  // Mirror: two halves facing each other across a line
             return Union(Union(Polygon({{cx - r * 0.2f, cy - r * 0.6f},
                                         {cx - r * 0.2f, cy + r * 0.6f},
                                         {cx - r * 0.9f, cy}}),
@@ -70,18 +71,18 @@ Sdf SpellSymbol(int kind, float cx, float cy, float r) {
                                         {cx + r * 0.2f, cy + r * 0.6f},
                                         {cx + r * 0.9f, cy}})),
                          Segment(cx, cy - r * 0.9f, cx, cy + r * 0.9f, w * 0.6f));
-        case 11:  // Milk shake: a zigzag
+        case SpellKind::MILK_SHAKE:  // Milk shake: a zigzag
             return Union(
                 Union(Segment(cx - r * 0.8f, cy + r * 0.3f, cx - r * 0.3f, cy - r * 0.4f, w),
                       Segment(cx - r * 0.3f, cy - r * 0.4f, cx + r * 0.2f, cy + r * 0.4f, w)),
                 Segment(cx + r * 0.2f, cy + r * 0.4f, cx + r * 0.8f, cy - r * 0.3f, w));
-        case 12:  // Lunar gravity: a crescent
+        case SpellKind::LUNAR_GRAVITY:  // Lunar gravity: a crescent
             return Subtract(Circle(cx, cy, r * 0.85f),
                             Circle(cx + r * 0.4f, cy - r * 0.2f, r * 0.7f));
-        case 13:  // Mars gravity: a heavy arrow down
+        case SpellKind::MARS_GRAVITY:  // Mars gravity: a heavy arrow down
             return Union(Segment(cx, cy - r * 0.85f, cx, cy + r * 0.1f, w * 1.3f),
                          Polygon({{cx - r * 0.7f, cy}, {cx + r * 0.7f, cy}, {cx, cy + r * 0.9f}}));
-        case 14:  // LSD: arrows swapped
+        case SpellKind::LSD:  // LSD: arrows swapped
             return Union(
                 Union(
                     Segment(cx - r * 0.7f, cy - r * 0.35f, cx + r * 0.5f, cy - r * 0.35f, w * 0.8f),
@@ -92,7 +93,7 @@ Sdf SpellSymbol(int kind, float cx, float cy, float r) {
                       Polygon({{cx - r * 0.9f, cy + r * 0.4f},
                                {cx - r * 0.35f, cy - r * 0.05f},
                                {cx - r * 0.35f, cy + r * 0.85f}})));
-        case 15: {  // Remove 5 powers: five dots struck out
+        case SpellKind::REMOVE_POWERS: {  // Remove 5 powers: five dots struck out
             Sdf dots = Circle(cx, cy, r * 0.18f);
             for (int i = 0; i < 4; ++i) {
                 const float dx = (i % 2 ? 1 : -1) * r * 0.55f, dy = (i < 2 ? -1 : 1) * r * 0.55f;
@@ -101,49 +102,49 @@ Sdf SpellSymbol(int kind, float cx, float cy, float r) {
             return Union(dots, Segment(cx - r * 0.85f, cy + r * 0.85f, cx + r * 0.85f,
                                        cy - r * 0.85f, w * 0.7f));
         }
-        case 16:  // Rain: three drops
+        case SpellKind::RAIN:  // Rain: three drops
             return Union(Union(Drop(cx - r * 0.5f, cy - r * 0.3f, r * 0.45f),
                                Drop(cx + r * 0.5f, cy - r * 0.3f, r * 0.45f)),
                          Drop(cx, cy + r * 0.45f, r * 0.45f));
-        case 17:  // Colour remover: a ring with a slash
+        case SpellKind::COLOUR_REMOVER:  // Colour remover: a ring with a slash
             return Union(Ring(cx, cy, r * 0.8f, w * 1.2f),
                          Segment(cx - r * 0.6f, cy + r * 0.6f, cx + r * 0.6f, cy - r * 0.6f, w));
-        case 18:  // Maxi bomb
+        case SpellKind::MAXI_BOMB:  // Maxi bomb
             return Bomb(cx, cy, r, w);
-        case 19:  // Acid rain: one big drop
+        case SpellKind::ACID_RAIN:  // Acid rain: one big drop
             return Drop(cx, cy, r * 0.95f);
-        case 20: {  // Random start: a die
+        case SpellKind::RANDOM_START: {  // Random start: a die
             const Box die{cx - r * 0.8f, cy - r * 0.8f, cx + r * 0.8f, cy + r * 0.8f};
             return Subtract(RoundRect(die, r * 0.2f),
                             Union(Union(Circle(cx - r * 0.4f, cy - r * 0.4f, r * 0.16f),
                                         Circle(cx, cy, r * 0.16f)),
                                   Circle(cx + r * 0.4f, cy + r * 0.4f, r * 0.16f)));
         }
-        case 21:  // Crazy bloX: a lightning bolt
+        case SpellKind::CRAZY_BLOCKS:  // Crazy bloX: a lightning bolt
             return Polygon({{cx + r * 0.2f, cy - r},
                             {cx - r * 0.6f, cy + r * 0.1f},
                             {cx - r * 0.05f, cy + r * 0.1f},
                             {cx - r * 0.25f, cy + r},
                             {cx + r * 0.6f, cy - r * 0.15f},
                             {cx + r * 0.05f, cy - r * 0.15f}});
-        case 22:  // Add 4 rows: four rows and a plus
+        case SpellKind::ADD_FOUR_ROWS:  // Add 4 rows: four rows and a plus
             return Union(Plus(cx - r * 0.45f, cy - r * 0.45f, r * 0.35f, w * 0.8f),
                          Union(Union(Bar(cx + r * 0.35f, cy - r * 0.6f, r * 0.45f, w * 0.6f),
                                      Bar(cx + r * 0.35f, cy - r * 0.2f, r * 0.45f, w * 0.6f)),
                                Union(Bar(cx, cy + r * 0.25f, r * 0.8f, w * 0.6f),
                                      Bar(cx, cy + r * 0.65f, r * 0.8f, w * 0.6f))));
-        case 23:  // Remove 4 rows: four rows and a minus
+        case SpellKind::REMOVE_FOUR_ROWS:  // Remove 4 rows: four rows and a minus
             return Union(Bar(cx - r * 0.45f, cy - r * 0.45f, r * 0.35f, w * 0.8f),
                          Union(Union(Bar(cx + r * 0.35f, cy - r * 0.6f, r * 0.45f, w * 0.6f),
                                      Bar(cx + r * 0.35f, cy - r * 0.2f, r * 0.45f, w * 0.6f)),
                                Union(Bar(cx, cy + r * 0.25f, r * 0.8f, w * 0.6f),
                                      Bar(cx, cy + r * 0.65f, r * 0.8f, w * 0.6f))));
-        case 24:  // Help: a heart
+        case SpellKind::HELP:  // Help: a heart
             return Heart(cx, cy, r * 0.9f);
-        case 25:  // Vortex: rings round a centre
+        case SpellKind::VORTEX:  // Vortex: rings round a centre
             return Union(Union(Ring(cx, cy, r * 0.9f, w * 0.8f), Ring(cx, cy, r * 0.5f, w * 0.8f)),
                          Circle(cx, cy, r * 0.16f));
-        case 26:  // Xtasy: an eight-pointed star
+        case SpellKind::XTASY:  // Xtasy: an eight-pointed star
             return Stars(cx, cy, r * 0.95f, 0.45f, 8);
         default:  // Meteorit: a ball with its trail
             return Union(

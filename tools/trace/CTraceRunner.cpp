@@ -2,11 +2,13 @@
 
 #include <limits>
 
+#include "SpellCatalogue.h"
+
 namespace {
 
 constexpr int64_t INT32_LOW = std::numeric_limits<int32_t>::min();
 constexpr int64_t INT32_HIGH = std::numeric_limits<int32_t>::max();
-constexpr int64_t LAST_BLOCK_CODE = 27;  // colours 0..6 and spell blocks 7..27
+constexpr int64_t LAST_BLOCK_CODE = LAST_SPELL;  // colours 0..6 and spell blocks 7..27
 
 bool InRange(const TraceCommand& c, size_t i, int64_t low, int64_t high, const char* what,
              std::string& error) {
