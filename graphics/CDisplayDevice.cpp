@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "BmpFiles.h"
 #include "CMessageBoxes.h"
 #include "FallbackText.h"
 #include "FontLibrary.h"
@@ -636,7 +637,7 @@ GfxResult CDisplayDevice::BlitZoomedX(int x, int y, int p, CDrawSurface* s) {
 // ---- surfaces from files and text ----
 
 std::unique_ptr<CDrawSurface> CDisplayDevice::CreateSurfaceFromBitmap(const std::string& path) {
-    SDL_Surface* bitmap = SDL_LoadBMP(path.c_str());
+    SDL_Surface* bitmap = LoadBmpFile(path);
     if (!bitmap) return nullptr;
     auto surface = std::make_unique<CDrawSurface>();
     if (GfxFailed(surface->Create(this, bitmap->w, bitmap->h)) ||

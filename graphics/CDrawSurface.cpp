@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BmpFiles.h"
 #include "FallbackText.h"
 #include "FontLibrary.h"
 #include "Utf8Text.h"
@@ -154,7 +155,7 @@ GfxResult CDrawSurface::DrawBitmap(SDL_Surface* bitmap, int sx, int sy, int sw, 
 }
 
 GfxResult CDrawSurface::ReloadBitmap(const std::string& path) {
-    SDL_Surface* bitmap = SDL_LoadBMP(path.c_str());
+    SDL_Surface* bitmap = LoadBmpFile(path);
     if (!bitmap) return GFX_FAIL;
     const GfxResult r = DrawBitmap(bitmap, 0, 0, bitmap->w, bitmap->h);
     SDL_FreeSurface(bitmap);

@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "FileReading.h"
+
 namespace fonts {
 namespace {
 
@@ -81,6 +83,7 @@ FontRef OpenFile(const std::string& file, int index, int height, int style) {
     if (auto it = cache.find(key); it != cache.end())
         if (FontRef font = it->second.lock()) return font;
     const int pt = height < 0 ? -height : std::max(height, 1);
+    if (!PlainFileUpTo(file, MAX_FONT_FILE_BYTES)) return nullptr;
     TTF_Font* raw = TTF_OpenFontIndex(file.c_str(), pt, index);
     if (!raw) return nullptr;
     if (height > 0) FitCellHeight(raw, height);
@@ -100,6 +103,7 @@ void WarmUp() {
 }
 
 bool AddFontFile(const std::string& path) {
+    if (!PlainFileUpTo(path, MAX_FONT_FILE_BYTES)) return false;  // as if it were missing
     std::scoped_lock lock(mutex);
     int& holders = addedFiles[path];
     if (holders++ > 0) return true;

@@ -25,6 +25,9 @@ struct PixelBuffer {
 
 // Pictures wider or taller than this are refused.
 constexpr int MAX_PICTURE_SIDE = 16384;
+// BMP pictures of more pixels than this are refused (a screen of 4096 × 2048): a skin's
+// largest picture is its background, the size of the screen.
+constexpr int64_t MAX_PICTURE_PIXELS = int64_t(1) << 23;
 
 // Decodes the file (by the last three characters of the name, without case: "jpg" JPEG,
 // anything else Netpbm) into `target`. 1 when a picture was made; 0 leaves it empty.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "BmpFiles.h"
 #include "CDataFolders.h"
 #include "CGameApp.h"
 #include "CGameScreen.h"
@@ -191,7 +192,7 @@ bool CGameApp::CreateMainWindow() {
     if (!window) return false;
     if (desktopWidth <= 0) desktopWidth = w, desktopHeight = h;
     // The game's own icon for the task bar and the window's title; none when it is missing.
-    if (SdlSurface icon{SDL_LoadBMP((programFolder + "/media/icon.bmp").c_str())}) {
+    if (SdlSurface icon{LoadBmpFile(programFolder + "/media/icon.bmp")}) {
         SDL_SetWindowIcon(window.get(), icon.get());
     }
     return true;

@@ -1,21 +1,17 @@
 #include "CModuleStream.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <vector>
 
+#include "FileReading.h"
+
 std::unique_ptr<CModuleStream> CModuleStream::Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return nullptr;
-    const std::vector<char> data((std::istreambuf_iterator<char>(file)),
-                                 std::istreambuf_iterator<char>());
-    if (data.empty())
+    const auto data = ReadFileUpTo(path, MAX_MUSIC_FILE_BYTES);
+    if (!data || data->empty())
         return nullptr;
     try {
-        auto module = std::make_unique<openmpt::module>(data);
+        auto module = std::make_unique<openmpt::module>(*data);
         module->set_repeat_count(-1);  // background music loops until it is stopped
         return std::unique_ptr<CModuleStream>(new CModuleStream(std::move(module)));
     } catch (...) {

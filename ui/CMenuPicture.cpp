@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include "BmpFiles.h"
+
 SDL_Texture* CMenuPicture::Get(SDL_Renderer* renderer) {
     if (texture_ || tried_ || !renderer) return texture_;
     tried_ = true;
-    SDL_Surface* surface = SDL_LoadBMP(path_.c_str());
+    SDL_Surface* surface = LoadBmpFile(path_);
     if (!surface) return nullptr;
     texture_ = SDL_CreateTextureFromSurface(renderer, surface);
     if (texture_) {

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "FileReading.h"
+
 namespace {
 
 // Where fonts-dejavu-core puts the face, for a fontconfig whose cache does not know it.
@@ -57,10 +59,9 @@ bool Readable(const char* path) { return std::ifstream(path, std::ios::binary).g
 // The file's bytes in memory ImGui may free, or null when it is not a TrueType or OpenType
 // font: ImGui asserts on data it cannot read instead of failing.
 void* LoadFontData(const std::string& path, int& size) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12) return nullptr;
+    const auto read = ReadFileUpTo(path, MAX_FONT_FILE_BYTES);
+    if (!read || read->size() < 12) return nullptr;
+    const std::vector<uint8_t>& bytes = *read;
     const unsigned char* head = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool font = (head[0] == 0 && head[1] == 1 && head[2] == 0 && head[3] == 0) ||
                       std::memcmp(head, "true", 4) == 0 || std::memcmp(head, "OTTO", 4) == 0 ||

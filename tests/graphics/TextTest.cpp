@@ -1,11 +1,13 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "CInputLine.h"
 #include "CMessageZone.h"
 #include "CTextElement.h"
+#include "FileReading.h"
 #include "FontLibrary.h"
 #include "GfxFixture.h"
 
@@ -121,6 +123,14 @@ TEST_F(TextTest, AFontFileIsAddedForTheElementsLifetime) {
     EXPECT_TRUE(AppFontsHold(path));  // b still holds it
     RemoveFromDrawList(lists, b);
     EXPECT_FALSE(AppFontsHold(path));
+    // A font file larger than any real one is taken for a missing one.
+    const std::string padded = TempPath("Padded.ttf");
+    std::filesystem::copy_file(path, padded);
+    std::filesystem::resize_file(padded, MAX_FONT_FILE_BYTES + 1);
+    auto* d = AddToDrawList(lists, MakeElement<CTextElement>(), true);
+    d->SetFont(padded, "DejaVu Sans Mono", 16, false, false);
+    EXPECT_FALSE(AppFontsHold(padded));
+    RemoveFromDrawList(lists, d);
     // A file that is not a font is ignored.
     auto* c = AddToDrawList(lists, MakeElement<CTextElement>(), true);
     c->SetFont(WriteFile("bad.ttf", "nothing"), "NULL", 0, false, false);

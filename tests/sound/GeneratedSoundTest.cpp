@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CModuleStream.h"
+#include "FileReading.h"
 #include "CMusicPicker.h"
 
 namespace {
@@ -138,6 +140,22 @@ TEST(GeneratedMusic, EveryShippedPieceLoadsLoopsAndStaysInRange) {
             EXPECT_LT(Peak(block), 0.95);
         }
     }
+}
+
+TEST(GeneratedMusic, AModuleLargerThanAnyRealOneIsNoMusic) {
+    const std::vector<std::string> pieces = CMusicPicker::ListModuleFiles(MEDIA);
+    ASSERT_FALSE(pieces.empty());
+    char folder[] = "/tmp/mivara-music-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string padded = std::string(folder) + "/padded.it";
+    std::filesystem::copy_file(MEDIA + "/" + pieces[0], padded);
+    // The same piece with room to spare still plays; padded past the limit (a hole in the
+    // file, no disk space) it is not read at all.
+    std::filesystem::resize_file(padded, 1u << 20);
+    EXPECT_TRUE(CModuleStream::Load(padded));
+    std::filesystem::resize_file(padded, MAX_MUSIC_FILE_BYTES + 1);
+    EXPECT_FALSE(CModuleStream::Load(padded));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
