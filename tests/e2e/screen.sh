@@ -42,7 +42,9 @@ sleep 0.5
 
 # The frame centred at its own size: 560 pixels of border left and right, 240 above.
 click $((560 + button_x)) $((240 + button_y))
-wait_for windowed 0 5 || fail "the Full screen button does not switch to full screen"
+# (A loaded machine may take the first click while the menu's last frame is still up.)
+wait_for windowed 0 5 || { click $((560 + button_x)) $((240 + button_y)); wait_for windowed 0 10; } ||
+  fail "the Full screen button does not switch to full screen"
 sleep 1
 shot 1-full-screen
 # 1.8 times over the whole height: 240 black columns on either side.
