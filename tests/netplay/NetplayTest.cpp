@@ -516,9 +516,11 @@ TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
     const auto start = std::chrono::steady_clock::now();
     const GameBytes mirror = BuildGame(GameMessage{0, GM_CAST, 10, bob.Table() + 1, 0, 0, 0});
     const ChatBytes line = BuildChat(ChatMessage{0, "spam"});
-    for (int i = 0; i < 3000; ++i) {
+    // (Within what the server lets one peer have waiting, 64 KB: past that ENet makes the
+    // flooder's own link resend, which only slows the test.)
+    for (int i = 0; i < 1000; ++i) {
         ann.client.SendToServer(mirror.data(), mirror.size(), SendPriority::High);
-        if (i % 5 == 0) ann.client.SendToServer(line.data(), line.size(), SendPriority::High);
+        if (i % 10 == 0) ann.client.SendToServer(line.data(), line.size(), SendPriority::High);
     }
     // The server answers a question after it has handled everything Ann sent before it.
     const size_t counts = ann.tap.Copy().Games(GM_TABLE_COUNT).size();
