@@ -1,5 +1,6 @@
 #include "CGameReporter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -50,7 +51,10 @@ void CGameReporter::ReportGame(const GameReport& report) {
 void CGameReporter::UpdatePlayers(int32_t port, int32_t players) {
     std::scoped_lock lock(mutex);
     auto it = games.find(port);
-    if (it != games.end()) it->second.report.players = players;
+    if (it == games.end() || it->second.report.players == players) return;
+    it->second.report.players = players;
+    it->second.dueMs = std::min(it->second.dueMs, it->second.sentMs + timing.changeGapMs);
+    wake.notify_all();
 }
 
 void CGameReporter::Withdraw(int32_t port) {
@@ -87,6 +91,7 @@ void CGameReporter::Run() {
         }
         const GameReport report = due->second.report;
         due->second.dueMs = now + timing.heartbeatMs;
+        due->second.sentMs = now;
         sending = true;
         lock.unlock();
         Send(report);

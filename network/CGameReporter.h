@@ -34,11 +34,15 @@ public:
     static constexpr long TOTAL_TIMEOUT_MS = 6000;
     // The list drops a game after three minutes of silence: one report a minute keeps it.
     static constexpr int64_t HEARTBEAT_MS = 60000;
+    // A new player count is reported this soon after the last report, not only at the next
+    // heartbeat; a crowd arriving still costs one request per game in this time.
+    static constexpr int64_t CHANGE_GAP_MS = 3000;
 
     struct Timing {
         long connectTimeoutMs = CONNECT_TIMEOUT_MS;
         long totalTimeoutMs = TOTAL_TIMEOUT_MS;
         int64_t heartbeatMs = HEARTBEAT_MS;
+        int64_t changeGapMs = CHANGE_GAP_MS;
     };
 
     explicit CGameReporter(const ISettings& settings) : CGameReporter(settings, Timing{}) {}
@@ -70,6 +74,7 @@ private:
     struct Listed {
         GameReport report;
         int64_t dueMs = 0;
+        int64_t sentMs = 0;  // when the latest report left
     };
 
     void Run();

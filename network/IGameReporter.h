@@ -18,7 +18,7 @@ public:
     virtual ~IGameReporter() = default;
     // Sends the report now and keeps sending its latest values with the heartbeat.
     virtual void ReportGame(const GameReport& report) = 0;
-    // The next heartbeat carries this player count; nothing is sent for it alone.
+    // A new player count, reported soon (a few seconds after the last report at most).
     virtual void UpdatePlayers(int32_t port, int32_t players) = 0;
     // No more heartbeats for the game on `port` (the list lets it expire).
     virtual void Withdraw(int32_t port) = 0;

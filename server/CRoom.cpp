@@ -167,6 +167,12 @@ void CRoom::TakeEvents() {
                     persons.push_back({e.id, e.name});
                     services.log.Room(config.name, e.name + " joined from " +
                                                        (e.address.empty() ? "?" : e.address));
+                    // Whoever comes during the countdown hears when the round starts too.
+                    if (phase == Phase::Countdown) {
+                        const uint64_t now = Now();
+                        const double left = deadline > now ? (deadline - now) / 1000.0 : 0.0;
+                        server->Announce(ServerText::RoundStartsIn(left));
+                    }
                 }
                 break;
             }
@@ -281,6 +287,8 @@ void CRoom::ManageSeats() {
     const int32_t wanted = std::max(0, config.bots - static_cast<int32_t>(persons.size()));
     const int32_t have = static_cast<int32_t>(bots.size());
     if (have > wanted) {
+        services.log.Room(config.name, "bot " + bots.back().name + " leaves: " +
+                                           std::to_string(persons.size()) + " people are here");
         DropBot(bots.size() - 1);
     } else if (have < wanted && free - joining > 0 && services.bots) {
         AddBot();

@@ -249,3 +249,21 @@ TEST(GameReporter, DoesNotWaitForTheBody) {
     EXPECT_TRUE(ReportEnds(reporter));
     stop = true;
 }
+
+TEST(GameReporter, ANewPlayerCountIsReportedSoonWithoutWaitingForTheHeartbeat) {
+    CountingList list;
+    ASSERT_TRUE(list.http.Start());
+    MapSettings settings;
+    settings.values["ListServer"] = list.http.Base();
+    CGameReporter reporter(settings, {3000, 6000, CGameReporter::HEARTBEAT_MS, 50});
+    reporter.ReportGame({"Room", 8, 24681, 0});
+    EXPECT_TRUE(list.WaitFor("&pl=0"));
+    reporter.UpdatePlayers(24681, 3);
+    EXPECT_TRUE(list.WaitFor("&pl=3"));
+    reporter.Flush();
+    const size_t sent = list.Count();
+    reporter.UpdatePlayers(24681, 3);  // no change: nothing to say
+    reporter.UpdatePlayers(24682, 5);  // a game that was never reported
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(list.Count(), sent);
+}
