@@ -268,6 +268,9 @@ void CRoom::ManageSeats() {
     int32_t joining = 0;
     for (const Bot& b : bots) joining += b.id == 0 || server->TableOf(b.id) < 0;
     for (const Person& p : persons) {
+        // A watcher sits down only when it asks to; no bot makes room for it.
+        if (server->IsWatcher(p.id))
+            continue;
         if (server->TableOf(p.id) >= 0)
             continue;
         if (free > 0) {
@@ -284,7 +287,9 @@ void CRoom::ManageSeats() {
         }
         break;
     }
-    const int32_t wanted = std::max(0, config.bots - static_cast<int32_t>(persons.size()));
+    int32_t playing = 0;  // persons who came to play, not to watch
+    for (const Person& p : persons) playing += !server->IsWatcher(p.id);
+    const int32_t wanted = std::max(0, config.bots - playing);
     const int32_t have = static_cast<int32_t>(bots.size());
     if (have > wanted) {
         services.log.Room(config.name, "bot " + bots.back().name + " leaves: " +

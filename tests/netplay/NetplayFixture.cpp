@@ -86,6 +86,16 @@ CNetPlayer::CNetPlayer(std::string playerName, TransportLimits limits)
 
 CNetPlayer::~CNetPlayer() { client.Close(); }
 
+ConnectResult CNetPlayer::Watch(const std::string& address) {
+    engine.SetNetworkSession(&client, name, [this] { client.Close(); });
+    auto done = std::make_shared<std::promise<ConnectResult>>();
+    std::future<ConnectResult> result = done->get_future();
+    if (!client.Connect(address, name, [done](ConnectResult r) { done->set_value(r); }, true))
+        return ConnectResult::Failed;
+    if (result.wait_for(NETPLAY_WAIT) != std::future_status::ready) return ConnectResult::Failed;
+    return result.get();
+}
+
 bool CNetPlayer::Join(const std::string& address) {
     // The link is in place before the server's first message: the greeting is answered
     // on the transport's thread while it arrives.

@@ -114,6 +114,8 @@ public:
 
     // Connects; the server then greets and seats the engine by itself.
     bool Join(const std::string& address);
+    // Connects as a watcher: the connect's result.
+    ConnectResult Watch(const std::string& address);
     // Waits for our own table (event 5); -1 when none came.
     int WaitForTable();
 

@@ -1,7 +1,6 @@
 // Watchers: real engines on real ENet clients watching a game on the real game server.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <memory>
 
 #include "GameEvents.h"
@@ -14,16 +13,6 @@ using Ev = GameEventType;
 
 GameEventRecord Event(GameEventType type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0) {
     return MakeGameEvent(Code(type), a1, a2, a3);
-}
-
-ConnectResult Watch(CNetPlayer& p, const std::string& address) {
-    p.engine.SetNetworkSession(&p.client, p.name, [&p] { p.client.Close(); });
-    auto done = std::make_shared<std::promise<ConnectResult>>();
-    std::future<ConnectResult> result = done->get_future();
-    if (!p.client.Connect(address, p.name, [done](ConnectResult r) { done->set_value(r); }, true))
-        return ConnectResult::Failed;
-    if (result.wait_for(NETPLAY_WAIT) != std::future_status::ready) return ConnectResult::Failed;
-    return result.get();
 }
 
 std::unique_ptr<CNetPlayer> Seated(const CHostedGame& game, const std::string& name) {
@@ -60,7 +49,7 @@ TEST(Watch, AWatcherArrivingMidRoundSeesTablesCastsAndChatAndCannotPlay) {
     ASSERT_TRUE(bob->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > 0; }));
 
     CNetPlayer cyd("Cyd");
-    ASSERT_EQ(Watch(cyd, game.address), ConnectResult::Connected);
+    ASSERT_EQ(cyd.Watch(game.address), ConnectResult::Connected);
     ASSERT_TRUE(Watching(cyd, cyd));
     EXPECT_TRUE(cyd.engine.Watching());
     EXPECT_TRUE(cyd.Saw(Event(Ev::SEAT_TAKEN, 0, ann->Id())));
@@ -114,8 +103,8 @@ TEST(Watch, WatchersOverTheCapAreTurnedAwayAndTheOthersStay) {
     limits.maxWatchers = 1;
     game.server.SetLimits(limits);
     CNetPlayer cyd("Cyd"), dee("Dee");
-    ASSERT_EQ(Watch(cyd, game.address), ConnectResult::Connected);
-    EXPECT_EQ(Watch(dee, game.address), ConnectResult::NoWatchers);
+    ASSERT_EQ(cyd.Watch(game.address), ConnectResult::Connected);
+    EXPECT_EQ(dee.Watch(game.address), ConnectResult::NoWatchers);
     // Watchers take no table: both of them are still free for players.
     auto ann = Seated(game, "Ann");
     auto bob = Seated(game, "Bob");
@@ -129,8 +118,8 @@ TEST(Watch, AWatcherTakesAFreeTableAndPlaysTheNextRoundOrKeepsWatching) {
     auto ann = Seated(game, "Ann");
     auto bob = Seated(game, "Bob");
     CNetPlayer cyd("Cyd"), dee("Dee");
-    ASSERT_EQ(Watch(cyd, game.address), ConnectResult::Connected);
-    ASSERT_EQ(Watch(dee, game.address), ConnectResult::Connected);
+    ASSERT_EQ(cyd.Watch(game.address), ConnectResult::Connected);
+    ASSERT_EQ(dee.Watch(game.address), ConnectResult::Connected);
     ASSERT_TRUE(Watching(cyd, cyd));
     ASSERT_TRUE(Watching(dee, dee));
 
@@ -175,7 +164,7 @@ TEST(Watch, AServerThatKnowsNoWatchersSeatsAWatcherAsAPlayer) {
     server.AttachTransport(transport.get());
     ASSERT_EQ(server.HostGame("Old", false, ANY_FREE_PORT, 2, nullptr), 0);
     CNetPlayer cyd("Cyd");
-    ASSERT_EQ(Watch(cyd, transport->LocalAddress()), ConnectResult::Connected);
+    ASSERT_EQ(cyd.Watch(transport->LocalAddress()), ConnectResult::Connected);
     EXPECT_EQ(cyd.WaitForTable(), 0);
     EXPECT_FALSE(cyd.engine.Watching());
     cyd.engine.CloseSession();

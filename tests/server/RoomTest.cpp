@@ -172,3 +172,15 @@ TEST_F(RoomFixture, TheRoomsLimitsHoldAFloodBackAndSayWho) {
     EXPECT_TRUE(SawText(bob, TextEventKind::CHAT, "Bob> still here"));
     EXPECT_EQ(bob.sink.Copy().CountText(TextEventKind::CHAT, "Ada> spam 2"), 0u);
 }
+
+TEST_F(RoomFixture, AWatcherTakesNoBotsSeatAndSeesTheRounds) {
+    std::unique_ptr<CRoom> room = OpenRoom("Show", 2, 2);
+    ASSERT_TRUE(log.WaitFor({"room Show: round 1 starts with 2 players"})) << log.All();
+    CNetPlayer wes("Wes");
+    ASSERT_EQ(wes.Watch(Address(*room)), ConnectResult::Connected);
+    ASSERT_TRUE(log.WaitFor({"room Show: round 2 starts with 2 players"})) << log.All();
+    EXPECT_TRUE(wes.sink.WaitFor([](const SinkState& s) { return s.Shown(0) > 0 && s.Shown(1) > 0; }));
+    EXPECT_TRUE(wes.engine.Watching());
+    EXPECT_EQ(room->BotsSeated(), 2);
+    EXPECT_EQ(log.All().find("makes room for Wes"), std::string::npos) << log.All();
+}
