@@ -20,10 +20,9 @@
 namespace {
 
 constexpr int32_t OUR_ID = 7;
-// Steps read from one input. Every "Add row" at a full table keeps the pushed-out blocks in
-// the table's list, so an input's cost grows with the square of such spells: 64 messages of
-// "Add 4 rows" already take seconds here and would stop the run as a time-out.
-constexpr int MAX_STEPS = 32;
+// Steps read from one input: enough for a whole exchange of a round. (Rows pushed out of a
+// full table no longer pile up, so many "Add 4 rows" cost no more than a few.)
+constexpr int MAX_STEPS = 256;
 constexpr int32_t OTHER_ID = 8;
 
 // Every message the engine sends must be one the server can read, of exactly its size.

@@ -18,6 +18,8 @@ size_t SizeOf(int32_t type) {
         case MSG_CHAT: return CHAT_SIZE;
         case MSG_GAME: return GAME_SIZE;
         case MSG_SNAPSHOT: return SNAPSHOT_SIZE;
+        case MSG_PLAYER_STATUS: return PLAYER_STATUS_SIZE;
+        case MSG_PLAYER_ROLE: return PLAYER_ROLE_SIZE;
         default: return 0;
     }
 }

@@ -111,6 +111,7 @@ bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId) {
         return false;
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(data[4 + i]) << (8 * i);
+    if (v == 0) return false;  // no player has id 0: a refused welcome leaves the id alone
     playerId = static_cast<int32_t>(v);
-    return playerId != 0;
+    return true;
 }
