@@ -338,6 +338,8 @@ void CGameEngine::HandleGame(const GameMessage& m) {
     case GM_START:
         connectionOver = false;
         StartGame();
+        // A watcher plays nothing, but its screen begins the round as a player's does.
+        if (watching && !HasTable()) Raise(GameEventType::GAME_START);
         break;
     case GM_FIRST_PIECE:
         SetFirstPiece(m.a, m.b, m.c, m.d);

@@ -20,3 +20,12 @@ public:
     // Another player's table: 105 cell bytes (0xFF empty, otherwise a block code).
     virtual void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) = 0;
 };
+
+// Shows nothing: for engines that have no screen to feed.
+class CSilentEvents : public IEventSink {
+public:
+    void RaiseEvent(const GameEventRecord&) override {}
+    void RaiseTextEvent(const TextEventRecord&) override {}
+    void SetCounters(int32_t, int32_t, int) override {}
+    void ShowTableSnapshot(const uint8_t (&)[SNAPSHOT_CELLS], int) override {}
+};

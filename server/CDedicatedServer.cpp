@@ -37,6 +37,10 @@ CDedicatedServer::CDedicatedServer(const ServerConfig& c, CServerLog& serverLog,
         services.gameLimits.castBurst = config.castsPerSecond;
     }
     services.gameLimits.maxWatchers = config.watchers;
+    if (!config.recordFolder.empty()) {
+        replays = std::make_unique<CReplayLibrary>(config.recordFolder, static_cast<size_t>(config.recordKeep));
+        services.replays = replays.get();
+    }
     if (config.connectionsPerAddress > 0)
         services.transportLimits.maxPeersPerAddress =
             static_cast<size_t>(config.connectionsPerAddress);

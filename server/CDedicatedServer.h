@@ -36,6 +36,7 @@ private:
     CServerLog& log;
     CMemorySettings listSettings;
     std::unique_ptr<CGameReporter> reporter;
+    std::unique_ptr<CReplayLibrary> replays;  // with --record: outlives the rooms
     RoomServices services;
     std::vector<std::unique_ptr<CRoom>> rooms;
     bool closed = false;

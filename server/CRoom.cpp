@@ -54,6 +54,8 @@ bool CRoom::Open() {
     server->SetUniqueNames(true);
     server->SetAnnouncer(ServerText::ANNOUNCER);
     server->SetObserver(this);
+    if (services.replays)
+        recorder = std::make_unique<CRoomRecorder>(*timers, *services.replays, "127.0.0.1:" + std::to_string(port));
     open = true;
     services.log.Room(config.name, "open on UDP port " + std::to_string(port) + ", " +
                                        std::to_string(config.tables) + " tables, " +
@@ -72,6 +74,7 @@ bool CRoom::Open() {
 
 void CRoom::Close() {
     std::unique_ptr<CServerSession> closing_session;
+    std::unique_ptr<CRoomRecorder> closing_recorder;
     std::vector<Bot> leaving;
     {
         std::scoped_lock guard(lock);
@@ -87,11 +90,13 @@ void CRoom::Close() {
     {
         std::scoped_lock guard(lock);
         server = nullptr;
+        closing_recorder = std::move(recorder);
         leaving = std::move(bots);
         bots.clear();
         persons.clear();
     }
     leaving.clear();
+    closing_recorder.reset();  // the last round, ended by GM_STOP, is saved
     timers.reset();  // waits for a tick still running
     services.log.Room(config.name, "closed");
 }
@@ -202,6 +207,8 @@ void CRoom::Tick() {
     if (!open || closing)
         return;
     TakeEvents();
+    if (recorder)
+        recorder->Tick();
     const uint64_t now = Now();
     switch (phase) {
         case Phase::Running:

@@ -9,6 +9,7 @@
 #include "CGameServer.h"
 #include "CMemorySettings.h"
 #include "CRandom.h"
+#include "CRoomRecorder.h"
 #include "CServerLog.h"
 #include "CServerSession.h"
 #include "CTimerService.h"
@@ -44,6 +45,7 @@ struct RoomServices {
     double pauseSeconds = 5;
     ServerLimits gameLimits{};          // casts and chat per player
     TransportLimits transportLimits{};  // connections per address ...
+    CReplayLibrary* replays = nullptr;  // where the rounds are recorded; null: not recorded
 };
 
 // One room of the dedicated server: the game's server-only session (a game server on its
@@ -135,6 +137,7 @@ private:
     CSilentSound noSound;
     std::unique_ptr<CTimerService> timers = std::make_unique<CTimerService>();
     std::unique_ptr<CServerSession> session;  // while open
+    std::unique_ptr<CRoomRecorder> recorder;  // while open, when the rounds are recorded
     CGameServer* server = nullptr;            // the session's
     int32_t port = 0;
 

@@ -30,6 +30,8 @@ struct ServerConfig {
     int32_t castsPerSecond = 0;         // 0: the game server's own limit
     int32_t connectionsPerAddress = 0;  // 0: the transport's own limit
     int32_t watchers = 8;               // watchers per room at once (0 to 16)
+    std::string recordFolder;           // where the rooms' rounds are recorded; "" = nowhere
+    int32_t recordKeep = 50;            // the newest rounds kept there
     bool console = true;                // read commands from standard input
 
     // Rooms with their ports given (consecutive from firstPort where unset).

@@ -117,6 +117,14 @@ bool SetServerValue(ServerConfig& c, const std::string& key, const std::string& 
         return ToInt(value, 0, 1000, c.connectionsPerAddress);
     if (key == "watchers")
         return ToInt(value, 0, 16, c.watchers);
+    if (key == "record") {
+        if (value.empty() || value.size() > 4095)
+            return false;
+        c.recordFolder = value;
+        return true;
+    }
+    if (key == "record_keep")
+        return ToInt(value, 1, 100000, c.recordKeep);
     if (key == "console")
         return ToBool(value, c.console);
     return false;
@@ -252,6 +260,9 @@ Limits:
                             transport's own limit)
   --watchers N              people who may watch a room at once, 0 to 16 (default 8);
                             watchers take no table
+  --record FOLDER           record every room's rounds there as replays (a watcher
+                            named Replays joins each room to record them)
+  --record-keep N           the newest rounds kept in that folder (default 50)
 
 Operation:
   --config FILE             read settings and rooms from an INI file (see below); the
@@ -265,7 +276,7 @@ name or number), quit. SIGTERM and SIGINT close every room (the players are told
 end the server with status 0. Every event is one line on standard error.
 
 The INI file: a [server] section with list_server, first_port, countdown, pause,
-heartbeat, chat_limit (LINES/SECONDS), cast_limit, connections_per_address, watchers, console
+heartbeat, chat_limit (LINES/SECONDS), cast_limit, connections_per_address, watchers, record, record_keep, console
 (yes/no), and the room defaults tables, bots, bot_level, public (yes/no); then one
 section per room, [room NAME] or [room] with name=, and tables, port, bots, bot_level,
 public. Lines starting with ; or # are comments.
@@ -329,6 +340,8 @@ bool ParseServerCommandLine(int argc, const char* const* argv, ServerConfig& con
                 {"--cast-limit", "cast_limit"},
                 {"--connections-per-address", "connections_per_address"},
                 {"--watchers", "watchers"},
+                {"--record", "record"},
+                {"--record-keep", "record_keep"},
             };
             auto it = keys.find(option);
             if (it == keys.end()) {

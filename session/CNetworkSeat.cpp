@@ -25,10 +25,11 @@ CNetworkSeat::~CNetworkSeat() {
     engine.reset();
 }
 
-bool CNetworkSeat::Connect(const std::string& address, CTransportClient::ConnectCallback done) {
+bool CNetworkSeat::Connect(const std::string& address, CTransportClient::ConnectCallback done,
+                           bool watch) {
     if (!done)
         done = [](ConnectResult) {};
-    return client->Connect(address, playerName, std::move(done));
+    return client->Connect(address, playerName, std::move(done), watch);
 }
 
 void CNetworkSeat::Leave() {

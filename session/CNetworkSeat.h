@@ -20,7 +20,9 @@ public:
 
     // Starts connecting to "host[:port]" under the seat's name; false when it cannot start.
     // `done` comes on the transport's thread (see CTransportClient::Connect).
-    bool Connect(const std::string& address, CTransportClient::ConnectCallback done = {});
+    // `watch` joins as a watcher.
+    bool Connect(const std::string& address, CTransportClient::ConnectCallback done = {},
+                 bool watch = false);
     // The connect went through under `name` (the join dialog lets the player change it):
     // the engine plays under that name from here on, in a fresh network session.
     void Connected(const std::string& name);

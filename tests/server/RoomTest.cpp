@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "../settings/TempFolder.h"
 #include "CDedicatedServer.h"
+#include "CReplayLibrary.h"
 #include "GameEvents.h"
 #include "RoomFixture.h"
 
@@ -183,4 +185,34 @@ TEST_F(RoomFixture, AWatcherTakesNoBotsSeatAndSeesTheRounds) {
     EXPECT_TRUE(wes.engine.Watching());
     EXPECT_EQ(room->BotsSeated(), 2);
     EXPECT_EQ(log.All().find("makes room for Wes"), std::string::npos) << log.All();
+}
+
+TEST_F(RoomFixture, ARecordedRoomSavesEachRoundAsAWatcherSawIt) {
+    TempFolder folder;
+    CReplayLibrary library(folder / "replays");
+    services.replays = &library;
+    std::unique_ptr<CRoom> room = OpenRoom("Taped", 2, 2);
+    ASSERT_TRUE(log.WaitFor({"room Taped: round 1 won by "})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Taped: round 2 starts"})) << log.All();
+    room->Close();
+    library.Flush();
+    const std::vector<std::string> files = library.List();
+    ASSERT_GE(files.size(), 1u);
+    // The oldest is round 1: both tables' snapshots, its start and its end.
+    ReplayFile round;
+    std::string error;
+    ASSERT_TRUE(CReplayLibrary::Load(files.back(), round, error)) << error;
+    bool tables[2] = {}, start = false, over = false;
+    for (const ReplayRecord& r : round.records) {
+        if (r.kind == ReplayRecordKind::Snapshot && r.table >= 0 && r.table < 2) tables[r.table] = true;
+        if (r.kind == ReplayRecordKind::GameEvent && r.event.type == Code(GameEventType::GAME_OVER) &&
+            r.event.a1 == Code(GameOverCase::ALL_OVER))
+            over = true;
+        if (r.kind == ReplayRecordKind::GameEvent && r.event.type == Code(GameEventType::SEAT_TAKEN)) start = true;
+    }
+    EXPECT_TRUE(tables[0] && tables[1]);
+    EXPECT_TRUE(start);
+    EXPECT_TRUE(over);
+    // The recorder watches: the room still has its two bots at the tables.
+    EXPECT_NE(log.All().find("Replays joined"), std::string::npos) << log.All();
 }

@@ -52,7 +52,7 @@ TEST(ServerOptions, RoomsGetNamesAndConsecutivePorts) {
 
     Parsed timing =
         Parse({"--countdown", "2.5", "--pause", "0", "--heartbeat", "0.5", "--chat-limit", "3/10",
-               "--cast-limit", "12", "--connections-per-address", "4", "--watchers", "2", "--list-server",
+               "--cast-limit", "12", "--connections-per-address", "4",             "--watchers", "2", "--record", "/var/lib/mivara/replays", "--list-server",
                "list.example.org:81", "--no-console"});
     ASSERT_TRUE(timing.ok) << timing.error;
     EXPECT_DOUBLE_EQ(timing.config.countdownSeconds, 2.5);
@@ -63,6 +63,7 @@ TEST(ServerOptions, RoomsGetNamesAndConsecutivePorts) {
     EXPECT_EQ(timing.config.castsPerSecond, 12);
     EXPECT_EQ(timing.config.connectionsPerAddress, 4);
     EXPECT_EQ(timing.config.watchers, 2);
+    EXPECT_EQ(timing.config.recordFolder, "/var/lib/mivara/replays");
     EXPECT_EQ(timing.config.listServer, "list.example.org:81");
     EXPECT_FALSE(timing.config.console);
     EXPECT_TRUE(Parse({"--help"}).help);
@@ -160,7 +161,7 @@ TEST(ServerOptions, HelpExplainsEveryOptionAndTheIniFile) {
                                "--private",    "--countdown",
                                "--pause",      "--list-server",
                                "--heartbeat",  "--chat-limit",
-                               "--cast-limit", "--connections-per-address", "--watchers",
+                               "--cast-limit", "--connections-per-address", "--watchers", "--record",
                                "--config",     "--no-console",
                                "--help",       "status",
                                "say TEXT",     "kick NAME",
