@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CProfileFile.h"
 #include "CSettings.h"
 #include "FuzzInput.h"
 
@@ -64,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSettings again(file);
     again.Load();
     FUZZ_CHECK(!again.KeepsUnreadableFile());
-    if (stored && value.size() <= CSettings::MAX_STRING_LENGTH)
+    // (A high-score value written by hand is the table's to rewrite.)
+    const std::string key = CProfileFile::Key(name);
+    const bool tableValue = key.rfind("scname", 0) == 0 || key.rfind("scpts", 0) == 0;
+    if (stored && !tableValue && value.size() <= CSettings::MAX_STRING_LENGTH)
         FUZZ_CHECK(again.GetString(name.empty() ? "Player Name" : name, "?") == value);
     for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
         FUZZ_CHECK(again.HighScores()[i].points == settings.HighScores()[i].points);
