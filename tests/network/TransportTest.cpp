@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -680,4 +681,76 @@ TEST(TransportFloodTest, HandshakesNeverCompletedGiveTheirPlacesBackWithinASecon
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ConnectAndWait(ann, server.LocalAddress(), "Ann"), ConnectResult::Connected);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+// A server that keeps the seat of every player whose link breaks, and notes who came back.
+class SeatKeepingServer : public RecordingServer {
+public:
+    bool OnPlayerLost(int32_t) override {
+        Record([&] { ++lost; });
+        return true;
+    }
+    void OnPlayerRejoined(int32_t id) override {
+        Record([&] { rejoined.push_back(id); });
+    }
+    int lost = 0;
+    std::vector<int32_t> rejoined;
+};
+
+// Says hello as `name` (with `token` for a rejoin) and waits for the welcome and its token:
+// the player id, or 0 when the server let the peer go instead.
+int32_t Greet(RawPeer& peer, const std::string& name, const RejoinToken* token, RejoinToken& given) {
+    peer.Send(BuildHello(name, token));
+    int32_t id = 0;
+    bool gotToken = false;
+    peer.ServiceUntil([&](const ENetEvent& e) {
+        if (e.type == ENET_EVENT_TYPE_DISCONNECT) return true;
+        if (e.type != ENET_EVENT_TYPE_RECEIVE) return false;
+        if (!ParseWelcome(e.packet->data, e.packet->dataLength, id))
+            gotToken = ParseTokenMessage(e.packet->data, e.packet->dataLength, given) || gotToken;
+        return id != 0 && gotToken;
+    });
+    return gotToken ? id : 0;
+}
+
+TEST(TransportRejoinTest, OnlyTheLatestTokenOfAKeptSeatTakesItBack) {
+    SeatKeepingServer handler;
+    CTransportServer server(handler, QuickLimits());
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Rejoin"), 0);
+    RejoinToken annToken{}, bobToken{}, unused{};
+    auto ann = std::make_unique<RawPeer>(server.Port());
+    const int32_t annId = Greet(*ann, "Ann", nullptr, annToken);
+    ASSERT_NE(annId, 0);
+    {
+        RawPeer bob(server.Port());
+        ASSERT_NE(Greet(bob, "Bob", nullptr, bobToken), 0);
+        enet_peer_disconnect(bob.peer, DISCONNECT_LEFT);  // Bob leaves: his token is spent
+        bob.ServiceUntil([](const ENetEvent& e) { return e.type == ENET_EVENT_TYPE_DISCONNECT; });
+    }
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Left) == 1; }));
+    ann.reset();  // Ann's link breaks: her seat is kept
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.lost == 1; }));
+
+    RejoinToken madeUp{}, nearlyAnn = annToken;
+    madeUp.fill(0x5A);
+    nearlyAnn[REJOIN_TOKEN_SIZE - 1] ^= 1;
+    for (const auto& [why, token] : {std::pair{"made up", madeUp}, {"all zero", RejoinToken{}},
+                                     {"one bit off", nearlyAnn}, {"of a player who left", bobToken}}) {
+        RawPeer stranger(server.Port());
+        ASSERT_TRUE(stranger.connected);
+        EXPECT_EQ(Greet(stranger, "Ann", &token, unused), 0) << why;
+        EXPECT_EQ(stranger.lastDisconnect, DISCONNECT_REFUSED) << why;
+    }
+    EXPECT_TRUE(handler.rejoined.empty());
+
+    // Ann herself comes back, with a fresh token; the one she used is spent.
+    RawPeer back(server.Port());
+    RejoinToken fresh{};
+    EXPECT_EQ(Greet(back, "Ann", &annToken, fresh), annId);
+    EXPECT_NE(fresh, annToken);
+    RawPeer replay(server.Port());
+    EXPECT_EQ(Greet(replay, "Ann", &annToken, unused), 0);
+    EXPECT_EQ(replay.lastDisconnect, DISCONNECT_REFUSED);
+    EXPECT_TRUE(handler.WaitFor([&] { return handler.rejoined == std::vector<int32_t>{annId}; }));
+    EXPECT_EQ(handler.CountNow(ServerEvent::Arrived), 2u);  // nobody else got a seat
 }
