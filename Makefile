@@ -4,7 +4,7 @@
 # Options: SANITIZE=1 builds with ASan + UBSan into build-sanitize/.
 # Installing: make install [PREFIX=/usr/local] [DESTDIR=...]; make package builds the Debian
 # package into build/package/.
-# Maintainers: make bench-table prints the program's own load in each mode (Xvfb);
+# Maintainers: make faults runs the network fault runs (root); make bench-table prints the program's own load in each mode (Xvfb);
 # make fuzz (clang) runs each fuzz harness FUZZ_SECONDS (30) seconds on its
 # seeds in fuzz/corpus/; what it finds lands in build-fuzz/findings/.
 
@@ -18,7 +18,7 @@ endif
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run install package fuzz bench bench-table clean
+.PHONY: all deps configure build test run install package fuzz bench bench-table faults clean
 
 all: build
 
@@ -48,6 +48,11 @@ package: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
+
+# Faults on real links between network namespaces (root): cuts of 3, 10 and 45 s, 5 % loss,
+# and how long each notice takes; a few minutes.
+faults: build
+	@$(BUILD_DIR)/tests/fault_runs
 
 # The real program under Xvfb: its share of a core in each mode, a cast's trip, the start-up.
 bench-table: build
