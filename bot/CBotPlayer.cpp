@@ -173,7 +173,7 @@ void CBotPlayer::Tick() {
     Arm(level.pressMs);
 }
 
-void CBotPlayer::Plan(const OwnGameView& v) {
+std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& level) {
     CBotBoard board = CBotBoard::FromCells(v.cells.data());
     // Blocks of a chain still falling will have come to rest before this piece lands.
     board.Settle();
@@ -190,7 +190,11 @@ void CBotPlayer::Plan(const OwnGameView& v) {
         options.nextRowsAtStart =
             v.fallPeriod > 0 ? static_cast<double>(level.reactionMs) / v.fallPeriod : 0.0;
     }
-    std::vector<Placement> ranked = CPlacementSearch::Rank(board, situation, options);
+    return CPlacementSearch::Rank(board, situation, options);
+}
+
+void CBotPlayer::Plan(const OwnGameView& v) {
+    std::vector<Placement> ranked = Think(v, level);
     targetColumn = v.pieceColumn;
     targetCodes = v.piece;
     if (ranked.empty()) return;

@@ -10,6 +10,7 @@
 
 #include "BotLevels.h"
 #include "CBotBoard.h"
+#include "CPlacementSearch.h"
 #include "CGameEngine.h"
 #include "CRandom.h"
 #include "CTimerGroup.h"
@@ -68,6 +69,10 @@ public:
     BotStats Stats() const;
     // The game closed under us (the host stopped it, or the link was lost).
     bool SessionOver() const;
+
+    // What a player of `level` makes of its game: every placement of the falling piece it
+    // can reach, best first. One decision per piece (the benchmarks time it).
+    static std::vector<Placement> Think(const OwnGameView& view, const BotLevel& level);
 
 private:
     // One key press, or none when there is nothing to do until the next event.
