@@ -2,7 +2,7 @@
 #include <atomic>
 #include <string>
 
-#include "CBotPlayer.h"
+#include "CBotSeat.h"
 #include "CTransportClient.h"
 
 // A computer player in a network game: a CBotPlayer whose engine talks to a game server
@@ -22,10 +22,11 @@ public:
     // Connecting until the server welcomes us; Failed when it never does (or is full);
     // Over once the game has closed under us.
     State GetState() const;
-    CBotPlayer& Player() { return player; }
+    CBotPlayer& Player() { return seat.Player(); }
+    const CBotPlayer& Player() const { return const_cast<CBotSeat&>(seat).Player(); }
 
 private:
-    CBotPlayer player;
+    CBotSeat seat;
     std::atomic<State> state{State::Idle};
-    CTransportClient link;  // last: closed before the player goes
+    CTransportClient link;  // last: closed before the seat goes
 };

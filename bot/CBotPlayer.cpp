@@ -29,8 +29,7 @@ CBotPlayer::CBotPlayer(const BotConfig& config_, ITimerService& timers_)
       level(BotLevelSettings(config_.level)),
       timers(timers_),
       luck(config_.seed * 2654435761u + 1),
-      engineRandom(config_.seed),
-      engine(timers_, engineRandom, *this, sound, nullptr) {}
+      engineRandom(config_.seed) {}
 
 CBotPlayer::~CBotPlayer() {
     stopping = true;
@@ -38,13 +37,19 @@ CBotPlayer::~CBotPlayer() {
     keyTimers.Close();
 }
 
-void CBotPlayer::Connect(ISessionLink* link, std::function<void()> onClose) {
-    engine.SetNetworkSession(link, config.name, std::move(onClose));
+void CBotPlayer::Attach(CGameEngine* e) {
+    std::lock_guard<std::mutex> g(guard->mutex);
+    engine = e;
 }
 
 void CBotPlayer::SetPaused(bool pause) {
-    if (pause) engine.Pause();
-    else engine.Resume();
+    {
+        std::lock_guard<std::mutex> g(guard->mutex);
+        if (engine) {
+            if (pause) engine->Pause();
+            else engine->Resume();
+        }
+    }
     std::lock_guard<std::mutex> g(stateLock);
     paused = pause;
     if (!pause) Arm(level.pressMs);
@@ -139,6 +144,8 @@ void CBotPlayer::Tick() {
         armed = false;
         if (paused || sessionOver) return;
     }
+    if (!engine) return;
+    CGameEngine& engine = *this->engine;
     engine.ReadOwnView(view);
     if (!view.playing) return;
     int32_t target = 0, defensive = 0;

@@ -38,29 +38,32 @@ struct BotStats {
     std::array<int, SPELL_KINDS> casts{};  // spells cast, by kind - FIRST_SPELL
 };
 
-// A computer player: a real CGameEngine on its own table, played by the brain through the
-// same player actions a person's keys give (move, rotate, fast drop, cast), one press at a
-// time and spaced like key presses of its level. It sees what a player sees: its own
-// table, piece, preview and pile (CGameEngine::ReadOwnView), the others' snapshots and the
-// game events; it never looks at another engine or the server.
+// A computer player: the hands and the brain for a real CGameEngine on its own table. It
+// plays through the same player actions a person's keys give (move, rotate, fast drop,
+// cast), one press at a time and spaced like the key presses of its level. It sees what a
+// player sees: its own table, piece, preview and pile (CGameEngine::ReadOwnView), the
+// others' snapshots and the game events, which reach it as the engine's event sink; it
+// never looks at another engine or at the server.
 //
-// Wiring: construct, hand Engine() to a link as its session handler (the ENet client, or
-// a CLocalHub), then Connect(link). The link must stop delivering (close, or leave the
-// hub) before the player is destroyed.
+// Wiring: build the engine with this player as its event sink (and Random() as its
+// generator), Attach(&engine), open the engine's session. Before the engine goes:
+// Attach(nullptr); the player itself goes after the engine (it is the engine's sink).
+// CBotSeat and CBotClient do this for a game in one process and over the network.
 //
 // Threads: its key presses run as callbacks of `timers`; the engine's events reach it on
-// whatever thread runs the engine. SetPaused and the readers may be called from any
-// thread, never from inside the engine's own events.
-class CBotPlayer : private IEventSink {
+// whatever thread runs the engine. Attach, SetPaused and the readers may be called from
+// any thread, never from inside the engine's own events.
+class CBotPlayer : public IEventSink {
 public:
     CBotPlayer(const BotConfig& config, ITimerService& timers);
     ~CBotPlayer() override;
     CBotPlayer(const CBotPlayer&) = delete;
     CBotPlayer& operator=(const CBotPlayer&) = delete;
 
-    CGameEngine& Engine() { return engine; }
-    // The session is open on `link`: the server seats us through its messages.
-    void Connect(ISessionLink* link, std::function<void()> onClose = {});
+    // The engine it plays; nullptr lets go (waiting for a key press under way).
+    void Attach(CGameEngine* engine);
+    // The generator for its engine (the pieces it draws), seeded from its configuration.
+    CRandom& Random() { return engineRandom; }
     // Stops (or restarts) its table and its hands, as Esc does for a person alone.
     void SetPaused(bool paused);
 
@@ -78,12 +81,14 @@ private:
     // One key press, or none when there is nothing to do until the next event.
     enum class Press { None, Left, Right, Rotate, DropDown, DropUp, Cast };
 
+public:
     // IEventSink: the engine's events, on the engine's threads.
     void RaiseEvent(const GameEventRecord& record) override;
     void RaiseTextEvent(const TextEventRecord&) override {}
     void SetCounters(int32_t, int32_t, int) override {}
     void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override;
 
+private:
     void Arm(uint32_t delayMs);  // under stateLock
     void Tick();
     Press Decide(const OwnGameView& view, int32_t& castTarget, int32_t& castDefensive);
@@ -96,7 +101,7 @@ private:
     CTimerGroup keyTimers{timers};  // the key presses to come; closed when the bot goes
     CRandom luck;         // the brain's own: which mistake, which wrong key
     CRandom engineRandom; // the engine's: its pieces
-    CSilentSound sound;
+    CGameEngine* engine = nullptr;  // under guard->mutex
 
     mutable std::mutex stateLock;  // what the events tell, read by the key presses
     std::atomic<bool> stopping{false};
@@ -127,8 +132,4 @@ private:
     bool movePending = false;  // the last press was a move we expect to see
     int columnBeforeMove = -1;
     OwnGameView view;
-
-    // Last: destroyed first, so that no engine entry still running can reach the members
-    // above once they are gone.
-    CGameEngine engine;
 };

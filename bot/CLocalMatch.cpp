@@ -22,16 +22,16 @@ CLocalMatch::CLocalMatch(const std::vector<BotConfig>& configs, uint32_t seed)
     server.SetClock([this] { return clock.NowMs(); });  // the limits count game time
     server.HostGame("Mivara", false, 0, static_cast<int32_t>(configs.size()), nullptr);
     for (const BotConfig& config : configs) {
-        auto bot = std::make_unique<CBotPlayer>(config, clock);
+        auto bot = std::make_unique<CBotSeat>(config, clock);
         int32_t id = 0;
         ISessionLink* link = hub.Join(bot->Engine(), config.name, &id);
-        bot->Connect(link);
+        bot->Engine().SetNetworkSession(link, config.name);
         ids.push_back(id);
         bots.push_back(std::move(bot));
     }
     Run(SEATING_MS);
     for (size_t i = 0; i < bots.size(); ++i)
-        if (bots[i]->Engine().OwnTable() < 0) faults.push_back(bots[i]->Name() + " got no table");
+        if (bots[i]->Engine().OwnTable() < 0) faults.push_back(bots[i]->Player().Name() + " got no table");
 }
 
 CLocalMatch::~CLocalMatch() {

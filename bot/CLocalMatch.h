@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CBotPlayer.h"
+#include "CBotSeat.h"
 #include "CGameServer.h"
 #include "CLocalHub.h"
 #include "CManualClock.h"
@@ -34,7 +34,7 @@ public:
     Round PlayRound(uint64_t longestMs = LONGEST_ROUND_MS);
 
     size_t BotCount() const { return bots.size(); }
-    CBotPlayer& Bot(size_t i) { return *bots[i]; }
+    CBotPlayer& Bot(size_t i) { return bots[i]->Player(); }
     // What went wrong so far, one line each: a message no person's engine would send, a
     // bot left without a table.
     const std::vector<std::string>& Faults() const { return faults; }
@@ -54,7 +54,7 @@ private:
     CRandom serverRandom;
     CGameServer server;
     CLocalHub hub;
-    std::vector<std::unique_ptr<CBotPlayer>> bots;
+    std::vector<std::unique_ptr<CBotSeat>> bots;
     std::vector<int32_t> ids;
     std::vector<std::string> faults;
     CLocalHub::Tap extraTap;
