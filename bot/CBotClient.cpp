@@ -1,28 +1,31 @@
 #include "CBotClient.h"
 
-CBotClient::CBotClient(const BotConfig& config, ITimerService& timers)
-    : seat(config, timers), link(seat.Engine()) {}
+CBotClient::CBotClient(const BotConfig& config, ITimerService& timers_)
+    : timers(timers_), player(config, timers_) {}
 
 CBotClient::~CBotClient() {
-    // Closes the link outside any engine entry; nothing reaches the engine afterwards.
-    seat.Engine().CloseSession();
-    link.Close();
+    player.Attach(nullptr);
+    session.reset();
 }
 
 bool CBotClient::Join(const std::string& address) {
-    CTransportClient* l = &link;
-    // The engine answers the server from its first message on, as a joined game does.
-    seat.Engine().SetNetworkSession(l, seat.Player().Name(), [l] { l->Close(); });
+    if (session) return false;
     state = State::Connecting;
-    bool started = link.Connect(address, seat.Player().Name(), [this](ConnectResult result) {
-        state = result == ConnectResult::Connected ? State::Playing : State::Failed;
-    });
-    if (!started) state = State::Failed;
-    return started;
+    SessionServices services{timers, player.Random(), player, sound, nullptr, {}};
+    session = std::make_unique<CHeadlessClientSession>(
+        services, address, player.Name(), [this](ConnectResult result) {
+            state = result == ConnectResult::Connected ? State::Playing : State::Failed;
+        });
+    if (!session->Started()) {
+        state = State::Failed;
+        return false;
+    }
+    player.Attach(session->Engine());
+    return true;
 }
 
 CBotClient::State CBotClient::GetState() const {
     State s = state;
-    if (s == State::Playing && Player().SessionOver()) return State::Over;
+    if (s == State::Playing && player.SessionOver()) return State::Over;
     return s;
 }

@@ -1,19 +1,21 @@
 #pragma once
 #include <atomic>
+#include <memory>
 #include <string>
 
-#include "CBotSeat.h"
-#include "CTransportClient.h"
+#include "CBotPlayer.h"
+#include "CHeadlessClientSession.h"
+#include "ISoundSink.h"
 
-// A computer player in a network game: a CBotPlayer whose engine talks to a game server
-// over ENet, exactly as a person's joined game does (a player's hosted game or a
-// dedicated server alike).
+// A computer player in a network game: a CBotPlayer playing the engine of a headless
+// client session, which talks to the game server over ENet exactly as a person's joined
+// game does (a player's hosted game or a dedicated server alike).
 class CBotClient {
 public:
     enum class State { Idle, Connecting, Playing, Failed, Over };
 
     CBotClient(const BotConfig& config, ITimerService& timers);
-    ~CBotClient();  // leaves the game first, then the player goes
+    ~CBotClient();  // the player lets go, then the session leaves the game
     CBotClient(const CBotClient&) = delete;
     CBotClient& operator=(const CBotClient&) = delete;
 
@@ -22,11 +24,13 @@ public:
     // Connecting until the server welcomes us; Failed when it never does (or is full);
     // Over once the game has closed under us.
     State GetState() const;
-    CBotPlayer& Player() { return seat.Player(); }
-    const CBotPlayer& Player() const { return const_cast<CBotSeat&>(seat).Player(); }
+    CBotPlayer& Player() { return player; }
+    const CBotPlayer& Player() const { return player; }
 
 private:
-    CBotSeat seat;
+    ITimerService& timers;
+    CBotPlayer player;
+    CSilentSound sound;
     std::atomic<State> state{State::Idle};
-    CTransportClient link;  // last: closed before the seat goes
+    std::unique_ptr<CHeadlessClientSession> session;  // last: goes before the player
 };

@@ -8,48 +8,28 @@ constexpr uint64_t SEATING_MS = 500;      // for the arrivals and seats to go ro
 constexpr uint64_t AFTERMATH_MS = 3000;   // for the last messages and chains of a round
 }  // namespace
 
-CLocalMatch::CLocalMatch(const std::vector<BotConfig>& configs, uint32_t seed)
-    : serverRandom(seed), server(serverRandom), hub(server) {
-    hub.SetWake([this] {
-        clock.Start(0, 1, false, [this](TimerId, intptr_t) { hub.Pump(); }, 0);
-    });
-    hub.SetTap([this](int32_t player, const uint8_t* data, size_t size) {
+CLocalMatch::CLocalMatch(const std::vector<BotConfig>& configs, uint32_t seed) : random(seed) {
+    game = std::make_unique<CComputerGameSession>(
+        SessionServices{clock, random, noScreen, sound, nullptr, {}}, "", configs);
+    game->Hub().SetTap([this](int32_t player, const uint8_t* data, size_t size) {
         std::string fault = CheckMessage(player, data, size);
         if (!fault.empty()) faults.push_back(fault);
         if (extraTap) extraTap(player, data, size);
     });
-    server.AttachTransport(&hub);
-    server.SetClock([this] { return clock.NowMs(); });  // the limits count game time
-    server.HostGame("Mivara", false, 0, static_cast<int32_t>(configs.size()), nullptr);
-    for (const BotConfig& config : configs) {
-        auto bot = std::make_unique<CBotSeat>(config, clock);
-        int32_t id = 0;
-        ISessionLink* link = hub.Join(bot->Engine(), config.name, &id);
-        bot->Engine().SetNetworkSession(link, config.name);
-        ids.push_back(id);
-        bots.push_back(std::move(bot));
-    }
     Run(SEATING_MS);
-    for (size_t i = 0; i < bots.size(); ++i)
-        if (bots[i]->Engine().OwnTable() < 0) faults.push_back(bots[i]->Player().Name() + " got no table");
+    for (size_t i = 0; i < game->BotCount(); ++i)
+        if (game->BotEngine(i).OwnTable() < 0) faults.push_back(game->Bot(i).Name() + " got no table");
 }
 
-CLocalMatch::~CLocalMatch() {
-    // The links go before the players, the players before the server.
-    for (size_t i = 0; i < bots.size(); ++i) {
-        bots[i]->Engine().CloseSession();
-        hub.Leave(ids[i]);
-    }
-    server.AttachTransport(nullptr);
-    bots.clear();
-}
+CLocalMatch::~CLocalMatch() { game.reset(); }
 
 void CLocalMatch::Run(uint64_t ms) {
-    hub.Pump();
+    game->Hub().Pump();
     clock.Advance(ms);
 }
 
 bool CLocalMatch::RoundOver() const {
+    const CGameServer& server = *game->Server();
     int standing = 0;
     for (int t = 0; t < server.TableCount(); ++t)
         if (server.SeatAt(t) != 0 && !server.IsOut(t)) ++standing;
@@ -58,6 +38,7 @@ bool CLocalMatch::RoundOver() const {
 
 CLocalMatch::Round CLocalMatch::PlayRound(uint64_t longestMs) {
     Round round;
+    CGameServer& server = *game->Server();
     server.StartRound();
     const uint64_t start = clock.NowMs();
     Run(STEP_MS);
@@ -71,8 +52,8 @@ CLocalMatch::Round CLocalMatch::PlayRound(uint64_t longestMs) {
     round.lengthMs = clock.NowMs() - start;
     for (int t = 0; t < server.TableCount() && !round.timedOut; ++t) {
         if (server.SeatAt(t) == 0 || server.IsOut(t)) continue;
-        for (size_t i = 0; i < bots.size(); ++i)
-            if (ids[i] == server.SeatAt(t)) round.winner = static_cast<int>(i);
+        for (size_t i = 0; i < game->BotCount(); ++i)
+            if (game->BotId(i) == server.SeatAt(t)) round.winner = static_cast<int>(i);
     }
     Run(AFTERMATH_MS);
     return round;
@@ -86,7 +67,7 @@ std::string CLocalMatch::CheckMessage(int32_t playerId, const uint8_t* data, siz
     case MSG_SNAPSHOT: {
         SnapshotMessage m;
         ParseSnapshot(data, size, m);
-        if (static_cast<int32_t>(m.table) != server.TableOf(playerId))
+        if (static_cast<int32_t>(m.table) != game->Server()->TableOf(playerId))
             return who + "snapshot of table " + std::to_string(m.table) + ", not its own";
         return {};
     }

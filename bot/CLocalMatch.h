@@ -4,17 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "CBotSeat.h"
-#include "CGameServer.h"
-#include "CLocalHub.h"
+#include "CComputerGameSession.h"
 #include "CManualClock.h"
 #include "CRandom.h"
 
-// Rounds among computer players with nobody watching: the real game server, a CLocalHub
-// and one CBotPlayer per seat, all on a manual clock, so that rounds run as fast as the
-// processor allows and the same seed plays the same rounds. Every message a bot sends is
-// checked against what a person's engine can send; anything else is a fault.
-// Single-threaded: everything runs inside PlayRound.
+// Rounds among computer players with nobody watching: a game against the computer with
+// no person in it, on a manual clock, so that rounds run as fast as the processor allows
+// and the same seed plays the same rounds. Every message a bot sends is checked against
+// what a person's engine can send; anything else is a fault.
+// Single-threaded: everything runs inside the calls here.
 class CLocalMatch {
 public:
     struct Round {
@@ -33,8 +31,8 @@ public:
     // Starts a round, plays it to its end and lets the last messages settle.
     Round PlayRound(uint64_t longestMs = LONGEST_ROUND_MS);
 
-    size_t BotCount() const { return bots.size(); }
-    CBotPlayer& Bot(size_t i) { return bots[i]->Player(); }
+    size_t BotCount() const { return game->BotCount(); }
+    CBotPlayer& Bot(size_t i) { return game->Bot(i); }
     // What went wrong so far, one line each: a message no person's engine would send, a
     // bot left without a table.
     const std::vector<std::string>& Faults() const { return faults; }
@@ -51,11 +49,15 @@ private:
     bool RoundOver() const;
 
     CManualClock clock;
-    CRandom serverRandom;
-    CGameServer server;
-    CLocalHub hub;
-    std::vector<std::unique_ptr<CBotSeat>> bots;
-    std::vector<int32_t> ids;
+    CRandom random;
+    CSilentSound sound;
+    struct NoScreen : IEventSink {
+        void RaiseEvent(const GameEventRecord&) override {}
+        void RaiseTextEvent(const TextEventRecord&) override {}
+        void SetCounters(int32_t, int32_t, int) override {}
+        void ShowTableSnapshot(const uint8_t (&)[SNAPSHOT_CELLS], int) override {}
+    } noScreen;
+    std::unique_ptr<CComputerGameSession> game;
     std::vector<std::string> faults;
     CLocalHub::Tap extraTap;
 };

@@ -70,6 +70,9 @@ public:
     static constexpr const char* DEFAULT_SESSION_NAME = "My game";
     static constexpr const char* SUBMIT = "submit";
     static constexpr const char* PLAYER_NAME = "Player Name";
+    // A game against the computer: how many opponents (1..15) and their level (1..5).
+    static constexpr const char* COMPUTER_OPPONENTS = "ComputerOpponents";
+    static constexpr const char* COMPUTER_LEVEL = "ComputerLevel";
     static constexpr const char* DEFAULT_PLAYER_NAME = "TestPlayer";
 
     CSettings();  // the per-user file

@@ -52,6 +52,12 @@ public:
     // that moves by itself on the window thread (a replay) does so here.
     virtual void Advance(uint64_t /*nowMs*/) {}
 
+    // Whether the main menu holds the game still while it is open: alone, and wherever
+    // nobody else waits (against the computer). Pause(true) holds it, Pause(false) lets it
+    // go on; by default the local engine's fall stops and starts again.
+    virtual bool PausesUnderMenu() const { return SoloGame(); }
+    virtual void Pause(bool paused);
+
     // The destructor waits this long between the client's goodbye and the server's close
     // (the player leaving from the menu); 0, the default, when a game is replaced or the
     // program quits.

@@ -196,6 +196,8 @@ private:
     bool WatchReplay(const std::string& path);
 
     void StartSolo();
+    // Against the computer: the opponents and level the Single Player dialog kept.
+    void StartComputerGame();
     void StopSolo();
     void OpenJoinDialog();
     void HostNetworkGame();

@@ -1,6 +1,8 @@
 // Mode commands: what the menus, the dialogs, Esc and the game's end ask the program to do.
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "CAboutBox.h"
 #include "CGameApp.h"
 #include "CGameScreen.h"
@@ -11,6 +13,8 @@
 #include "CJoinedSession.h"
 #include "CSoloSession.h"
 #include "CGameReporter.h"
+#include "CComputerGameSession.h"
+#include "CSinglePlayerDialog.h"
 #include "CJoinDialog.h"
 #include "CMainMenu.h"
 #include "CMultiplayerMenu.h"
@@ -31,15 +35,25 @@ void CGameApp::ModeCommand(int command) {
     case MODE_SOLO_GAME:
         StartSolo();
         break;
+    case MODE_SINGLE_PLAYER_MENU:
+        if (OpenDialog(std::make_unique<CSinglePlayerDialog>(*settings)))
+            openDialog = "single-player";
+        break;
+    case MODE_COMPUTER_GAME:
+        StartComputerGame();
+        break;
     case MODE_MULTIPLAYER_MENU:
         OpenDialog(std::make_unique<CMultiplayerMenu>(programFolder));
         openDialog = "multiplayer";
         break;
     case MODE_MAIN_MENU: {
-        if (SoloGame()) SessionEngine()->Pause();
+        // Alone (or against the computer) nobody waits: the menu holds the game still.
+        if (session && session->PausesUnderMenu()) session->Pause(true);
         auto menu = std::make_unique<CMainMenu>(programFolder, InNetworkGame(), launcher,
                                                 [this] { SDL_MinimizeWindow(window.get()); });
-        const bool inProgress = SoloGame() && SessionEngine()->Playing();
+        // A round of ours held under the menu (alone or against the computer).
+        const bool inProgress = session && session->PausesUnderMenu() && SessionEngine() &&
+                                SessionEngine()->Playing();
         menu->SetGameInProgress(inProgress);
         menu->SetWatching(InNetworkGame() && SessionEngine() && SessionEngine()->Watching());
         if (inProgress && screen) screen->ShowPaused(true);
@@ -113,7 +127,7 @@ void CGameApp::ModeCommand(int command) {
         break;
     case MODE_RESUME:
         if (screen) screen->ShowPaused(false);
-        if (SoloGame()) SessionEngine()->Resume();
+        if (session && session->PausesUnderMenu()) session->Pause(false);
         break;
     default:
         break;
@@ -167,6 +181,32 @@ void CGameApp::StartSolo() {
     settings->SetTableCount(1);
     LayoutGameScreen();
     SetSession(std::make_unique<CSoloSession>(Services()));
+}
+
+void CGameApp::StartComputerGame() {
+    const bool wasSolo = SoloGame();
+    LeaveSession();
+    if (wasSolo) ClearBlockSprites();
+    const int opponents =
+        std::clamp(settings->GetInt(CSettings::COMPUTER_OPPONENTS, CSinglePlayerDialog::DEFAULT_OPPONENTS),
+                   CSinglePlayerDialog::MIN_OPPONENTS, CSinglePlayerDialog::MAX_OPPONENTS);
+    const int level =
+        std::clamp(settings->GetInt(CSettings::COMPUTER_LEVEL, CSinglePlayerDialog::DEFAULT_LEVEL),
+                   CSinglePlayerDialog::MIN_LEVEL, CSinglePlayerDialog::MAX_LEVEL);
+    std::vector<BotConfig> bots;
+    for (int i = 0; i < opponents; ++i) {
+        // Seeds from the game's generator: a seeded program meets the same opponents.
+        const uint32_t seed = static_cast<uint32_t>(random.Next()) * 32768u +
+                              static_cast<uint32_t>(random.Next()) + 1u;
+        bots.push_back({level, BotName(BotBaseName(i), level), seed});
+    }
+    settings->SetTableCount(1 + opponents);
+    LayoutGameScreen();
+    const std::string name =
+        settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME);
+    SetSession(std::make_unique<CComputerGameSession>(Services(), name, bots));
+    // The player starts each round, as the host of a network game does.
+    SetLaunchButton(CButtonElement::NORMAL);
 }
 
 void CGameApp::LeaveSession() {

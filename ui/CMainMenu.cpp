@@ -89,7 +89,7 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
         return;
     }
     switch (button) {
-        case SINGLE_PLAYER: context.GiveCommand(MODE_SOLO_GAME); break;
+        case SINGLE_PLAYER: context.GiveCommand(MODE_SINGLE_PLAYER_MENU); break;
         case MULTIPLAYER:
             context.GiveCommand(connected_ ? MODE_LEAVE_SESSION : MODE_MULTIPLAYER_MENU);
             break;

@@ -8,6 +8,7 @@
 #include "CNewHighScoreDialog.h"
 #include "COptionsDialog.h"
 #include "CSettings.h"
+#include "CSinglePlayerDialog.h"
 #include "IModeCommands.h"
 #include "ListServerName.h"
 
@@ -17,6 +18,7 @@ std::unique_ptr<CDialog> MakeCommandDialog(int command, const DialogServices& se
     const std::string& folder = services.programFolder;
     switch (command) {
         case MODE_MULTIPLAYER_MENU: return std::make_unique<CMultiplayerMenu>(folder);
+        case MODE_SINGLE_PLAYER_MENU: return std::make_unique<CSinglePlayerDialog>(settings);
         case MODE_MAIN_MENU: {
             const bool connected = services.inNetworkGame && services.inNetworkGame();
             return std::make_unique<CMainMenu>(folder, connected, *services.launcher,

@@ -36,3 +36,7 @@ constexpr int MODE_WATCH_REPLAY = 22;
 constexpr int MODE_DISPLAY = 23;
 // A watcher of a network game asks for a free table (it plays from the next round).
 constexpr int MODE_TAKE_TABLE = 24;
+// Single Player: the choice between a game alone and one against the computer.
+constexpr int MODE_SINGLE_PLAYER_MENU = 30;
+// A game against the computer, with the opponents and level the settings hold.
+constexpr int MODE_COMPUTER_GAME = 31;

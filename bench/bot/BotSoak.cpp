@@ -3,7 +3,10 @@
 // the bots' share of one core, their resident memory at the start and the end, and the
 // rounds played; a bot process that dies, fails to join or exits with a fault is a fault.
 //
-//   bench_bot_soak [--seconds N] [--level L]      (default N = $BOT_SOAK_SECONDS or 30)
+//   bench_bot_soak [--seconds N] [--levels L1,L2,...]
+//
+// N defaults to $BOT_SOAK_SECONDS or 30; the levels to 1,2,3,4,5 in turn (strong bots
+// alone would play one round for the whole soak).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -34,6 +37,9 @@ constexpr int BOTS = 15;
 constexpr double WARM_UP_SHARE = 0.1;      // memory and time are counted after this share
 constexpr uint32_t SCRIPT_PRESS_MS = 150;  // the scripted player's key rhythm
 constexpr int BETWEEN_ROUNDS_MS = 2000;
+// Strong bots can hold out for a long time: the host starts a new round after this, as an
+// impatient host does, so that the soak sees many round starts.
+constexpr double LONGEST_ROUND_S = 120;
 constexpr double CPU_GOAL = 15.0;          // per cent of one core, all bots together
 constexpr double MEMORY_GOAL_KB = 5 * 1024.0;
 
@@ -77,11 +83,11 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int main(int argc, char** argv) {
     double seconds = std::getenv("BOT_SOAK_SECONDS") ? std::atof(std::getenv("BOT_SOAK_SECONDS")) : 30;
-    std::string level = "5";
+    std::string levels = "1,2,3,4,5";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--seconds") seconds = std::atof(argv[i + 1]);
-        else if (option == "--level") level = argv[i + 1];
+        else if (option == "--levels") levels = argv[i + 1];
     }
     if (seconds <= 0) seconds = 30;
 
@@ -110,18 +116,20 @@ int main(int argc, char** argv) {
     client.Connect(address, "Script", [](ConnectResult) {});
     timers.Start(SCRIPT_PRESS_MS, 10, true,
                  [&](TimerId, intptr_t) {
-                     static const int32_t actions[] = {8, 9, 11, 8, 9, 10};
-                     int32_t a = actions[keys.RandRange(0, 6)];
-                     if (a == CGameEngine::ACTION_FAST_DROP) engine.KeyAction(a, keys.RandRange(0, 2));
+                     static const PlayerAction actions[] = {
+                         PlayerAction::RIGHT, PlayerAction::LEFT,  PlayerAction::ROTATE,
+                         PlayerAction::RIGHT, PlayerAction::LEFT, PlayerAction::FAST_DROP};
+                     PlayerAction a = actions[keys.RandRange(0, 6)];
+                     if (a == PlayerAction::FAST_DROP) engine.KeyAction(a, keys.RandRange(0, 2));
                      else engine.KeyAction(a);
                      int32_t defensive = engine.IsTopSpellDefensive();
-                     if (defensive >= 0) engine.KeyAction(CGameEngine::ACTION_CAST, TARGET_AUTO, defensive);
+                     if (defensive >= 0) engine.KeyAction(PlayerAction::CAST, TARGET_AUTO, defensive);
                  },
                  0);
 
     std::string bin = MIVARA_BOT_BIN, count = std::to_string(BOTS);
     char* args[] = {bin.data(), const_cast<char*>(address.c_str()), const_cast<char*>("--count"),
-                    count.data(), const_cast<char*>("--level"), level.data(), nullptr};
+                    count.data(), const_cast<char*>("--levels"), levels.data(), nullptr};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
@@ -149,7 +157,7 @@ int main(int argc, char** argv) {
     auto warmStart = start;
     ProcessSample warm{}, last{};
     bool warmed = false;
-    int rounds = 0;
+    int rounds = 0, restarted = 0;
     server.StartRound();
     auto roundStart = std::chrono::steady_clock::now();
     double longest = 0;
@@ -166,6 +174,11 @@ int main(int argc, char** argv) {
             warm = Sample(bots);
             warmStart = std::chrono::steady_clock::now();
             warmed = true;
+        }
+        if (!roundOver() && Seconds(roundStart) > LONGEST_ROUND_S) {
+            ++restarted;
+            server.StartRound();
+            roundStart = std::chrono::steady_clock::now();
         }
         if (roundOver()) {
             ++rounds;
@@ -199,9 +212,10 @@ int main(int argc, char** argv) {
 
     const double cpu = counted > 0 ? 100.0 * (last.cpuSeconds - warm.cpuSeconds) / counted : 0;
     const long growth = last.rssKb - warm.rssKb;
-    std::printf("bot soak: %d bots at level %s and a scripted player, %.0f s of real time\n", BOTS,
-                level.c_str(), Seconds(start));
-    std::printf("  rounds finished: %d (longest %.0f s)\n", rounds, longest);
+    std::printf("bot soak: %d bots of levels %s and a scripted player, %.0f s of real time\n",
+                BOTS, levels.c_str(), Seconds(start));
+    std::printf("  rounds finished: %d (longest %.0f s), started again after %.0f s: %d\n", rounds,
+                longest, LONGEST_ROUND_S, restarted);
     std::printf("  bots' processor time: %.2f %% of one core (goal under %.0f %%): %s\n", cpu,
                 CPU_GOAL, cpu < CPU_GOAL ? "met" : "MISSED");
     std::printf("  bots' resident memory: %ld kB after warm-up, %ld kB at the end, growth %ld kB "

@@ -1,5 +1,26 @@
-# What the single-program end-to-end scripts share; sourced after they set MIVARA_STATE_FILE,
-# $shots and start "$program" as $pid.
+# What the single-program end-to-end scripts share; sourced first. The helpers below use
+# $MIVARA_STATE_FILE and $shots (e2e_begin sets them) and $pid (the program started).
+
+# e2e_begin SIZE PREFIX ARGS...: runs the script again under xvfb-run on a SIZE screen
+# ("1280x1024"), or exits 77 (skipped) when a tool is missing; inside, gives the program a
+# home, settings, state file and screenshot folder ($MIVARA_E2E_SHOTS) of its own, in $work.
+e2e_begin() {
+  local size="$1" prefix="$2"
+  shift 2
+  if [ -z "${MIVARA_E2E_INSIDE:-}" ]; then
+    for tool in xvfb-run xdotool xwd; do
+      command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+    done
+    export MIVARA_E2E_INSIDE=1
+    exec xvfb-run -a -s "-screen 0 ${size}x24" "$0" "$@"
+  fi
+  work="$(mktemp -d "/tmp/$prefix-XXXXXX")"
+  shots="${MIVARA_E2E_SHOTS:-$work/shots}"
+  mkdir -p "$shots"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+  mkdir -p "$HOME"
+  export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
+}
 
 # The real ImageMagick (a stand-in may come first on PATH); empty when there is none.
 convert=""

@@ -41,6 +41,9 @@ press() { xdotool keydown "$1"; sleep 0.4; xdotool keyup "$1"; sleep 0.6; }
 tap() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.4; }
 solo() {
   click $menu_x $single_y
+  wait_for dialogName single-player 5 || fail "Single Player shows no choice"
+  sleep 0.5
+  xdotool key Return  # play alone
   wait_for playing 1 5 || fail "Single Player starts no game"
   wait_for dialog 0 5 || fail "the menu stays open"
   sleep 0.5

@@ -6,24 +6,9 @@
 # (default: a temporary folder, printed at the end).
 set -u
 program="${1:?usage: play.sh path/to/mivara}"
-if [ -z "${MIVARA_E2E_INSIDE:-}" ]; then
-  for tool in xvfb-run xdotool xwd; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-  done
-  export MIVARA_E2E_INSIDE=1
-  # A screen larger than the skin, so the game is centred with a border around it.
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
-work="$(mktemp -d /tmp/mivara-e2e-XXXXXX)"
-shots="${MIVARA_E2E_SHOTS:-$work/shots}"
-mkdir -p "$shots"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME"
-export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
-settings="$XDG_CONFIG_HOME/mivara/settings.ini"
-
 source "$(dirname "$0")/common.sh"
+e2e_begin 1280x1024 mivara-e2e "$@"
+settings="$XDG_CONFIG_HOME/mivara/settings.ini"
 
 # Screen points of the menu buttons: the 800 x 600 game screen is centred on the 1280 x 1024
 # screen, the main menu centred on the game screen.
@@ -37,11 +22,18 @@ start() {
 }
 # menu: the main menu is up and drawn.
 menu() { wait_for dialogName main-menu 5 || fail "$1"; sleep 0.5; }
+# alone: Single Player, then Enter in its dialog plays alone.
+alone() {
+  click $menu_x $single_y
+  wait_for dialogName single-player 5 || fail "Single Player shows no choice"
+  sleep 0.5
+  xdotool key Return
+}
 
 # ---- a solo game ----
 start
 shot 1-main-menu
-click $menu_x $single_y
+alone
 wait_for solo 1 5 || fail "Single Player starts no game"
 wait_for dialog 0 5 || fail "the menu stays open"
 wait_for playing 1 5 || fail "the game does not play"
@@ -74,7 +66,7 @@ ends "Exit"
 
 # ---- a game lost on purpose, and the high-score table ----
 start
-click $menu_x $single_y
+alone
 wait_for playing 1 5 || fail "the second game does not start"
 xdotool keydown Down
 wait_for dialogName new-high-score 60 || fail "no new-high-score dialog at the end of the game"

@@ -8,22 +8,8 @@
 # $MIVARA_E2E_SHOTS (default: a temporary folder, printed at the end).
 set -u
 program="${1:?usage: screen.sh path/to/mivara}"
-if [ -z "${MIVARA_E2E_INSIDE:-}" ]; then
-  for tool in xvfb-run xdotool xwd; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-  done
-  export MIVARA_E2E_INSIDE=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
-
-work="$(mktemp -d /tmp/mivara-screen-XXXXXX)"
-shots="${MIVARA_E2E_SHOTS:-$work/shots}"
-mkdir -p "$shots"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME"
-export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
-
 source "$(dirname "$0")/common.sh"
+e2e_begin 1920x1080 mivara-screen "$@"
 [ -n "$convert" ] || { echo "skipped: ImageMagick's convert is missing"; exit 77; }
 
 # pixel SHOT X Y: the colour there as r,g,b

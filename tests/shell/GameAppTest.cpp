@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "CComputerGameSession.h"
 #include "CGameApp.h"
 #include "CTableOverlay.h"
 #include "CGameScreen.h"
@@ -160,6 +161,46 @@ TEST_F(GameAppTest, ASoloGamePausesWhenTheWindowLosesTheFocusOrIsMinimised) {
         ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }));
         EXPECT_FALSE(app.Screen()->Overlay()->BannerShown());
     }
+}
+
+TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndTheMenuHoldsAll) {
+    CloseStartMenu();
+    app.Settings().SetInt(CSettings::COMPUTER_OPPONENTS, 3);
+    app.Settings().SetInt(CSettings::COMPUTER_LEVEL, 5);
+    app.ModeCommand(MODE_COMPUTER_GAME);
+    EXPECT_FALSE(app.Flags().soloGame);  // no high scores
+    EXPECT_TRUE(app.Flags().serverRunning);
+    EXPECT_TRUE(app.Flags().inNetworkGame);
+    EXPECT_EQ(app.Settings().TableCount(), 4);
+    auto* game = dynamic_cast<CComputerGameSession*>(app.Session());
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->BotCount(), 3u);
+    EXPECT_EQ(game->Bot(0).Name(), "Ada (bot 5)");
+    // Everybody sits down, the person first; nothing starts before the button.
+    ASSERT_TRUE(PumpUntil([&] { return game->BotEngine(2).OwnTable() == 3; }, 10000));
+    EXPECT_EQ(app.Engine().OwnTable(), 0);
+    EXPECT_FALSE(app.Engine().Playing());
+
+    app.ScreenCommand(CGameApp::SCREEN_LAUNCH);
+    ASSERT_TRUE(PumpUntil([&] { return app.Engine().Playing() && game->BotEngine(0).Playing(); },
+                          10000));
+    ASSERT_TRUE(PumpUntil([&] { return game->Bot(0).Stats().pieces > 0; }, 5000));
+
+    // Esc: the menu holds every table, the bots' included; closing it lets them go on.
+    Key(SDLK_ESCAPE);
+    ASSERT_TRUE(app.DialogOpen());
+    Pump(100);
+    const int pieces = game->Bot(0).Stats().pieces;
+    const int32_t row = game->BotEngine(1).PieceRow(), ownRow = app.Engine().PieceRow();
+    Pump(1500);
+    EXPECT_EQ(game->Bot(0).Stats().pieces, pieces);
+    EXPECT_EQ(game->BotEngine(1).PieceRow(), row);
+    EXPECT_EQ(app.Engine().PieceRow(), ownRow);
+    app.ModeCommand(MODE_RESUME);
+    EXPECT_TRUE(PumpUntil([&] { return game->Bot(0).Stats().pieces > pieces; }, 5000));
+
+    app.ModeCommand(MODE_LEAVE_SESSION);
+    EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
 }
 
 TEST_F(GameAppTest, TheFramedWindowScalesTheFrameAndRemembersItsSize) {

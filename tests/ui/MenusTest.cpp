@@ -5,6 +5,7 @@
 #include "CHostDialog.h"
 #include "CMainMenu.h"
 #include "CMultiplayerMenu.h"
+#include "CSinglePlayerDialog.h"
 #include "CNewHighScoreDialog.h"
 #include "COptionsDialog.h"
 #include "CProcessLauncher.h"
@@ -26,7 +27,7 @@ TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
         Log expected;
     };
     const Case cases[] = {
-        {CMainMenu::SINGLE_PLAYER, false, {"1", "18", "end"}},
+        {CMainMenu::SINGLE_PLAYER, false, {std::to_string(MODE_SINGLE_PLAYER_MENU), "18", "end"}},
         {CMainMenu::MULTIPLAYER, false, {"2", "18", "end"}},
         {CMainMenu::MULTIPLAYER, true, {"8", "18", "end"}},
         {CMainMenu::OPTIONS, false, {"9", "18", "end"}},
@@ -59,7 +60,7 @@ TEST(MainMenu, SinglePlayerOverAGameInProgressAsksFirst) {
             menu.Cancel(context);
             EXPECT_EQ(context.log.back(), "end");
         } else {
-            EXPECT_EQ(context.log, (Log{context.log[0], "1", "18", "end"}));
+            EXPECT_EQ(context.log, (Log{context.log[0], std::to_string(MODE_SINGLE_PLAYER_MENU), "18", "end"}));
         }
     }
 }
@@ -134,6 +135,38 @@ TEST(MultiplayerMenu, ButtonsAndEscape) {
     }
 }
 
+TEST(SinglePlayerDialog, AloneOrAgainstTheComputerWithTheChoiceKept) {
+    CScratchFolder game("single-player");
+    CSettings settings(game.File("settings.ini"));
+    {
+        // Enter plays alone; Esc goes back; each closes once.
+        CSinglePlayerDialog dialog(settings);
+        CRecordingContext context;
+        dialog.Accept(context);
+        dialog.Cancel(context);
+        EXPECT_EQ(context.log, (Log{"end", "1"}));
+        CSinglePlayerDialog back(settings);
+        CRecordingContext backContext;
+        back.Cancel(backContext);
+        EXPECT_EQ(backContext.log, (Log{"end", "3"}));
+    }
+    CSinglePlayerDialog dialog(settings);
+    EXPECT_EQ(dialog.Opponents(), CSinglePlayerDialog::DEFAULT_OPPONENTS);
+    for (int i = 0; i < 20; ++i) dialog.StepOpponents(+1);
+    EXPECT_EQ(dialog.Opponents(), 15);
+    dialog.StepOpponents(-1);
+    dialog.SetLevel(9);
+    EXPECT_EQ(dialog.Level(), 5);
+    CRecordingContext context;
+    dialog.PlayComputer(context);
+    EXPECT_EQ(context.log, (Log{"end", std::to_string(MODE_COMPUTER_GAME)}));
+    // Kept for the shell, and for the dialog next time (a value out of range is brought in).
+    EXPECT_EQ(settings.GetInt(CSettings::COMPUTER_OPPONENTS, 0), 14);
+    EXPECT_EQ(settings.GetInt(CSettings::COMPUTER_LEVEL, 0), 5);
+    settings.SetInt(CSettings::COMPUTER_OPPONENTS, 40);
+    EXPECT_EQ(CSinglePlayerDialog(settings).Opponents(), 15);
+}
+
 TEST(AboutBox, OkAndEscapeGoBackToTheMainMenuOnce) {
     CAboutBox about("/game", "www.example.org");
     CRecordingContext context;
@@ -152,6 +185,7 @@ TEST(CommandDialogs, EachDialogCommandOpensItsDialogAndNoOtherCommandDoes) {
         return dynamic_cast<decltype(kind)>(dialog.get()) != nullptr;
     };
     EXPECT_TRUE(is(2, static_cast<CMultiplayerMenu*>(nullptr)));
+    EXPECT_TRUE(is(MODE_SINGLE_PLAYER_MENU, static_cast<CSinglePlayerDialog*>(nullptr)));
     EXPECT_TRUE(is(3, static_cast<CMainMenu*>(nullptr)));
     EXPECT_TRUE(is(5, static_cast<CHostDialog*>(nullptr)));
     EXPECT_TRUE(is(9, static_cast<COptionsDialog*>(nullptr)));

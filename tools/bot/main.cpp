@@ -42,6 +42,7 @@ constexpr const char* USAGE =
     "  --rounds R      rounds to play with --local (default 1)\n"
     "  --level N       every bot's level, 1 (beginner) to 5 (strong); default 3\n"
     "  --levels L,...  one level per bot, repeated when there are more bots than levels\n"
+    "                  (in either form)\n"
     "  --name NAME     the bots' name (numbered when there are several); default a list\n"
     "  --seed S        the seed of a --local game (default 1): the same seed, the same rounds\n"
     "  --version       the version of the game\n"

@@ -1,0 +1,70 @@
+#include "CComputerGameSession.h"
+
+CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::string& playerName,
+                                           const std::vector<BotConfig>& configs)
+    : services(s), server(s.random), hub(server) {
+    // Every delivery runs on the timer thread, where the engines' own timers run: no engine
+    // is ever entered from inside another's send.
+    std::weak_ptr<Guard> weak = guard;
+    hub.SetWake([this, weak] {
+        services.timers.Start(0, 1, false,
+                              [this, weak](TimerId, intptr_t) {
+                                  std::shared_ptr<Guard> g = weak.lock();
+                                  if (!g) return;
+                                  std::lock_guard<std::mutex> hold(g->mutex);
+                                  if (g->alive) hub.Pump();
+                              },
+                              0);
+    });
+    server.SetCloseWait([](uint32_t) {});  // nothing on a wire to wait for
+    // The server's limits count the game's own time (the manual clock's in headless rounds).
+    ITimerService* timers = &s.timers;
+    server.SetClock([timers] { return timers->NowMs(); });
+    server.AttachTransport(&hub);
+    // No settings: a game in one process is never reported to the online list.
+    const int tables = static_cast<int>(configs.size()) + (playerName.empty() ? 0 : 1);
+    server.HostGame(SESSION_NAME, false, 0, tables, nullptr);
+    if (!playerName.empty()) {
+        // The person arrives first and sits at table 0, as a host in its own game.
+        person = std::make_unique<CGameEngine>(s.timers, s.random, s.events, s.sound, s.settings);
+        ISessionLink* link = hub.Join(*person, playerName, &personId);
+        person->SetNetworkSession(link, playerName);
+    }
+    for (const BotConfig& config : configs) {
+        auto seat = std::make_unique<CBotSeat>(config, s.timers);
+        int32_t id = 0;
+        ISessionLink* link = hub.Join(seat->Engine(), config.name, &id);
+        seat->Engine().SetNetworkSession(link, config.name);
+        botIds.push_back(id);
+        bots.push_back(std::move(seat));
+    }
+}
+
+CComputerGameSession::~CComputerGameSession() {
+    // The person says goodbye first and has the leave wait, as in a hosted game.
+    if (person) {
+        person->CloseSession();
+        hub.Leave(personId);
+    }
+    services.Wait(leaveWaitMs);
+    {
+        // No delivery runs past this point, none starts afterwards.
+        std::lock_guard<std::mutex> hold(guard->mutex);
+        guard->alive = false;
+    }
+    for (size_t i = 0; i < bots.size(); ++i) {
+        bots[i]->Engine().CloseSession();
+        hub.Leave(botIds[i]);
+    }
+    server.AttachTransport(nullptr);
+    bots.clear();
+    person.reset();
+}
+
+void CComputerGameSession::Pause(bool paused) {
+    if (person) {
+        if (paused) person->Pause();
+        else person->Resume();
+    }
+    for (auto& seat : bots) seat->Player().SetPaused(paused);
+}
