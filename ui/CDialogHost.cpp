@@ -1,5 +1,8 @@
 #include "CDialogHost.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -98,6 +101,13 @@ bool CDialogHost::Open(std::unique_ptr<CDialog> dialog) {
     dialog_ = std::move(dialog);
     endRequested_ = false;
     navigation_.Opened();
+    // No key is held as a dialog opens: ImGui hears no keys while no dialog is up, so a key
+    // pressed then (the Enter that ended the last dialog, a key of the game) was never seen
+    // let go, and would repeat into this one.
+    CContextScope scope(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+    io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
     return true;
 }
 

@@ -61,7 +61,10 @@ xdotool key Escape
 wait_for dialogName main-menu 5 || fail "Esc does not go back to the main menu"
 sleep 0.3
 xdotool key Tab Tab Up Up space
-wait_for solo 1 5 || fail "Tab, Up and Space do not start a solo game"
+wait_for dialogName single-player 5 || fail "Tab, Up and Space do not open Single Player"
+sleep 0.3
+xdotool key Return
+wait_for solo 1 5 || fail "Enter in Single Player does not start a solo game"
 wait_for playing 1 5 || fail "the game started by keys does not play"
 shot 3-solo-by-keys
 xdotool key Escape
@@ -93,6 +96,7 @@ wait_for banner "" 5 || fail "Enter starts no new game over the banner"
 wait_for playing 1 5 || fail "the next game does not play"
 xdotool key Escape
 wait_for dialogName main-menu 5 || fail "no menu over the second game"
+sleep 0.5
 xdotool key Down Down Down Down Down Down Down Down Down Down Return  # down to Exit
 ends "Exit chosen by keys"
 echo "screenshots: $shots"

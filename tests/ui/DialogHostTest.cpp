@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "CMessageBoxes.h"
 #include "DialogWidgets.h"
@@ -43,6 +45,23 @@ private:
     int x_, y_;
     std::vector<int> commands_;
     bool* destroyed_;
+};
+
+// One text field with the keyboard focus; Enter ends the dialog.
+class CNameDialog : public CDialog {
+public:
+    void Draw(IDialogContext&, int width, int height) override {
+        if (BeginDialogWindow("###name", width, height)) {
+            if (focus) ImGui::SetKeyboardFocusHere();
+            focus = false;
+            ImGui::InputText("##name", text, sizeof text);
+        }
+        ImGui::End();
+    }
+    bool focus = true;
+    void Cancel(IDialogContext& context) override { context.EndDialog(); }
+    void Accept(IDialogContext& context) override { context.EndDialog(); }
+    char text[32] = {};
 };
 
 class DialogHostTest : public CScreenFixture {
@@ -131,6 +150,32 @@ TEST_F(DialogHostTest, KeysGoToTheOpenDialogAndBackToTheGameWhenItCloses) {
     EXPECT_FALSE(host->DialogOpen());
     EXPECT_FALSE(host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)));
     EXPECT_FALSE(host->ProcessEvent(MouseButton(true, 5, 5)));
+}
+
+TEST_F(DialogHostTest, TheEnterThatEndedADialogIsNotHeldInTheNext) {
+    ASSERT_TRUE(host->Open(std::make_unique<CNameDialog>()));
+    Frames(2);
+    host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN));
+    Frames(2);
+    ASSERT_FALSE(host->DialogOpen());
+    // Let go on the game screen: the game has the key, and ImGui hears it was let go.
+    EXPECT_FALSE(host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false)));
+    Frames(1);
+
+    auto next = std::make_unique<CNameDialog>();
+    CNameDialog* typed = next.get();
+    ASSERT_TRUE(host->Open(std::move(next)));
+    // Past ImGui's key repeat delay: a key it thought held would now repeat.
+    Frames(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Frames(2);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "Tester", sizeof text.text.text);
+    host->ProcessEvent(text);
+    Frames(2);
+    EXPECT_TRUE(host->DialogOpen());
+    EXPECT_STREQ(typed->text, "Tester");
 }
 
 TEST_F(DialogHostTest, MessageBoxesTakeTheKeysBeforeTheDialogAndAnswerInOrder) {
