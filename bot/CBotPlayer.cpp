@@ -38,13 +38,13 @@ CBotPlayer::~CBotPlayer() {
 }
 
 void CBotPlayer::Attach(CGameEngine* e) {
-    std::lock_guard<std::mutex> g(guard->mutex);
+    std::lock_guard<std::mutex> g(handsLock);
     engine = e;
 }
 
 void CBotPlayer::SetPaused(bool pause) {
     {
-        std::lock_guard<std::mutex> g(guard->mutex);
+        std::lock_guard<std::mutex> g(handsLock);
         if (engine) {
             if (pause) engine->Pause();
             else engine->Resume();
@@ -144,6 +144,8 @@ void CBotPlayer::Tick() {
         armed = false;
         if (paused || sessionOver) return;
     }
+    // The hands hold on to the engine for the whole press: Attach waits for it.
+    std::lock_guard<std::mutex> hands(handsLock);
     if (!engine) return;
     CGameEngine& engine = *this->engine;
     engine.ReadOwnView(view);

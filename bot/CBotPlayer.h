@@ -101,7 +101,8 @@ private:
     CTimerGroup keyTimers{timers};  // the key presses to come; closed when the bot goes
     CRandom luck;         // the brain's own: which mistake, which wrong key
     CRandom engineRandom; // the engine's: its pieces
-    CGameEngine* engine = nullptr;  // under guard->mutex
+    std::mutex handsLock;           // held by a key press, and by Attach to wait for one
+    CGameEngine* engine = nullptr;  // under handsLock
 
     mutable std::mutex stateLock;  // what the events tell, read by the key presses
     std::atomic<bool> stopping{false};

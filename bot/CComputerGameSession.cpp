@@ -5,17 +5,7 @@ CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::
     : services(s), server(s.random), hub(server) {
     // Every delivery runs on the timer thread, where the engines' own timers run: no engine
     // is ever entered from inside another's send.
-    std::weak_ptr<Guard> weak = guard;
-    hub.SetWake([this, weak] {
-        services.timers.Start(0, 1, false,
-                              [this, weak](TimerId, intptr_t) {
-                                  std::shared_ptr<Guard> g = weak.lock();
-                                  if (!g) return;
-                                  std::lock_guard<std::mutex> hold(g->mutex);
-                                  if (g->alive) hub.Pump();
-                              },
-                              0);
-    });
+    hub.SetWake([this] { pumps.Start(0, 1, false, [this](TimerId, intptr_t) { hub.Pump(); }); });
     server.SetCloseWait([](uint32_t) {});  // nothing on a wire to wait for
     // The server's limits count the game's own time (the manual clock's in headless rounds).
     ITimerService* timers = &s.timers;
@@ -47,11 +37,8 @@ CComputerGameSession::~CComputerGameSession() {
         hub.Leave(personId);
     }
     services.Wait(leaveWaitMs);
-    {
-        // No delivery runs past this point, none starts afterwards.
-        std::lock_guard<std::mutex> hold(guard->mutex);
-        guard->alive = false;
-    }
+    // No delivery runs past this point, none starts afterwards.
+    pumps.Close();
     for (size_t i = 0; i < bots.size(); ++i) {
         bots[i]->Engine().CloseSession();
         hub.Leave(botIds[i]);

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "CGameEngine.h"
 #include "CGameServer.h"
 #include "CLocalHub.h"
+#include "CTimerGroup.h"
 #include "ISession.h"
 #include "SessionServices.h"
 
@@ -46,13 +46,8 @@ public:
     int32_t PersonId() const { return personId; }
 
 private:
-    struct Guard {
-        std::mutex mutex;
-        bool alive = true;
-    };
-
     const SessionServices services;
-    std::shared_ptr<Guard> guard = std::make_shared<Guard>();
+    CTimerGroup pumps{services.timers};  // the hub's deliveries to come
     CGameServer server;
     CLocalHub hub;
     std::unique_ptr<CGameEngine> person;
