@@ -17,14 +17,17 @@ CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::
     if (!playerName.empty()) {
         // The person arrives first and sits at table 0, as a host in its own game.
         person = std::make_unique<CGameEngine>(s.timers, s.random, s.events, s.sound, s.settings);
-        ISessionLink* link = hub.Join(*person, playerName, &personId);
-        person->SetNetworkSession(link, playerName);
+        CGameEngine* engine = person.get();
+        hub.Join(*engine, playerName, &personId,
+                 [engine, playerName](ISessionLink* link) { engine->SetNetworkSession(link, playerName); });
     }
     for (const BotConfig& config : configs) {
         auto seat = std::make_unique<CBotSeat>(config, s.timers);
         int32_t id = 0;
-        ISessionLink* link = hub.Join(seat->Engine(), config.name, &id);
-        seat->Engine().SetNetworkSession(link, config.name);
+        CGameEngine* engine = &seat->Engine();
+        hub.Join(*engine, config.name, &id, [engine, &config](ISessionLink* link) {
+            engine->SetNetworkSession(link, config.name);
+        });
         botIds.push_back(id);
         bots.push_back(std::move(seat));
     }

@@ -28,17 +28,24 @@ void CLocalHub::SetTap(Tap t) {
     tap = std::move(t);
 }
 
-ISessionLink* CLocalHub::Join(ISessionHandler& engine, const std::string& name, int32_t* playerId) {
-    Link* link;
+ISessionLink* CLocalHub::Join(ISessionHandler& engine, const std::string& name, int32_t* playerId,
+                              const Connect& connect) {
+    int32_t id;
     {
         std::lock_guard<std::mutex> g(queueLock);
-        int32_t id = nextId++;
-        auto owned = std::make_unique<Link>(*this, engine, id);
-        link = owned.get();
-        players[id] = std::move(owned);
-        if (playerId) *playerId = id;
+        id = nextId++;
     }
-    Queue({What::Arrival, link->id, std::vector<uint8_t>(name.begin(), name.end())});
+    auto owned = std::make_unique<Link>(*this, engine, id);
+    Link* link = owned.get();
+    if (playerId) *playerId = id;
+    // The engine knows its link before anything reaches it: its answers to the greeting
+    // must not be lost on another thread's pump.
+    if (connect) connect(link);
+    {
+        std::lock_guard<std::mutex> g(queueLock);
+        players[id] = std::move(owned);
+    }
+    Queue({What::Arrival, id, std::vector<uint8_t>(name.begin(), name.end())});
     return link;
 }
 

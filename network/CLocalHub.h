@@ -18,8 +18,9 @@
 // Player ids count up from a value no table number or solo id can be mistaken for.
 //
 // Wiring: hub(server); server.AttachTransport(&hub); SetWake(...) to have Pump() run on
-// the thread that runs the engines (their timer thread); link = Join(engine, name);
-// engine.SetNetworkSession(link, name, ...). Leave(id) before the engine goes away.
+// the thread that runs the engines (their timer thread); Join(engine, name, &id,
+// [&](ISessionLink* link) { engine.SetNetworkSession(link, name); }). Leave(id) before the
+// engine goes away.
 //
 // Threads: sends, Join and Leave from any thread; Pump from one thread at a time. Leave
 // waits for a delivery under way, so it must not be called by a thread holding an engine
@@ -43,7 +44,11 @@ public:
     // A new player: the server hears of its arrival at the next pump. The link is the
     // engine's way to the server; it stays valid as long as the hub (after Leave it sends
     // nothing).
-    ISessionLink* Join(ISessionHandler& engine, const std::string& name, int32_t* playerId = nullptr);
+    // `connect` gets the link first (the engine's SetNetworkSession): a pump on another
+    // thread may greet the player as soon as it is in.
+    using Connect = std::function<void(ISessionLink* link)>;
+    ISessionLink* Join(ISessionHandler& engine, const std::string& name, int32_t* playerId = nullptr,
+                       const Connect& connect = {});
     // The player leaves: nothing more reaches its engine, and the server hears of the
     // departure at the next pump.
     void Leave(int32_t playerId);
