@@ -35,17 +35,16 @@ CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::
 
 CComputerGameSession::~CComputerGameSession() {
     // The person says goodbye first and has the leave wait, as in a hosted game.
-    if (person) {
-        person->CloseSession();
-        hub.Leave(personId);
-    }
+    if (person) person->CloseSession();
     services.Wait(leaveWaitMs);
-    // No delivery runs past this point, none starts afterwards.
+    // Then the bots: once every engine has closed its session none of them sends again, and
+    // only a delivery under way can still ask for the next one.
+    for (auto& seat : bots) seat->Engine().CloseSession();
+    hub.SetWake({});
+    // No delivery runs past this point, and none is due afterwards.
     pumps.Close();
-    for (size_t i = 0; i < bots.size(); ++i) {
-        bots[i]->Engine().CloseSession();
-        hub.Leave(botIds[i]);
-    }
+    if (person) hub.Leave(personId);
+    for (int32_t id : botIds) hub.Leave(id);
     server.AttachTransport(nullptr);
     bots.clear();
     person.reset();
