@@ -204,7 +204,7 @@ void CGameApp::StartComputerGame() {
     LayoutGameScreen();
     const std::string name =
         settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME);
-    SetSession(std::make_unique<CComputerGameSession>(Services(), name, bots));
+    SetSession(std::make_unique<CComputerGameSession>(RecordedServices(), name, bots));
     // The player starts each round, as the host of a network game does.
     SetLaunchButton(CButtonElement::NORMAL);
 }
