@@ -48,11 +48,14 @@ void CGameReporter::ReportGame(const GameReport& report) {
     wake.notify_all();
 }
 
-void CGameReporter::UpdatePlayers(int32_t port, int32_t players) {
+void CGameReporter::UpdatePlayers(int32_t port, int32_t players, int32_t watchers) {
     std::scoped_lock lock(mutex);
     auto it = games.find(port);
-    if (it == games.end() || it->second.report.players == players) return;
+    if (it == games.end() ||
+        (it->second.report.players == players && it->second.report.watchers == watchers))
+        return;
     it->second.report.players = players;
+    it->second.report.watchers = watchers;
     it->second.dueMs = std::min(it->second.dueMs, it->second.sentMs + timing.changeGapMs);
     wake.notify_all();
 }
@@ -164,7 +167,8 @@ std::string CGameReporter::PercentEncode(const std::string& text) {
 std::string CGameReporter::ReportUrl(const std::string& base, const GameReport& report) {
     return base + "/mivara/submitip.php?n=" + PercentEncode(report.name) +
            "&mp=" + std::to_string(report.tables) + "&pp=" + std::to_string(report.port) +
-           "&version=1.0&pl=" + std::to_string(report.players);
+           "&version=1.0&pl=" + std::to_string(report.players) +
+           (report.watchers > 0 ? "&wt=" + std::to_string(report.watchers) : std::string());
 }
 
 std::string CGameReporter::OnlineGamesPageUrl(const ISettings& settings) {

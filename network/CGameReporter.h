@@ -52,7 +52,7 @@ public:
     CGameReporter& operator=(const CGameReporter&) = delete;
 
     void ReportGame(const GameReport& report) override;
-    void UpdatePlayers(int32_t port, int32_t players) override;
+    void UpdatePlayers(int32_t port, int32_t players, int32_t watchers = 0) override;
     void Withdraw(int32_t port) override;
 
     // Waits until no report is waiting or under way (tests, and a server about to exit).

@@ -201,6 +201,7 @@ void CGameServer::ReportIfAsked(ISettings* store, const std::string& name, int32
         std::scoped_lock guard(lock);
         r = reporter;
         report.players = CountLocked(false);
+        report.watchers = CountLocked(true);
     }
     if (r && store && store->GetInt("submit", 0) == 1) r->ReportGame(report);
 }
@@ -208,7 +209,7 @@ void CGameServer::ReportIfAsked(ISettings* store, const std::string& name, int32
 // The heartbeat of a listed game carries the latest count; caller holds the lock.
 void CGameServer::UpdateReportedPlayers() {
     if (reporter && hosting && !soloMode)
-        reporter->UpdatePlayers(port, CountLocked(false));
+        reporter->UpdatePlayers(port, CountLocked(false), CountLocked(true));
 }
 
 void CGameServer::StartRound() {

@@ -117,6 +117,8 @@ bool COnlineGames::ParseGames(const std::string& json, std::vector<OnlineGame>& 
         game.tables = g["tables"].get<int32_t>();
         if (g.contains("players") && IntIn(g["players"], 0, 1000))
             game.players = g["players"].get<int32_t>();
+        if (g.contains("watchers") && IntIn(g["watchers"], 0, 1000))
+            game.watchers = g["watchers"].get<int32_t>();
         game.address = host + ":" + std::to_string(g["port"].get<int32_t>());
         games.push_back(std::move(game));
     }

@@ -13,6 +13,7 @@ struct OnlineGame {
     int32_t players = -1;  // -1: the host did not say
     int32_t tables = 0;
     std::string address;  // "host:port", ready for CTransportClient::Connect
+    int32_t watchers = 0;  // watching, not seated
 };
 
 struct OnlineGamesView {

@@ -27,7 +27,10 @@ CJoinDialog::CJoinDialog(CSessionConnector& connector, const std::string& online
 
 std::string CJoinDialog::OnlineLine(const OnlineGame& game) {
     const std::string players = game.players < 0 ? "?" : std::to_string(game.players);
-    return game.name + " (" + players + "/" + std::to_string(game.tables) + ") " + game.address;
+    const std::string watching =
+        game.watchers > 0 ? ", " + std::to_string(game.watchers) + " watching" : std::string();
+    return game.name + " (" + players + "/" + std::to_string(game.tables) + watching + ") " +
+           game.address;
 }
 
 void CJoinDialog::SelectOnline(int line) {

@@ -222,8 +222,8 @@ TEST(GameReporter, HeartbeatsCarryTheLatestPlayersUntilWithdrawn) {
     CGameReporter reporter(settings, {3000, 6000, 20});
     reporter.ReportGame({"Room", 8, 24681, 0});
     reporter.ReportGame({"Other", 4, 24682, 1});
-    reporter.UpdatePlayers(24681, 5);
-    EXPECT_TRUE(list.WaitFor("n=Room&mp=8&pp=24681&version=1.0&pl=5"));
+    reporter.UpdatePlayers(24681, 5, 2);
+    EXPECT_TRUE(list.WaitFor("n=Room&mp=8&pp=24681&version=1.0&pl=5&wt=2"));
     EXPECT_TRUE(list.WaitFor("n=Other&mp=4&pp=24682&version=1.0&pl=1"));
     reporter.Withdraw(24681);
     reporter.Withdraw(24682);

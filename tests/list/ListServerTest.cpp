@@ -77,15 +77,17 @@ TEST_F(ListFixture, ReportedGameIsListedWithALinkToTheReportingHost) {
 TEST_F(ListFixture, TheListIsServedAsJsonToo) {
     EXPECT_EQ(Get("/mivara/submitip.php?n=Old%20host&mp=4&pp=0&version=1.0"), 200);
     // Bytes that are not UTF-8 must not make the answer unreadable.
-    EXPECT_EQ(Get("/mivara/submitip.php?n=Caf%E9%20%22q%22&mp=16&pp=24690&version=1.0&pl=9"), 200);
+    EXPECT_EQ(Get("/mivara/submitip.php?n=Caf%E9%20%22q%22&mp=16&pp=24690&version=1.0&pl=9&wt=2"), 200);
     std::string body;
     ASSERT_EQ(Get(CListServer::JSON_PATH, &body), 200);
     nlohmann::json games = nlohmann::json::parse(body).at("games");
     ASSERT_EQ(games.size(), 2u) << body;
     EXPECT_EQ(games[0], nlohmann::json::parse(R"({"name":"Caf\ufffd \"q\"","players":9,"tables":16,
-        "address":"127.0.0.1","port":24690,"link":"mivara://127.0.0.1:24690/"})"));
+        "watchers":2,"address":"127.0.0.1","port":24690,"link":"mivara://127.0.0.1:24690/"})"));
     EXPECT_EQ(games[1], nlohmann::json::parse(R"({"name":"Old host","players":null,"tables":4,
-        "address":"127.0.0.1","port":24680,"link":"mivara://127.0.0.1/"})"));
+        "watchers":0,"address":"127.0.0.1","port":24680,"link":"mivara://127.0.0.1/"})"));
+    ASSERT_EQ(Get("/index2.php?url=mivara/showgames&c=1", &body), 200);
+    EXPECT_NE(body.find("9 / 16, 2 watching"), std::string::npos) << body;
     now += EXPIRY_MS;
     ASSERT_EQ(Get(CListServer::JSON_PATH, &body), 200);
     EXPECT_EQ(body, "{\"games\":[]}\n");
@@ -142,6 +144,8 @@ TEST_F(ListFixture, BadReportsAreRefusedAndChangeNothing) {
         {"n=a&mp=2&pp=0&pl=1001", 400},
         {"n=a&mp=2&pp=0&pl=x", 400},
         {"n=a&mp=2&pp=0&pl=1&pl=2", 400},
+        {"n=a&mp=2&pp=0&wt=-1", 400},
+        {"n=a&mp=2&pp=0&wt=1001", 400},
         {"n=a&mp=2&pp=0&x=" + std::string(3000, 'x'), 414},
         {"n=a&mp=2&pp=0&x=" + std::string(20000, 'x'), 414},  // past httplib's own limit
     };

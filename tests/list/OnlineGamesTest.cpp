@@ -75,7 +75,7 @@ TEST(OnlineGames, OnlyWellFormedEntriesAreKept) {
 
     const std::string longName(300, 'n');
     const std::string json = R"({"games":[
-        {"name":"ok","players":1,"tables":2,"address":"10.0.0.1","port":24680},
+        {"name":"ok","players":1,"watchers":3,"tables":2,"address":"10.0.0.1","port":24680},
         {"name":"no players","tables":2,"address":"10.0.0.2","port":1},
         {"name":"bad port","players":1,"tables":2,"address":"10.0.0.3","port":70000},
         {"name":"no tables","players":1,"address":"10.0.0.4","port":1},
@@ -91,6 +91,8 @@ TEST(OnlineGames, OnlyWellFormedEntriesAreKept) {
     ASSERT_TRUE(COnlineGames::ParseGames(json, games));
     ASSERT_EQ(games.size(), 4u);
     EXPECT_EQ(games[0].address, "10.0.0.1:24680");
+    EXPECT_EQ(games[0].watchers, 3);
+    EXPECT_EQ(games[1].watchers, 0);
     EXPECT_EQ(games[1].players, -1);
     EXPECT_EQ(games[2].name, "huge players");
     EXPECT_EQ(games[2].players, -1);

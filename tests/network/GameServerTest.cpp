@@ -68,7 +68,7 @@ public:
     void ReportGame(const GameReport& r) override {
         reports.push_back({r.name, r.tables, r.port, r.players});
     }
-    void UpdatePlayers(int32_t port, int32_t players) override {
+    void UpdatePlayers(int32_t port, int32_t players, int32_t) override {
         updates.push_back({port, players});
     }
     void Withdraw(int32_t port) override { withdrawn.push_back(port); }

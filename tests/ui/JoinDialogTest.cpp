@@ -187,6 +187,7 @@ TEST(OnlineGameLines, SayNamePlayersTablesAndAddress) {
     EXPECT_EQ(CJoinDialog::OnlineLine({"Friday", 3, 4, "10.0.0.1:24680"}),
               "Friday (3/4) 10.0.0.1:24680");
     EXPECT_EQ(CJoinDialog::OnlineLine({"", -1, 2, "h:1"}), " (?/2) h:1");
+    EXPECT_EQ(CJoinDialog::OnlineLine({"Bots", 3, 8, "h:2", 2}), "Bots (3/8, 2 watching) h:2");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct ListedGame {
     std::string name;
     int32_t tables = 0;
     int32_t players = UNKNOWN_PLAYERS;  // hosts of older versions do not say
+    int32_t watchers = 0;               // watching, not seated
     int64_t seenMs = 0;                 // time of the latest report
 
     static constexpr int32_t UNKNOWN_PLAYERS = -1;

@@ -83,6 +83,12 @@ void CListServer::Submit(const httplib::Request& req, httplib::Response& res) {
     if (n.size() > MAX_NAME_BYTES || HasControl(n)) return Refuse(res, 400, "bad session name");
     if (!ParseBounded(mp, 1, MAX_TABLES, game.tables)) return Refuse(res, 400, "bad table count");
     if (!ParseBounded(pp, 0, 65535, game.port)) return Refuse(res, 400, "bad port");
+    if (req.has_param("wt")) {
+        std::string wt;
+        if (!Single(req, "wt", wt) || !ParseBounded(wt, 0, MAX_PLAYERS, game.watchers)) {
+            return Refuse(res, 400, "bad watcher count");
+        }
+    }
     if (req.has_param("pl")) {
         std::string pl;
         if (!Single(req, "pl", pl) || !ParseBounded(pl, 0, MAX_PLAYERS, game.players)) {
@@ -130,7 +136,9 @@ std::string CListServer::GameLink(const ListedGame& game) {
 std::string CListServer::PlayersText(const ListedGame& game) {
     const std::string players =
         game.players == ListedGame::UNKNOWN_PLAYERS ? "?" : std::to_string(game.players);
-    return players + " / " + std::to_string(game.tables);
+    std::string text = players + " / " + std::to_string(game.tables);
+    if (game.watchers > 0) text += ", " + std::to_string(game.watchers) + " watching";
+    return text;
 }
 
 std::string CListServer::RenderJson(const std::vector<ListedGame>& games) {
@@ -145,6 +153,7 @@ std::string CListServer::RenderJson(const std::vector<ListedGame>& games) {
         };
         entry["players"] = g.players == ListedGame::UNKNOWN_PLAYERS ? nlohmann::json(nullptr)
                                                                     : nlohmann::json(g.players);
+        entry["watchers"] = g.watchers;
         list.push_back(std::move(entry));
     }
     // Names are the hosts' bytes: whatever is not UTF-8 becomes U+FFFD, so the answer always is.
