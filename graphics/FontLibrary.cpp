@@ -144,6 +144,34 @@ FontRef OpenFont(const std::string& face, int height, bool italic, bool bold) {
     return font;
 }
 
+std::string FaceWithCharacter(FcConfig* config, uint32_t codePoint, int& index) {
+    std::string file;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (pattern && wanted && FcCharSetAddChar(wanted, codePoint)) {
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            // The best match may still lack it: fontconfig always answers something.
+            FcCharSet* has = nullptr;
+            FcChar8* path = nullptr;
+            if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+                FcCharSetHasChar(has, codePoint) &&
+                FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+                file = reinterpret_cast<const char*>(path);
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            }
+            FcPatternDestroy(match);
+        }
+    }
+    if (wanted) FcCharSetDestroy(wanted);
+    if (pattern) FcPatternDestroy(pattern);
+    return file;
+}
+
 FontRef FallbackFont(uint32_t codePoint, int cellHeight, int style) {
     std::scoped_lock lock(mutex);
     if (!EnsureTtf()) return nullptr;
@@ -152,29 +180,7 @@ FontRef FallbackFont(uint32_t codePoint, int cellHeight, int style) {
     auto it = found.find(codePoint);
     if (it == found.end()) {
         Match match;
-        FcPattern* pattern = FcPatternCreate();
-        FcCharSet* wanted = FcCharSetCreate();
-        if (pattern && wanted && FcCharSetAddChar(wanted, codePoint)) {
-            FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
-            FcResult result = FcResultNoMatch;
-            if (FcPattern* m = FcFontMatch(nullptr, pattern, &result)) {
-                // The best match may still lack it: fontconfig always answers something.
-                FcCharSet* has = nullptr;
-                FcChar8* file = nullptr;
-                if (FcPatternGetCharSet(m, FC_CHARSET, 0, &has) == FcResultMatch &&
-                    FcCharSetHasChar(has, codePoint) &&
-                    FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) {
-                    match.file = reinterpret_cast<const char*>(file);
-                    FcPatternGetInteger(m, FC_INDEX, 0, &match.index);
-                }
-                FcPatternDestroy(m);
-            }
-        }
-        if (wanted) FcCharSetDestroy(wanted);
-        if (pattern) FcPatternDestroy(pattern);
+        match.file = FaceWithCharacter(nullptr, codePoint, match.index);
         it = found.emplace(codePoint, match).first;
     }
     if (it->second.file.empty()) return nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 typedef struct _TTF_Font TTF_Font;
+typedef struct _FcConfig FcConfig;
 
 // Fonts for the text elements, on SDL2_ttf and fontconfig.
 //  - A skin font file is added to fontconfig's table of the program's own fonts for as long
@@ -36,6 +37,9 @@ FontRef DefaultFont();
 // A font that has `codePoint`, found through fontconfig's character sets, at the cell height
 // of the font it stands in for and with its TTF style; null when no font has it.
 FontRef FallbackFont(uint32_t codePoint, int cellHeight, int style);
+// The file of a scalable face that really has `codePoint` (fontconfig's best match may not),
+// and its face index; "" when none has it. `config` null: fontconfig's current one. Any thread.
+std::string FaceWithCharacter(FcConfig* config, uint32_t codePoint, int& index);
 // The family of the face fontconfig matches for `face` ("" when nothing matched).
 std::string MatchedFamily(const std::string& face, bool italic, bool bold);
 

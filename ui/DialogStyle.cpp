@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileReading.h"
+#include "FontLibrary.h"
 
 namespace {
 
@@ -73,34 +74,6 @@ void* LoadFontData(const std::string& path, int& size) {
     return data;
 }
 
-// The file of a face that has the character, as fontconfig finds it; "" when none has it.
-std::string FaceWith(FcConfig* config, FcChar32 character, int& index) {
-    std::string file;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* wanted = FcCharSetCreate();
-    if (pattern && wanted && FcCharSetAddChar(wanted, character)) {
-        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-            FcCharSet* has = nullptr;
-            FcChar8* path = nullptr;
-            if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
-                FcCharSetHasChar(has, character) &&
-                FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-                file = reinterpret_cast<const char*>(path);
-                FcPatternGetInteger(match, FC_INDEX, 0, &index);
-            }
-            FcPatternDestroy(match);
-        }
-    }
-    if (wanted) FcCharSetDestroy(wanted);
-    if (pattern) FcPatternDestroy(pattern);
-    return file;
-}
-
 ImFont* AddFace(ImFontAtlas& atlas, const std::string& path, bool merge = false, int faceIndex = 0) {
     int size = 0;
     void* data = LoadFontData(path, size);
@@ -132,7 +105,7 @@ DialogFontFiles SearchDialogFonts() {
     if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         files.regular = MatchFamily(config, false);
         if (!files.regular.empty()) files.bold = MatchFamily(config, true);
-        files.cjk = FaceWith(config, CJK_PROBE, files.cjkIndex);
+        files.cjk = fonts::FaceWithCharacter(config, CJK_PROBE, files.cjkIndex);
         FcConfigDestroy(config);
     }
     if (files.regular.empty() && Readable(REGULAR_FILE)) files.regular = REGULAR_FILE;
