@@ -66,13 +66,7 @@ struct CastLog {
     std::atomic<int> snapshots{0};  // seen by player 0
 };
 
-class CNullScreen : public IEventSink {
-public:
-    void RaiseEvent(const GameEventRecord&) override {}
-    void RaiseTextEvent(const TextEventRecord&) override {}
-    void SetCounters(int32_t, int32_t, int) override {}
-    void ShowTableSnapshot(const uint8_t (&)[SNAPSHOT_CELLS], int) override {}
-};
+using CNullScreen = CSilentEvents;  // the shared do-nothing sink
 
 // Notes the time a cast meant for our table arrives, before the engine sees it.
 class CCastClock : public ISessionHandler {

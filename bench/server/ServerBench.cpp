@@ -131,13 +131,7 @@ bool WaitUntil(Pred pred, std::chrono::seconds limit) {
     return true;
 }
 
-class CNullScreen : public IEventSink {
-public:
-    void RaiseEvent(const GameEventRecord&) override {}
-    void RaiseTextEvent(const TextEventRecord&) override {}
-    void SetCounters(int32_t, int32_t, int) override {}
-    void ShowTableSnapshot(const uint8_t (&)[SNAPSHOT_CELLS], int) override {}
-};
+using CNullScreen = CSilentEvents;  // the shared do-nothing sink
 
 struct CastLog {
     std::vector<Clock::time_point> sent = std::vector<Clock::time_point>(CASTS);

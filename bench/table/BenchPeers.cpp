@@ -20,13 +20,7 @@
 
 namespace {
 
-class CNullScreen : public IEventSink {
-public:
-    void RaiseEvent(const GameEventRecord&) override {}
-    void RaiseTextEvent(const TextEventRecord&) override {}
-    void SetCounters(int32_t, int32_t, int) override {}
-    void ShowTableSnapshot(const uint8_t (&)[SNAPSHOT_CELLS], int) override {}
-};
+using CNullScreen = CSilentEvents;  // the shared do-nothing sink
 
 struct Peer {
     explicit Peer(int index)
