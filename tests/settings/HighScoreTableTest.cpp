@@ -3,10 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "CHighScoreTable.h"
 #include "TempFolder.h"
@@ -111,37 +111,55 @@ TEST(HighScoreTable, ACrashDuringASaveLosesNothing) {
         EXPECT_EQ(Names(settings.HighScores()), Names(Table(1000, 100)));
     }
 
-    // Real crashes: a process saving whole tables in a loop, killed at some moment.
-    for (int delayMs : {5, 20, 60}) {
+    // Real crashes: a process saving whole tables in a loop (save k: ten entries of 950 + k
+    // points named "<n>-<k>" when killed in save n), killed while it begins its first, its tenth and its
+    // hundredth save. It tells us through a pipe as each save begins, so the moment of the kill
+    // does not depend on the machine's speed. Each save merges with the table on disk, so what
+    // may be left is the table from before or the best ten of it and one whole save, never a
+    // torn mix.
+    for (int killedIn : {1, 10, 100}) {
         HighScoreList before;
         {
             CSettings settings(file);
             settings.Load();
             before = settings.HighScores();
         }
+        int begun[2];
+        ASSERT_EQ(pipe(begun), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(begun[0]);
             CSettings settings(file);
             for (uint32_t k = 1;; ++k) {
                 HighScoreList table;
-                for (HighScoreEntry& e : table) e = {std::to_string(k), k};
+                for (HighScoreEntry& e : table) e = {std::to_string(killedIn) + "-" + std::to_string(k), 950 + k};
+                if (write(begun[1], "s", 1) != 1) _exit(1);
                 settings.StoreHighScores(table);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        close(begun[1]);
+        char c;
+        for (int n = 0; n < killedIn; ++n) ASSERT_EQ(read(begun[0], &c, 1), 1);
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        close(begun[0]);
         CSettings settings(file);
         settings.Load();
         EXPECT_FALSE(settings.KeepsUnreadableFile());
-        HighScoreList table = settings.HighScores();
-        // Either the table from before (a slow child killed before its first save) or all
-        // ten from one and the same save of the child.
-        if (Names(table) == Names(before)) continue;
-        for (const HighScoreEntry& e : table) {
-            EXPECT_EQ(e.points, table[0].points);
-            EXPECT_EQ(e.name, table[0].name);
-        }
+        const HighScoreList table = settings.HighScores();
+        // The child's last whole save, if any reached the file: its entries carry the most points.
+        uint32_t k = 0;
+        const std::string mark = std::to_string(killedIn) + "-";
+        for (const HighScoreEntry& e : table)
+            if (e.name.rfind(mark, 0) == 0) k = std::max(k, e.points - 950);
+        std::vector<HighScoreEntry> expected;
+        for (int i = 0; k > 0 && i < HIGH_SCORE_COUNT; ++i) expected.push_back({mark + std::to_string(k), 950 + k});
+        expected.insert(expected.end(), before.begin(), before.end());  // a save wins a tie
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const HighScoreEntry& a, const HighScoreEntry& b) { return a.points > b.points; });
+        HighScoreList best;
+        std::copy_n(expected.begin(), HIGH_SCORE_COUNT, best.begin());
+        EXPECT_EQ(Names(table), Names(best)) << "killed in save " << killedIn;
     }
 }
