@@ -2,6 +2,8 @@
 // watched on the real game screen, steered by keys.
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "CGameApp.h"
 #include "CGameScreen.h"
 #include "CMessageZone.h"
@@ -15,7 +17,11 @@ void CGameApp::MakeReplayRecorder() {
         settings->GetString(CSettings::REPLAY_FOLDER, CReplayLibrary::DefaultFolder());
     const int32_t kept = settings->GetInt(CSettings::REPLAYS_KEPT,
                                           static_cast<int32_t>(CReplayLibrary::DEFAULT_KEEP));
-    replays = std::make_unique<CReplayLibrary>(folder, kept > 0 ? static_cast<size_t>(kept) : 1);
+    // 0: the player keeps no replays, so none is recorded (those already there stay listed);
+    // a negative count means nothing and is the default.
+    const size_t keep = kept < 0 ? CReplayLibrary::DEFAULT_KEEP : static_cast<size_t>(kept);
+    replays = std::make_unique<CReplayLibrary>(folder, std::max<size_t>(keep, 1));
+    if (keep == 0) return;
     recorder = std::make_unique<CReplayRecorder>(
         eventQueue, *sound, [this] { return timers->NowMs(); },
         [this](ReplayFile&& round) { replays->Save(std::move(round)); });

@@ -1,5 +1,6 @@
 // The real program on SDL's offscreen display: start-up, the screen modes, keys behind
 // dialogs, chat and quitting. A private settings folder per test.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -466,5 +467,41 @@ TEST_F(GameAppTest, ClosingTheWindowQuitsInOrder) {
     EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
     EXPECT_TRUE(app.Lists().drawList.Empty());
 }
+
+// ReplaysKept 0: the player keeps no replays, so no round is recorded; a count that means
+// nothing is the default. A round left half way is kept as it stands when recorded at all.
+struct KeptCase {
+    const char* name;
+    const char* setting;
+    size_t files;  // left after one round
+};
+class ReplaysKeptTest : public GameAppTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(ReplaysKeptTest, ARoundLeftHalfWayIsRecordedOnlyWhenReplaysAreKept) {
+    const std::string config = home + "/.config/mivara";
+    std::system(("mkdir -p '" + config + "'").c_str());
+    TempWrite(config + "/settings.ini", std::string("[Mivara]\nReplaysKept=") + GetParam().setting +
+                                            "\nComputerOpponents=1\n");
+    CloseStartMenu();
+    app.ModeCommand(MODE_COMPUTER_GAME);
+    auto* game = dynamic_cast<CComputerGameSession*>(app.Session());
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return game->BotEngine(0).OwnTable() == 1; }, 10000));
+    app.ScreenCommand(CGameApp::SCREEN_LAUNCH);
+    ASSERT_TRUE(PumpUntil([&] { return app.Engine().Playing(); }, 10000));
+    app.ModeCommand(MODE_LEAVE_SESSION);
+    app.Shutdown();  // writes what is queued
+    size_t files = 0;
+    if (DIR* dir = opendir((home + "/.local/share/mivara/replays").c_str())) {
+        while (dirent* e = readdir(dir)) files += e->d_name[0] != '.';
+        closedir(dir);
+    }
+    EXPECT_EQ(files, GetParam().files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ReplaysKeptTest,
+                         ::testing::Values(KeptCase{"Zero", "0", 0}, KeptCase{"Negative", "-1", 1},
+                                           KeptCase{"Unreadable", "lots", 1}, KeptCase{"Three", "3", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
