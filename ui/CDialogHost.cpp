@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
-#include <imgui_impl_sdlrenderer.h>
+#include "ImGuiSdlRenderer.h"
 
 #include <cfloat>
 #include <string>
@@ -84,14 +84,14 @@ CDialogHost::CDialogHost(SDL_Window* window, SDL_Renderer* renderer, IModeComman
     ApplyDialogStyle(ImGui::GetStyle());
     LoadDialogFonts(FindDialogFonts());
     ImGui_ImplSDL2_InitForSDLRenderer(window_);
-    ImGui_ImplSDLRenderer_Init(renderer_);
+    ImGuiSdlRenderer::Init(renderer_);
     ImGui::SetCurrentContext(previous);
 }
 
 CDialogHost::~CDialogHost() {
     CContextScope scope(imgui_);
     dialog_.reset();
-    ImGui_ImplSDLRenderer_Shutdown();
+    ImGuiSdlRenderer::Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(imgui_);
 }
@@ -155,7 +155,7 @@ bool CDialogHost::Frame(SDL_Texture* backBuffer, bool onlyIfChanged,
     if (SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return false;
 
     CContextScope scope(imgui_);
-    ImGui_ImplSDLRenderer_NewFrame();
+    ImGuiSdlRenderer::NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The backend measures the window and reads the mouse only while the window has the
     // focus; the dialogs live in the back buffer, which the window shows centred or
@@ -197,7 +197,7 @@ bool CDialogHost::Frame(SDL_Texture* backBuffer, bool onlyIfChanged,
         if (prepare) prepare();
         SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
         SDL_SetRenderTarget(renderer_, backBuffer);
-        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        ImGuiSdlRenderer::RenderDrawData(ImGui::GetDrawData());
         SDL_SetRenderTarget(renderer_, previousTarget);
         drawnLook_ = look;
     }
@@ -297,6 +297,6 @@ void CDialogHost::GiveCommand(int command) {
 
 void CDialogHost::OnDeviceReset() {
     CContextScope scope(imgui_);
-    ImGui_ImplSDLRenderer_DestroyDeviceObjects();
+    ImGuiSdlRenderer::DestroyDeviceObjects();
     if (dialog_) dialog_->ReleasePictures();
 }
