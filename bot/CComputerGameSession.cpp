@@ -57,3 +57,10 @@ void CComputerGameSession::Pause(bool paused) {
     }
     for (auto& seat : bots) seat->Player().SetPaused(paused);
 }
+
+bool CComputerGameSession::RestartRound() {
+    // The hub keeps the order: every engine hears the end before the new start.
+    server.EndRound();
+    server.StartRound();
+    return true;
+}

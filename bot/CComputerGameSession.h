@@ -37,6 +37,8 @@ public:
     CGameServer* Server() override { return &server; }
     bool PausesUnderMenu() const override { return true; }
     void Pause(bool paused) override;
+    // The bots' round ends and the next round starts for everybody.
+    bool RestartRound() override;
 
     CLocalHub& Hub() { return hub; }
     size_t BotCount() const { return bots.size(); }

@@ -231,6 +231,17 @@ void CGameServer::StartRound() {
     roundWinner = 0;
 }
 
+void CGameServer::EndRound() {
+    std::scoped_lock guard(lock);
+    if (!roundRunning) return;
+    roundRunning = false;
+    roundWinner = 0;
+    for (int t = 0; t < TABLE_COUNT; ++t)
+        if (seats[t] != 0) outFlags[t] = 1;
+    BroadcastGame(GM_OUT, 0, Code(GameOverCase::ALL_OVER));
+    if (observer) observer->OnRoundOver(0);
+}
+
 void CGameServer::CloseGame() {
     Wait wait;
     {

@@ -83,6 +83,9 @@ public:
                      ISettings* settings);
     // A new round: report, GM_START to all, everybody seated takes part.
     void StartRound();
+    // Ends the running round at once for everybody, with no winner: all hear that the round
+    // is over, as after the last one out. Nothing when no round runs.
+    void EndRound();
     // Network only: GM_STOP to all, the grace wait, then the transport is released.
     void CloseGame();
 

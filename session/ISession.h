@@ -58,6 +58,11 @@ public:
     virtual bool PausesUnderMenu() const { return SoloGame(); }
     virtual void Pause(bool paused);
 
+    // Ends the round under way, if any, and starts the next one at once (a player out of a
+    // round against the computer need not wait for the bots). False when this kind of game
+    // does not let the player do that.
+    virtual bool RestartRound() { return false; }
+
     // The destructor waits this long between the client's goodbye and the server's close
     // (the player leaving from the menu); 0, the default, when a game is replaced or the
     // program quits.
