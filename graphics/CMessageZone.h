@@ -10,11 +10,18 @@
 // A scrolling zone of text rows: the chat (rows going up from row 0 at the bottom) and the
 // connected players (rows going down). Lines wider than the zone wrap before the last blank
 // that fits, or are cut at the width when they have none; the width is measured with the
-// default font, not the zone's. Lines are kept until Clear; the zone shows `rows` of them,
-// the newest first after `offset` scrolled away.
+// default font, not the zone's. The newest `History()` lines are kept (older ones go, as
+// from a terminal's scroll-back) until Clear; the zone shows `rows` of them, the newest first
+// after `offset` scrolled away.
+//
+// A line costs nothing until the zone is next drawn or read: lines added in one frame are
+// wrapped and laid out once, and only the ones the history can keep, so a flood of lines
+// costs a frame at most what the history holds.
 class CMessageZone : public CScreenElement {
 public:
     static constexpr int MAX_ROWS = 128;
+    // Lines kept for scrolling back, unless the owner sets another bound (at least `rows`).
+    static constexpr size_t DEFAULT_HISTORY = 300;
 
     struct Line {
         std::string text;
@@ -29,6 +36,8 @@ public:
     void SetMaxWidth(int pixels) { maxWidth = pixels; }
     void SetFont(const std::string& fontFile, const std::string& face, int height, bool italic,
                  bool bold);
+    void SetHistory(size_t lines);
+    size_t History() const { return history; }
 
     void AddLine(const std::string& text, int32_t colour, int32_t value = 0);
     void ScrollOlder();
@@ -37,14 +46,15 @@ public:
     void Clear();
 
     int Rows() const { return static_cast<int>(rowElements.size()); }
-    CTextElement& Row(int i) { return *rowElements.at(i); }
-    const std::deque<Line>& Lines() const { return lines; }  // newest first
-    // The caller's value of the line drawn at (px, py); -1 when no line is there.
+    // A row as the zone shows it now (the lines added so far laid out).
+    CTextElement& Row(int i);
+    const std::deque<Line>& Lines() const;  // newest first
+    // The caller's value of the line drawn at (px, py) as last laid out; -1 when no line is there.
     int32_t ValueAt(int px, int py) const;
     int Offset() const { return offset; }
-    int Total() const { return total; }
+    int Total() const;
 
-    void Update(double) override {}
+    void Update(double) override { LayoutIfDue(); }
     void Attach(CDisplayDevice* d) override;
     void Release() override { delete this; }
     GfxResult Draw() override;
@@ -55,6 +65,15 @@ protected:
     ~CMessageZone() override = default;
 
 private:
+    struct Pending {
+        std::string text;
+        int32_t colour;
+        int32_t value;
+    };
+    // Wraps the lines added since, keeps the history's worth; const so that readers see them.
+    void Wrap() const;
+    void WrapLine(const std::string& text, int32_t colour, int32_t value) const;
+    void LayoutIfDue();
     void Layout();
 
     bool upward;
@@ -62,8 +81,12 @@ private:
     int x = 0, y = 0;
     int maxWidth = 0;
     CDisplayDevice* device = nullptr;
-    std::deque<Line> lines;
+    size_t history = DEFAULT_HISTORY;
+    mutable std::deque<Pending> pending;  // oldest first, trimmed (never blank)
+    mutable std::deque<Line> lines;
+    mutable int total = 0;
+    bool layoutDue = false;
     std::vector<ElementPtr<CTextElement>> rowElements;
+    std::vector<int32_t> rowValues;  // the value of the line each row shows, -1 for none
     int offset = 0;
-    int total = 0;
 };

@@ -300,6 +300,27 @@ TEST_F(MessageZoneTest, BlankLinesCountAndScrollingStopsAtTheEnds) {
     EXPECT_EQ(z->Row(1).Text(), "");
 }
 
+TEST_F(MessageZoneTest, AFloodKeepsTheNewestHistoryAndScrollsNoFurther) {
+    CMessageZone* z = Zone(3, true, Width("line 00000 x"));
+    z->SetHistory(10);
+    for (int i = 0; i < 20000; ++i) z->AddLine("line " + std::to_string(i) + " wrapped", WHITE, i);
+    ASSERT_EQ(z->Lines().size(), 10u);
+    EXPECT_EQ(z->Total(), 10);
+    // Each line wrapped in two: the five newest lines, newest first.
+    EXPECT_EQ(z->Lines()[0].text, "wrapped");
+    EXPECT_EQ(z->Lines()[1].text, "line 19999");
+    EXPECT_EQ(z->Lines()[9].text, "line 19995");
+    EXPECT_EQ(z->Row(1).Text(), "line 19999");
+    for (int i = 0; i < 20; ++i) z->ScrollOlder();
+    EXPECT_EQ(z->Offset(), 7);
+    EXPECT_EQ(z->Row(2).Text(), "line 19995");
+    // A smaller history drops the oldest at once and pulls the view back within it.
+    z->SetHistory(4);
+    EXPECT_EQ(z->Lines().size(), 4u);
+    EXPECT_EQ(z->Row(0).Text(), "line 19999");
+    EXPECT_EQ(z->Offset(), 1);
+}
+
 TEST_F(MessageZoneTest, AZoneNarrowerThanOneCharacterStillEnds) {
     CMessageZone* z = Zone(2, true, 1);
     z->AddLine("wide", WHITE);
