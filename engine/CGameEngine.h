@@ -100,6 +100,9 @@ public:
     void SetNetworkSession(ISessionLink* link, const std::string& playerName,
                            std::function<void()> onClose = {});
 
+    // The name we play under, in the session we are in.
+    void SetPlayerName(const std::string& name);
+
     void StartGame();
     void StopGame();
     void ClearTables();

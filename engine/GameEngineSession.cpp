@@ -40,6 +40,11 @@ void CGameEngine::SetNetworkSession(ISessionLink* newLink, const std::string& na
     watching = false;
 }
 
+void CGameEngine::SetPlayerName(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    playerName = name;
+}
+
 void CGameEngine::SetSolo() {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
     ownPlayerId = SOLO_PLAYER_ID;

@@ -294,22 +294,49 @@ void CGameServer::OnPlayerArrived(int32_t playerId, const std::string& name) {
     Arrive(playerId, name, false);
 }
 
-bool CGameServer::HasRoomForWatcher() {
+void CGameServer::SetHouseWatcher(const std::string& name) {
     std::scoped_lock guard(lock);
-    return !soloMode && hosting && CountLocked(true) < limits.maxWatchers;
+    houseWatcher = name;
+}
+
+bool CGameServer::IsHouseWatcher(const std::string& name, const std::string& address) const {
+    if (houseWatcher.empty() || name != houseWatcher || address.compare(0, 10, "127.0.0.1:") != 0)
+        return false;
+    return std::none_of(players.begin(), players.end(), [](const PlayerEntry& p) { return p.house; });
+}
+
+bool CGameServer::HasRoomForWatcher(const std::string& name, const std::string& address) {
+    std::scoped_lock guard(lock);
+    if (soloMode || !hosting) return false;
+    return IsHouseWatcher(name, address) || CountLocked(true) < limits.maxWatchers;
 }
 
 void CGameServer::OnWatcherArrived(int32_t playerId, const std::string& name) {
     std::scoped_lock guard(lock);
+    const std::string address = PeerAddress(playerId);
+    const bool house = IsHouseWatcher(name, address);
     // The transport asked first; one arriving past the cap anyway gets no entry, and
     // whatever it sends is ignored.
-    if (CountLocked(true) >= limits.maxWatchers) return;
+    if (!house && CountLocked(true) >= limits.maxWatchers) {
+        if (observer) observer->OnRefused(address, name, "no room for another watcher");
+        return;
+    }
     Arrive(playerId, name, true);
+    if (PlayerEntry* entry = house ? FindEntry(playerId) : nullptr) {
+        entry->house = true;
+        UpdateReportedPlayers();
+    }
+}
+
+void CGameServer::OnRefused(const std::string& address, const std::string& name, const char* why) {
+    std::scoped_lock guard(lock);
+    if (observer) observer->OnRefused(address, name, why);
 }
 
 int32_t CGameServer::CountLocked(bool watchers) const {
-    return static_cast<int32_t>(
-        std::count_if(players.begin(), players.end(), [&](const PlayerEntry& p) { return p.watcher == watchers; }));
+    return static_cast<int32_t>(std::count_if(players.begin(), players.end(), [&](const PlayerEntry& p) {
+        return p.watcher == watchers && !p.house;
+    }));
 }
 
 // to 0: everyone.
@@ -518,6 +545,8 @@ void CGameServer::RequestTable(int32_t sender) {
         if (t < 0) {
             // A watcher keeps watching; a player who came to play has nothing to stay for.
             SendGame(sender, watcher ? GM_NO_FREE_TABLE : GM_NO_TABLE, 0);
+            if (observer && entry)
+                observer->OnRefused(PeerAddress(sender), entry->name, "no table is free");
             return;
         }
         seats[t] = sender;

@@ -45,6 +45,10 @@ public:
     // A player sends more than the limits let through (once per flood): "casts", "chat lines".
     virtual void OnLimitHit(int32_t /*playerId*/, const std::string& /*name*/,
                             const char* /*what*/) {}
+    // Someone was turned away, or a player found no free table: from where, under what name
+    // ("" when unknown), and why.
+    virtual void OnRefused(const std::string& /*address*/, const std::string& /*name*/,
+                           const char* /*why*/) {}
 };
 
 // The referee of a game: seats players at tables, draws each player's first piece, decides
@@ -124,8 +128,12 @@ public:
     bool OnPlayerLost(int32_t playerId) override;
     void OnPlayerRejoined(int32_t playerId) override;
     // Watchers sit at no table and may only chat and take a free table; below the cap.
-    bool HasRoomForWatcher() override;
+    bool HasRoomForWatcher(const std::string& name, const std::string& address) override;
     void OnWatcherArrived(int32_t playerId, const std::string& name) override;
+    void OnRefused(const std::string& address, const std::string& name, const char* why) override;
+    // The game's own watcher (a room's recorder): one watcher of this name from this machine
+    // takes no watcher's place and is not counted among the watchers. "" = none.
+    void SetHouseWatcher(const std::string& name);
 
     // For the screen, discovery answers and tests.
     bool SoloMode() const;
@@ -152,6 +160,7 @@ private:
         bool toldChatLimit = false;  // the sender heard of the chat limit since its last line
         bool castLimited = false;    // casts are being dropped (told to the observer once)
         bool watcher = false;
+        bool house = false;  // the game's own watcher (SetHouseWatcher)
     };
 
     int32_t TableOfLocked(int32_t playerId) const;
@@ -159,7 +168,8 @@ private:
     PlayerEntry* FindEntry(int32_t playerId);
     bool KnownSender(int32_t playerId) const;
     void Arrive(int32_t playerId, const std::string& name, bool watcher);
-    int32_t CountLocked(bool watchers) const;
+    int32_t CountLocked(bool watchers) const;  // the house watcher aside
+    bool IsHouseWatcher(const std::string& name, const std::string& address) const;
     void SendRole(int32_t to, int32_t playerId, PlayerRole role);
     IServerTransport* Transport() const;
     void ReportIfAsked(ISettings* settings, const std::string& name, int32_t tables, int32_t port);
@@ -188,6 +198,7 @@ private:
     IGameReporter* reporter = nullptr;
     IServerObserver* observer = nullptr;
     bool uniqueNames = false;
+    std::string houseWatcher;
     std::string announcer;
     TransportFactory factory;
     Wait closeWait;

@@ -23,6 +23,23 @@ uint8_t ChannelFor(SendPriority priority) {
     return priority == SendPriority::High ? CHANNEL_HIGH : CHANNEL_NORMAL;
 }
 
+std::string AddressOf(const ENetPeer* peer) {
+    char host[64] = "";
+    enet_address_get_host_ip(&peer->address, host, sizeof host);
+    return std::string(host) + ":" + std::to_string(peer->address.port);
+}
+
+const char* RefusalText(TransportDisconnectReason reason) {
+    switch (reason) {
+        case DISCONNECT_FULL: return "the game is full";
+        case DISCONNECT_PROTOCOL: return "its first message was no hello";
+        case DISCONNECT_SILENT: return "no hello in time";
+        case DISCONNECT_REFUSED: return "a rejoin for no seat kept";
+        case DISCONNECT_NO_WATCHERS: return "no room for another watcher";
+        default: return "refused";
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -146,7 +163,7 @@ void CTransportServer::OnTick(ENetHost* host) {
     std::vector<ENetPeer*> silent;
     for (auto& [peer, state] : peers)
         if (state.id == 0 && now - state.connectedAt > limits.helloTimeoutMs) silent.push_back(peer);
-    for (ENetPeer* peer : silent) LetGo(peer, DISCONNECT_SILENT);
+    for (ENetPeer* peer : silent) Refuse(peer, DISCONNECT_SILENT);
     DropStalledHandshakes(host, now);
     for (auto& [peer, state] : peers) CapResendWait(peer, limits.resendCapMs);
     WatchLinks(now);
@@ -155,6 +172,11 @@ void CTransportServer::OnTick(ENetHost* host) {
 // A peer that has not said hello is let go at once: waiting for it to acknowledge the
 // disconnect would hold its place for the whole peer timeout, and a flood of such peers
 // would keep real players out.
+void CTransportServer::Refuse(ENetPeer* peer, TransportDisconnectReason reason, const std::string& name) {
+    handler.OnRefused(AddressOf(peer), name, RefusalText(reason));
+    LetGo(peer, reason);
+}
+
 void CTransportServer::LetGo(ENetPeer* peer, TransportDisconnectReason reason) {
     peers.erase(peer);
     handshakes.erase(peer);
@@ -211,6 +233,7 @@ void CTransportServer::OnEvent(ENetHost*, ENetEvent& event) {
 
 void CTransportServer::OnConnect(ENetPeer* peer) {
     if (closing || peers.size() >= limits.maxPlayers) {
+        if (!closing) handler.OnRefused(AddressOf(peer), "", RefusalText(DISCONNECT_FULL));
         // Not one of ours: its disconnect event finds no entry and is ignored.
         enet_peer_disconnect(peer, closing ? DISCONNECT_CLOSED : DISCONNECT_FULL);
         return;
@@ -237,19 +260,19 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
     bool rejoining = false;
     bool watching = false;
     if (!ParseHello(data, size, name, &token, &rejoining, &watching)) {
-        LetGo(peer, DISCONNECT_PROTOCOL);
+        Refuse(peer, DISCONNECT_PROTOCOL);
         return;
     }
     if (rejoining) {
         if (!Rejoin(peer, state, token)) {
             // Not a player we are keeping a seat for (any more): nobody takes a seat over.
-            LetGo(peer, DISCONNECT_REFUSED);
+            Refuse(peer, DISCONNECT_REFUSED, name);
         }
         return;
     }
     // Refused before the welcome, so that the client's connect fails with a reason.
-    if (watching && !handler.HasRoomForWatcher()) {
-        LetGo(peer, DISCONNECT_NO_WATCHERS);
+    if (watching && !handler.HasRoomForWatcher(name, AddressOf(peer))) {
+        Refuse(peer, DISCONNECT_NO_WATCHERS, name);
         return;
     }
     state.id = nextPlayerId++;
@@ -325,10 +348,9 @@ void CTransportServer::OnDisconnect(ENetPeer* peer, uint32_t data) {
 }
 
 void CTransportServer::RememberAddress(int32_t playerId, const ENetPeer* peer) {
-    char host[64] = "";
-    enet_address_get_host_ip(&peer->address, host, sizeof host);
+    const std::string address = AddressOf(peer);
     std::scoped_lock guard(addressMutex);
-    addresses[playerId] = std::string(host) + ":" + std::to_string(peer->address.port);
+    addresses[playerId] = address;
 }
 
 void CTransportServer::ForgetAddress(int32_t playerId) {

@@ -87,6 +87,8 @@ private:
     void OnTick(ENetHost* host);
     void DropStalledHandshakes(ENetHost* host, uint64_t now);
     void LetGo(ENetPeer* peer, TransportDisconnectReason reason);
+    // LetGo, told to the handler first (the server's log).
+    void Refuse(ENetPeer* peer, TransportDisconnectReason reason, const std::string& name = "");
     bool AnswerSearch(ENetHost* host);
     void BeginClose(ENetHost* host);
     void Send(ENetHost* host, int32_t playerId, const std::vector<uint8_t>& bytes, uint8_t channel);

@@ -34,8 +34,17 @@ public:
         return false;
     }
     virtual void OnPlayerRejoined(int32_t playerId) { (void)playerId; }
-    // A client asks to watch: asked before it is welcomed; false turns it away.
-    virtual bool HasRoomForWatcher() { return true; }
+    // A client asks to watch under `name` from `address` ("a.b.c.d:port"): asked before it
+    // is welcomed; false turns it away.
+    virtual bool HasRoomForWatcher(const std::string& name, const std::string& address) {
+        (void)name, (void)address;
+        return true;
+    }
+    // The transport turned a client away before it was a player (`name` "" when it never
+    // said hello): the game full, no room for a watcher, a rejoin it does not know, no hello.
+    virtual void OnRefused(const std::string& address, const std::string& name, const char* why) {
+        (void)address, (void)name, (void)why;
+    }
     // A watcher arrived. A handler that knows no watchers takes it for a player.
     virtual void OnWatcherArrived(int32_t playerId, const std::string& name) {
         OnPlayerArrived(playerId, name);

@@ -54,8 +54,11 @@ bool CRoom::Open() {
     server->SetUniqueNames(true);
     server->SetAnnouncer(ServerText::ANNOUNCER);
     server->SetObserver(this);
-    if (services.replays)
+    if (services.replays) {
+        // The recorder looks on beside the watchers, never in one of their places.
+        server->SetHouseWatcher(CRoomRecorder::NAME);
         recorder = std::make_unique<CRoomRecorder>(*timers, *services.replays, "127.0.0.1:" + std::to_string(port));
+    }
     open = true;
     services.log.Room(config.name, "open on UDP port " + std::to_string(port) + ", " +
                                        std::to_string(config.tables) + " tables, " +
@@ -139,6 +142,11 @@ void CRoom::OnRoundOver(int32_t winnerId) {
 void CRoom::OnLimitHit(int32_t, const std::string& name, const char* what) {
     // Logged at once: the log is thread-safe and does not call back.
     services.log.Room(config.name, "limit hit by " + name + ": " + what);
+}
+
+void CRoom::OnRefused(const std::string& address, const std::string& name, const char* why) {
+    services.log.Room(config.name, "refused " + (name.empty() ? std::string("a client") : name) + " from " +
+                                       (address.empty() ? "?" : address) + ": " + why);
 }
 
 void CRoom::CHostEvents::RaiseTextEvent(const TextEventRecord& record) {

@@ -106,6 +106,7 @@ private:
     void OnPlayerGone(int32_t playerId, const std::string& name) override;
     void OnRoundOver(int32_t winnerId) override;
     void OnLimitHit(int32_t playerId, const std::string& name, const char* what) override;
+    void OnRefused(const std::string& address, const std::string& name, const char* why) override;
 
     void Tick();  // the room's lock held
     void TakeEvents();

@@ -14,8 +14,10 @@ void CNetworkSeat::Attach() {
 }
 
 void CNetworkSeat::Connected(const std::string& name) {
+    // The engine has been answering the server since the connect: what it heard (its id,
+    // the table count, that it watches) stays, only the name it plays under changes.
     playerName = name;
-    Attach();
+    engine->SetPlayerName(name);
 }
 
 CNetworkSeat::~CNetworkSeat() {

@@ -24,7 +24,7 @@ public:
     bool Connect(const std::string& address, CTransportClient::ConnectCallback done = {},
                  bool watch = false);
     // The connect went through under `name` (the join dialog lets the player change it):
-    // the engine plays under that name from here on, in a fresh network session.
+    // the engine plays under that name from here on, in the session it already answers.
     void Connected(const std::string& name);
     // The engine leaves the game and closes the client. Idempotent.
     void Leave();

@@ -693,8 +693,12 @@ public:
     void OnPlayerRejoined(int32_t id) override {
         Record([&] { rejoined.push_back(id); });
     }
+    void OnRefused(const std::string&, const std::string& name, const char* why) override {
+        Record([&] { refused.push_back(name + ": " + why); });
+    }
     int lost = 0;
     std::vector<int32_t> rejoined;
+    std::vector<std::string> refused;
 };
 
 // Says hello as `name` (with `token` for a rejoin) and waits for the welcome and its token:
@@ -742,6 +746,9 @@ TEST(TransportRejoinTest, OnlyTheLatestTokenOfAKeptSeatTakesItBack) {
         EXPECT_EQ(stranger.lastDisconnect, DISCONNECT_REFUSED) << why;
     }
     EXPECT_TRUE(handler.rejoined.empty());
+    // Each one is told to the server, for its log.
+    EXPECT_TRUE(handler.WaitFor([&] { return handler.refused.size() == 4; }));
+    EXPECT_EQ(handler.refused.front(), "Ann: a rejoin for no seat kept");
 
     // Ann herself comes back, with a fresh token; the one she used is spent.
     RawPeer back(server.Port());

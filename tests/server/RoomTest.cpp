@@ -216,3 +216,16 @@ TEST_F(RoomFixture, ARecordedRoomSavesEachRoundAsAWatcherSawIt) {
     // The recorder watches: the room still has its two bots at the tables.
     EXPECT_NE(log.All().find("Replays joined"), std::string::npos) << log.All();
 }
+
+TEST_F(RoomFixture, TheRecorderTakesNoWatchersPlaceAndEveryRefusalIsLogged) {
+    TempFolder folder;
+    CReplayLibrary library(folder / "replays");
+    services.replays = &library;
+    services.gameLimits.maxWatchers = 1;
+    std::unique_ptr<CRoom> room = OpenRoom("Taped", 2, 2);
+    ASSERT_TRUE(log.WaitFor({"room Taped: Replays joined"})) << log.All();
+    CNetPlayer wes("Wes"), xan("Xan");
+    EXPECT_EQ(wes.Watch(Address(*room)), ConnectResult::Connected);
+    EXPECT_EQ(xan.Watch(Address(*room)), ConnectResult::NoWatchers);
+    EXPECT_TRUE(log.WaitFor({"room Taped: refused Xan from 127.0.0.1:", "no room for another watcher"})) << log.All();
+}

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "CHeadlessClientSession.h"
+#include "CHostDiscovery.h"
 #include "CHostedSession.h"
+#include "CJoinedSession.h"
 #include "CServerSession.h"
 #include "GameEvents.h"
 #include "NetplayFixture.h"
@@ -100,6 +104,36 @@ TEST_F(SessionTest, APortAlreadyTakenHostsNothing) {
     EXPECT_EQ(second.Status(), CHostedSession::State::HostFailed);
     EXPECT_FALSE(second.ServerRunning() || second.InNetworkGame());
     EXPECT_EQ(second.Engine(), nullptr);
+}
+
+TEST_F(SessionTest, AWatcherWhoJoinedThroughTheDialogTakesATableAndPlaysTheNextRound) {
+    auto server = std::make_unique<CServerSession>(ServicesFor(unused), "Room", 3, ANY_FREE_PORT);
+    ASSERT_TRUE(server->ServerRunning());
+    const std::string address = server->Host().LocalAddress();
+    CHeadlessClientSession a(ServicesFor(ann), address, "ann");
+    ASSERT_TRUE(Seated(ann));
+
+    // As the program does it: the link's watch, the dialog's connect, then Connected().
+    CRecordingSink cydSink;
+    CHostDiscovery search;
+    CJoinedSession cyd(ServicesFor(cydSink), search, "cyd", address, true);
+    cyd.Connector()->WatchAt(address);
+    for (int i = 0; i < 1000 && !cyd.Connector()->Finished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(cyd.Connector()->DialogResult(), CSessionConnector::DIALOG_CONNECTED);
+    ASSERT_TRUE(cydSink.WaitFor([](const SinkState& s) { return s.Count(GameEventType::TABLE_COUNT) > 0; }));
+    cyd.Connected();
+    EXPECT_TRUE(cyd.Engine()->Watching());
+    EXPECT_EQ(cyd.Engine()->OwnTable(), -1);
+
+    cyd.Engine()->TakeFreeTable();
+    ASSERT_TRUE(Seated(cydSink));
+    EXPECT_EQ(cyd.Engine()->OwnTable(), 1);
+    EXPECT_FALSE(cyd.Engine()->Watching());
+    server->Server()->StartRound();
+    ASSERT_TRUE(cydSink.WaitFor([](const SinkState& s) { return s.Count(GameEventType::NEW_PIECE) > 0; }));
+    EXPECT_TRUE(cyd.Engine()->Playing());
+    EXPECT_FALSE(server->Server()->IsOut(1));
 }
 
 }  // namespace
