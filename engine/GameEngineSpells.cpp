@@ -54,6 +54,12 @@ void CGameEngine::Cast(int32_t target, int32_t defensive) {
     int32_t kind = TakeTopSpell();
     int32_t next = TopSpell();
     if (kind == -1) return;
+    // The server's choice follows the spell really cast: a spell gained or lost since the
+    // pile was read would otherwise go the wrong way (an attack on ourselves).
+    if (target == TARGET_AUTO) {
+        const SpellInfo* info = FindSpell(kind);
+        defensive = info && info->offensive ? 0 : 1;
+    }
     CastSpell(kind, target, defensive);
     Raise(GameEventType::SPELL_TOP, next);
 }

@@ -1,5 +1,6 @@
 #include "CGameServer.h"
 
+#include "SpellCatalogue.h"
 #include "TextCleaning.h"
 
 #include <algorithm>
@@ -607,7 +608,10 @@ void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32
             if (p.id != owner) SendGame(p.id, GM_CAST, sender, spell, target);
         return;
     }
-    if (defensive == 1) {
+    // The flag says what the caster's pile showed just before the cast; the spell it took
+    // may have changed meanwhile. An offensive spell never hits its own caster by our choice.
+    const SpellInfo* info = FindSpell(spell);
+    if (defensive == 1 && !(info && info->offensive)) {
         SendGame(sender, GM_APPLY_SPELL, sender, spell, TableOfLocked(sender) + 1);
         BroadcastGame(GM_SPELL_CAST, sender, spell, sender, sender, SendPriority::Low);
         return;

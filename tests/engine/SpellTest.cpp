@@ -70,6 +70,20 @@ TEST_F(SpellTest, CastAtTableOneReachesUsAndOffensiveAutoCastsAreLostAlone) {
     EXPECT_EQ(sink.OfType(GameEventType::BLOCK_REMOVED).size(), before);
 }
 
+TEST_F(SpellTest, AnAutomaticCastGoesTheWayOfTheSpellReallyTaken) {
+    // The pile was read with a defensive spell on top; an attack arrived before the key.
+    Gain(12, 0);
+    const int32_t readBefore = engine.IsTopSpellDefensive();
+    Gain(7, 4);
+    engine.KeyAction(PlayerAction::CAST, TARGET_AUTO, readBefore);
+    ASSERT_EQ(link.OfKind(GM_CAST).size(), 1u);
+    EXPECT_EQ(link.OfKind(GM_CAST)[0].a, 7);
+    EXPECT_EQ(link.OfKind(GM_CAST)[0].c, 0);
+    // Aimed at a table, the flag is the player's to give.
+    engine.KeyAction(PlayerAction::CAST, 1, 1);
+    EXPECT_EQ(link.OfKind(GM_CAST).back().c, 1);
+}
+
 TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
     FillColumn(3, 0, 0, 1);  // column 3 reaches row 0
     engine.PlaceBlock(0, 14, 4);

@@ -302,6 +302,7 @@ TEST_F(GameServerTest, CastsAreRelayedOrAimedByTheServer) {
     Game(ANN, GM_CAST, 9, 0);  // table number 0: reaches everyone, applied by nobody
     Game(ANN, GM_CAST, 12, TARGET_AUTO, 1);
     Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+    Game(ANN, GM_CAST, 7, TARGET_AUTO, 1);  // an attack marked for the caster: an opponent's
     const std::vector<std::string> casts = {
         "to 202 kind 12 sender 101 a 9 b 2 c 0 d 0",     // the owner of table 2 first,
         "to 101 kind 12 sender 101 a 9 b 2 c 0 d 0",     // then everyone else
@@ -310,6 +311,8 @@ TEST_F(GameServerTest, CastsAreRelayedOrAimedByTheServer) {
         "to -1 kind 20 sender 101 a 12 b 101 c 101 d 0",
         "to 202 kind 19 sender 101 a 8 b 1 c 0 d 0",     // offensive: the target's index
         "to -1 kind 20 sender 101 a 8 b 202 c 101 d 0",
+        "to 202 kind 19 sender 101 a 7 b 1 c 0 d 0",
+        "to -1 kind 20 sender 101 a 7 b 202 c 101 d 0",
     };
     EXPECT_EQ(Lines(), casts);
     const std::vector<Out> out = Games();
