@@ -1,7 +1,8 @@
 #include "CComputerGameSession.h"
 
 CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::string& playerName,
-                                           const std::vector<BotConfig>& configs)
+                                           const std::vector<BotConfig>& configs,
+                                           uint32_t suddenDeathMs)
     : services(s), server(s.random), hub(server) {
     // Every delivery runs on the timer thread, where the engines' own timers run: no engine
     // is ever entered from inside another's send.
@@ -11,9 +12,13 @@ CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::
     ITimerService* timers = &s.timers;
     server.SetClock([timers] { return timers->NowMs(); });
     server.AttachTransport(&hub);
+    server.SetAnnouncer(ANNOUNCER);
     // No settings: a game in one process is never reported to the online list.
     const int tables = static_cast<int>(configs.size()) + (playerName.empty() ? 0 : 1);
     server.HostGame(SESSION_NAME, false, 0, tables, nullptr);
+    SuddenDeathRules rules;
+    rules.afterMs = suddenDeathMs;
+    suddenDeath = std::make_unique<CSuddenDeath>(server, s.timers, rules);
     if (!playerName.empty()) {
         // The person arrives first and sits at table 0, as a host in its own game.
         person = std::make_unique<CGameEngine>(s.timers, s.random, s.events, s.sound, s.settings);
@@ -34,6 +39,7 @@ CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::
 }
 
 CComputerGameSession::~CComputerGameSession() {
+    suddenDeath.reset();
     // The person says goodbye first and has the leave wait, as in a hosted game.
     if (person) person->CloseSession();
     services.Wait(leaveWaitMs);

@@ -8,6 +8,7 @@
 #include "CGameEngine.h"
 #include "CGameServer.h"
 #include "CLocalHub.h"
+#include "CSuddenDeath.h"
 #include "CTimerGroup.h"
 #include "ISession.h"
 #include "SessionServices.h"
@@ -17,7 +18,8 @@
 // CLocalHub, so rounds go as in a hosted game: everyone is seated as they arrive, the
 // person starts each round (StartRound, the launch button), the last one standing wins.
 // The menu holds everybody's tables still (Pause), bots included, since nobody else waits.
-// With no person's name, the bots play alone (headless rounds, benchmarks).
+// With no person's name, the bots play alone (headless rounds, benchmarks). Rounds go into
+// sudden death after `suddenDeathMs` of game time (0: never), so that strong bots end them.
 //
 // Threads: the engines' timers, the bots' key presses and the hub's deliveries all run on
 // the services' timer thread; the person's keys come from the window thread. Construction,
@@ -26,9 +28,11 @@ class CComputerGameSession final : public ISession {
 public:
     static constexpr const char* SESSION_NAME = "Mivara";
     static constexpr int MAX_OPPONENTS = 15;
+    static constexpr const char* ANNOUNCER = "Server";  // the game's own voice in the chat
 
     CComputerGameSession(const SessionServices& services, const std::string& playerName,
-                         const std::vector<BotConfig>& bots);
+                         const std::vector<BotConfig>& bots,
+                         uint32_t suddenDeathMs = SuddenDeathRules::DEFAULT_AFTER_MS);
     ~CComputerGameSession() override;
 
     bool ServerRunning() const override { return true; }
@@ -46,12 +50,14 @@ public:
     CGameEngine& BotEngine(size_t i) { return bots[i]->Engine(); }
     int32_t BotId(size_t i) const { return botIds[i]; }
     int32_t PersonId() const { return personId; }
+    CSuddenDeath& SuddenDeath() { return *suddenDeath; }
 
 private:
     const SessionServices services;
     CTimerGroup pumps{services.timers};  // the hub's deliveries to come
     CGameServer server;
     CLocalHub hub;
+    std::unique_ptr<CSuddenDeath> suddenDeath;
     std::unique_ptr<CGameEngine> person;
     int32_t personId = 0;
     std::vector<std::unique_ptr<CBotSeat>> bots;

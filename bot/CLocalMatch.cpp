@@ -8,9 +8,11 @@ constexpr uint64_t SEATING_MS = 500;      // for the arrivals and seats to go ro
 constexpr uint64_t AFTERMATH_MS = 3000;   // for the last messages and chains of a round
 }  // namespace
 
-CLocalMatch::CLocalMatch(const std::vector<BotConfig>& configs, uint32_t seed) : random(seed) {
+CLocalMatch::CLocalMatch(const std::vector<BotConfig>& configs, uint32_t seed,
+                         uint32_t suddenDeathMs)
+    : random(seed) {
     game = std::make_unique<CComputerGameSession>(
-        SessionServices{clock, random, noScreen, sound, nullptr, {}}, "", configs);
+        SessionServices{clock, random, noScreen, sound, nullptr, {}}, "", configs, suddenDeathMs);
     game->Hub().SetTap([this](int32_t player, const uint8_t* data, size_t size) {
         std::string fault = CheckMessage(player, data, size);
         if (!fault.empty()) faults.push_back(fault);
@@ -43,6 +45,7 @@ CLocalMatch::Round CLocalMatch::PlayRound(uint64_t longestMs) {
     const uint64_t start = clock.NowMs();
     Run(STEP_MS);
     while (!RoundOver()) {
+        round.suddenDeath |= game->SuddenDeath().Active();
         if (clock.NowMs() - start >= longestMs) {
             round.timedOut = true;
             break;

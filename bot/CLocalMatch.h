@@ -19,11 +19,13 @@ public:
         int winner = -1;          // index of the bot that won; -1 when nobody did
         uint64_t lengthMs = 0;    // game time from the start to the last one out
         bool timedOut = false;    // still running after the longest round allowed
+        bool suddenDeath = false; // it went into sudden death
     };
 
     static constexpr uint64_t LONGEST_ROUND_MS = 30ull * 60 * 1000;
 
-    CLocalMatch(const std::vector<BotConfig>& bots, uint32_t seed);
+    CLocalMatch(const std::vector<BotConfig>& bots, uint32_t seed,
+                uint32_t suddenDeathMs = SuddenDeathRules::DEFAULT_AFTER_MS);
     ~CLocalMatch();
     CLocalMatch(const CLocalMatch&) = delete;
     CLocalMatch& operator=(const CLocalMatch&) = delete;

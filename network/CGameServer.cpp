@@ -228,6 +228,7 @@ void CGameServer::StartRound() {
     std::scoped_lock guard(lock);
     BroadcastGame(GM_START, 0);
     outFlags.fill(0);
+    ++roundsStarted;
     roundRunning = true;
     roundWinner = 0;
 }
@@ -241,6 +242,19 @@ void CGameServer::EndRound() {
         if (seats[t] != 0) outFlags[t] = 1;
     BroadcastGame(GM_OUT, 0, Code(GameOverCase::ALL_OVER));
     if (observer) observer->OnRoundOver(0);
+}
+
+uint32_t CGameServer::RoundsStarted() const {
+    std::scoped_lock guard(lock);
+    return roundsStarted;
+}
+
+void CGameServer::CastAtEveryone(int32_t kind) {
+    std::scoped_lock guard(lock);
+    if (!roundRunning) return;
+    const int32_t from = announcer.empty() ? 0 : ANNOUNCER_ID;
+    for (int t = 0; t < tableCount; ++t)
+        if (seats[t] != 0 && outFlags[t] == 0) SendGame(seats[t], GM_APPLY_SPELL, from, kind, t);
 }
 
 void CGameServer::CloseGame() {

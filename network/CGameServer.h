@@ -90,6 +90,11 @@ public:
     // Ends the running round at once for everybody, with no winner: all hear that the round
     // is over, as after the last one out. Nothing when no round runs.
     void EndRound();
+    // Rounds started since the game was hosted.
+    uint32_t RoundsStarted() const;
+    // The game itself casts `kind` on every table still in the round (sudden death), in the
+    // name of its announcer; nobody's pile is touched.
+    void CastAtEveryone(int32_t kind);
     // Network only: GM_STOP to all, the grace wait, then the transport is released.
     void CloseGame();
 
@@ -216,6 +221,7 @@ private:
     std::array<int32_t, TABLE_COUNT> seats{};
     std::array<int32_t, TABLE_COUNT> outFlags{};
     std::vector<PlayerEntry> players;  // in arrival order: the order newcomers hear about them
+    uint32_t roundsStarted = 0;
     bool roundRunning = false;  // from StartRound until fewer than two are left in it
     int32_t roundWinner = 0;    // of the round that ended last, 0 = nobody
 };

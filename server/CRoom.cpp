@@ -22,6 +22,13 @@ const char* PhaseText(int phase) {
     return texts[phase];
 }
 
+std::string LevelsText(const RoomConfig& config) {
+    if (config.botLevels.empty()) return std::to_string(config.botLevel);
+    std::string text;
+    for (int32_t level : config.botLevels) text += (text.empty() ? "" : ",") + std::to_string(level);
+    return text;
+}
+
 }  // namespace
 
 CRoom::CRoom(const RoomConfig& roomConfig, RoomServices& roomServices)
@@ -29,6 +36,7 @@ CRoom::CRoom(const RoomConfig& roomConfig, RoomServices& roomServices)
       services(roomServices),
       random(static_cast<uint32_t>(std::time(nullptr)) ^ static_cast<uint32_t>(roomConfig.port)) {
     settings.SetInt("submit", config.listed && services.reporter ? 1 : 0);
+    settings.SetInt(CNetworkHost::SUDDEN_DEATH_KEY, config.SuddenDeathAfter());
 }
 
 CRoom::~CRoom() {
@@ -63,7 +71,7 @@ bool CRoom::Open() {
     services.log.Room(config.name, "open on UDP port " + std::to_string(port) + ", " +
                                        std::to_string(config.tables) + " tables, " +
                                        std::to_string(config.bots) + " bots of level " +
-                                       std::to_string(config.botLevel) +
+                                       LevelsText(config) +
                                        (config.listed ? ", listed" : ", not listed"));
     tickTimer = timers->Start(
         TICK_MS, TICK_MS, true,
@@ -318,7 +326,7 @@ void CRoom::ManageSeats() {
 void CRoom::AddBot() {
     RoomBotRequest request;
     request.address = "127.0.0.1:" + std::to_string(port);
-    request.level = config.botLevel;
+    request.level = config.LevelOfBot(bots.size());
     // A name nobody here has: the server would tell two alike apart by renaming ours.
     auto used = [this](const std::string& name) {
         for (const Bot& b : bots)
@@ -330,7 +338,7 @@ void CRoom::AddBot() {
         return false;
     };
     for (int index = 0;; ++index) {
-        request.name = services.botName ? services.botName(index, config.botLevel)
+        request.name = services.botName ? services.botName(index, request.level)
                                         : "Bot " + std::to_string(index + 1);
         request.name = request.name.substr(0, PLAYER_NAME_FIELD - 1);
         if (!used(request.name) || index > 64)

@@ -8,9 +8,21 @@ struct RoomConfig {
     std::string name;
     int32_t tables = 8;    // 2..16
     int32_t port = 0;      // 0: the next port after the previous room's; -1: any free port
-    int32_t bots = 0;      // bots keep at least this many players seated (0: no bots)
+    int32_t bots = 0;      // players kept seated, people included, by seating bots (0: no bots)
     int32_t botLevel = 3;  // 1 (beginner) .. 5 (strong)
+    std::vector<int32_t> botLevels;  // one per bot, in turn ("1,3,5"); empty: botLevel for all
+    int32_t suddenDeathSeconds = -1;  // into a round; 0 never; -1: 180 with bots, else never
     bool listed = true;    // reported to the online games list
+
+    // The level of the index-th bot (0-based) the room seats.
+    int32_t LevelOfBot(size_t index) const {
+        return botLevels.empty() ? botLevel : botLevels[index % botLevels.size()];
+    }
+    // Seconds of a round before sudden death; 0 = never.
+    int32_t SuddenDeathAfter() const {
+        return suddenDeathSeconds >= 0 ? suddenDeathSeconds : (bots > 0 ? DEFAULT_SUDDEN_DEATH : 0);
+    }
+    static constexpr int32_t DEFAULT_SUDDEN_DEATH = 180;
 };
 
 // Everything mivara-server is told by its command line and its INI file.

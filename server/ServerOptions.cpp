@@ -1,5 +1,6 @@
 #include <ini.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -71,6 +72,24 @@ bool ToName(const std::string& text, std::string& out) {
     return true;
 }
 
+// "3", or one level per bot in turn: "1,3,5" (at most one per table).
+bool ToLevels(const std::string& text, RoomConfig& room) {
+    std::vector<int32_t> levels;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        int32_t level = 0;
+        if (!ToInt(text.substr(start, comma - start), 1, 5, level) || levels.size() >= static_cast<size_t>(MAX_TABLES))
+            return false;
+        levels.push_back(level);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    room.botLevel = levels.front();
+    room.botLevels = levels.size() > 1 ? levels : std::vector<int32_t>{};
+    return true;
+}
+
 // A room setting by its name, as the INI file and the command line spell it.
 bool SetRoomValue(RoomConfig& room, const std::string& key, const std::string& value) {
     if (key == "name")
@@ -82,7 +101,9 @@ bool SetRoomValue(RoomConfig& room, const std::string& key, const std::string& v
     if (key == "bots")
         return ToInt(value, 0, MAX_TABLES, room.bots);
     if (key == "bot_level")
-        return ToInt(value, 1, 5, room.botLevel);
+        return ToLevels(value, room);
+    if (key == "sudden_death")
+        return ToInt(value, 0, 24 * 3600, room.suddenDeathSeconds);
     if (key == "public")
         return ToBool(value, room.listed);
     return false;
@@ -90,7 +111,7 @@ bool SetRoomValue(RoomConfig& room, const std::string& key, const std::string& v
 
 bool IsRoomKey(const std::string& key) {
     return key == "name" || key == "tables" || key == "port" || key == "bots" ||
-           key == "bot_level" || key == "public";
+           key == "bot_level" || key == "sudden_death" || key == "public";
 }
 
 bool SetServerValue(ServerConfig& c, const std::string& key, const std::string& value) {
@@ -237,9 +258,13 @@ Rooms (each option applies to every room):
   --tables N                tables per room, 2 to 16 (default 8)
   --port N                  UDP port of the first room; the others follow consecutively
                             (default 24680; 0 = any free port, for tests)
-  --bots N                  keep at least N players seated by seating bots, 0 to 16
-                            (default 0); a bot gives its seat up to a person between rounds
-  --bot-level L             how well the bots play, 1 (beginner) to 5 (strong) (default 3)
+  --bots N                  keep N players seated, people included, by seating bots, 0 to
+                            16 (default 0); while fewer than two people sit, at least one
+                            bot stays; a bot gives its seat up to a person between rounds
+  --bot-level L             how well the bots play, 1 (beginner) to 5 (strong) (default 3);
+                            a list such as 1,3,5 gives each bot in turn its own level
+  --sudden-death SECONDS    into a round, rows start rising on every table until it ends
+                            (default 180 in rooms with bots, 0 = never in the others)
   --private                 do not report the rooms to the online games list
 
 Rounds:
@@ -277,9 +302,9 @@ end the server with status 0. Every event is one line on standard error.
 
 The INI file: a [server] section with list_server, first_port, countdown, pause,
 heartbeat, chat_limit (LINES/SECONDS), cast_limit, connections_per_address, watchers, record, record_keep, console
-(yes/no), and the room defaults tables, bots, bot_level, public (yes/no); then one
-section per room, [room NAME] or [room] with name=, and tables, port, bots, bot_level,
-public. Lines starting with ; or # are comments.
+(yes/no), and the room defaults tables, bots, bot_level, sudden_death, public (yes/no);
+then one section per room, [room NAME] or [room] with name=, and tables, port, bots,
+bot_level, sudden_death, public. Lines starting with ; or # are comments.
 )";
 }
 
@@ -320,10 +345,10 @@ bool ParseServerCommandLine(int argc, const char* const* argv, ServerConfig& con
             ok = ToInt(value, 1, ServerConfig::MAX_ROOMS, roomCount);
         } else if (option == "--name") {
             ok = ToName(value, baseName);
-        } else if (option == "--tables" || option == "--bots" || option == "--bot-level") {
+        } else if (option == "--tables" || option == "--bots" || option == "--bot-level" ||
+                   option == "--sudden-death") {
             std::string key = option.substr(2);
-            if (key == "bot-level")
-                key = "bot_level";
+            std::replace(key.begin(), key.end(), '-', '_');
             RoomConfig probe;
             ok = SetRoomValue(probe, key, value);
             roomOptions[key] = value;

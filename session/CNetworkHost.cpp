@@ -18,6 +18,11 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
                                         MAX_WATCHERS_LIMIT);
         server->SetLimits(limits);
     }
+    const int32_t suddenDeathSeconds =
+        services.settings ? std::max(0, services.settings->GetInt(SUDDEN_DEATH_KEY, 0)) : 0;
+    if (suddenDeathSeconds > 0) server->SetAnnouncer(ANNOUNCER);
+    suddenDeath = std::make_unique<CSuddenDeath>(
+        *server, services.timers, SuddenDeathRules::FromSeconds(suddenDeathSeconds, 0));
     const TransportLimits limits =
         services.transportLimits ? *services.transportLimits : TransportLimits{};
     server->SetTransportFactory([this, limits](IServerHandler& handler, const std::string& name,
@@ -46,6 +51,7 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
 }
 
 CNetworkHost::~CNetworkHost() {
+    suddenDeath.reset();
     mapper.Stop();
     server->CloseGame();
     transport = nullptr;

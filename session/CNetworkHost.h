@@ -6,6 +6,7 @@
 #include "CGameReporter.h"
 #include "CGameServer.h"
 #include "CPortMapper.h"
+#include "CSuddenDeath.h"
 #include "CTransportServer.h"
 #include "SessionServices.h"
 
@@ -22,6 +23,10 @@ public:
     // The transport takes 32 peers: 16 tables and at most 16 watchers.
     static constexpr const char* MAX_WATCHERS_KEY = "MaxWatchers";
     static constexpr int32_t MAX_WATCHERS_LIMIT = 16;
+    // Seconds of a round before sudden death begins; 0 (the default) keeps the rounds of a
+    // hosted game to their old rules.
+    static constexpr const char* SUDDEN_DEATH_KEY = "SuddenDeath";
+    static constexpr const char* ANNOUNCER = "Server";  // who tells of sudden death in the chat
 
     // `port` 0 = the game's default port, ANY_FREE_PORT = one the system picks.
     CNetworkHost(const SessionServices& services, const std::string& sessionName, int32_t port,
@@ -36,10 +41,12 @@ public:
     std::string LocalAddress() const;
     uint16_t Port() const;
     CGameServer& Server() { return *server; }
+    CSuddenDeath& SuddenDeath() { return *suddenDeath; }
 
 private:
     std::unique_ptr<CGameReporter> reporter;  // only with settings to read the list server from
     std::unique_ptr<CGameServer> server;
     CTransportServer* transport = nullptr;  // owned by the server while it hosts
     CPortMapper mapper;
+    std::unique_ptr<CSuddenDeath> suddenDeath;  // goes before the server
 };

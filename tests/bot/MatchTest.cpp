@@ -60,6 +60,20 @@ TEST(MatchTest, ARoundAmongBotsEndsWithAWinnerAndOnlyAPersonsMessages) {
     EXPECT_EQ(outs, 2);
 }
 
+TEST(MatchTest, SuddenDeathEndsARoundBetweenTwoStrongBots) {
+    // Two of the strongest keep a round going far longer than a player would wait; once the
+    // rows start rising it ends within a minute or two.
+    constexpr uint32_t AFTER_MS = 60 * 1000;
+    CLocalMatch match(Bots({5, 5}), 4, AFTER_MS);
+    CLocalMatch::Round round = match.PlayRound();
+    EXPECT_FALSE(round.timedOut);
+    EXPECT_GE(round.winner, 0);
+    EXPECT_TRUE(round.suddenDeath);
+    EXPECT_GT(round.lengthMs, AFTER_MS);
+    EXPECT_LT(round.lengthMs, AFTER_MS + 3 * 60 * 1000u);
+    EXPECT_TRUE(match.Faults().empty()) << match.Faults().front();
+}
+
 TEST(MatchTest, TheSameSeedPlaysTheSameRounds) {
     CLocalMatch first(Bots({2, 4}), 9), second(Bots({2, 4}), 9);
     for (int r = 0; r < 2; ++r) {

@@ -50,6 +50,19 @@ TEST(ServerOptions, RoomsGetNamesAndConsecutivePorts) {
     EXPECT_TRUE(one.config.rooms[0].listed);
     EXPECT_EQ(Parse({"--port", "0", "--rooms", "2"}).config.rooms[1].port, -1);  // any free port
 
+    // Sudden death: on where bots play unless told, off in rooms of people.
+    EXPECT_EQ(one.config.rooms[0].SuddenDeathAfter(), 0);
+    EXPECT_EQ(p.config.rooms[0].SuddenDeathAfter(), RoomConfig::DEFAULT_SUDDEN_DEATH);
+    EXPECT_EQ(Parse({"--bots", "2", "--sudden-death", "0"}).config.rooms[0].SuddenDeathAfter(), 0);
+    EXPECT_EQ(Parse({"--sudden-death", "90"}).config.rooms[0].SuddenDeathAfter(), 90);
+    // One level per bot in turn.
+    Parsed mixed = Parse({"--bots", "4", "--bot-level", "1,3,5"});
+    ASSERT_TRUE(mixed.ok) << mixed.error;
+    const RoomConfig& m = mixed.config.rooms[0];
+    EXPECT_EQ(std::vector<int32_t>({m.LevelOfBot(0), m.LevelOfBot(1), m.LevelOfBot(2), m.LevelOfBot(3)}),
+              std::vector<int32_t>({1, 3, 5, 1}));
+    EXPECT_EQ(p.config.rooms[0].LevelOfBot(7), 5);
+
     Parsed timing =
         Parse({"--countdown", "2.5", "--pause", "0", "--heartbeat", "0.5", "--chat-limit", "3/10",
                "--cast-limit", "12", "--connections-per-address", "4",             "--watchers", "2", "--record", "/var/lib/mivara/replays", "--list-server",
@@ -77,6 +90,10 @@ TEST(ServerOptions, BadValuesAreRefusedWithTheOption) {
                                                {"--tables", "17"},
                                                {"--bots", "-1"},
                                                {"--bot-level", "6"},
+                                               {"--bot-level", "1,,3"},
+                                               {"--bot-level", "1,6"},
+                                               {"--bot-level", "3,"},
+                                               {"--sudden-death", "-5"},
                                                {"--port", "65536"},
                                                {"--countdown", "-1"},
                                                {"--countdown", "nan"},
