@@ -64,6 +64,10 @@ public:
     // Where recorded rounds are kept, and how many of the newest.
     static constexpr const char* REPLAY_FOLDER = "ReplayFolder";
     static constexpr const char* REPLAYS_KEPT = "ReplaysKept";
+    // A round shorter than this many seconds is not kept; at most this many older replays
+    // make way for new ones in a minute (0: no bound).
+    static constexpr const char* REPLAY_MIN_SECONDS = "ReplayMinSeconds";
+    static constexpr const char* REPLAY_EVICTIONS_PER_MINUTE = "ReplayEvictionsPerMinute";
     static constexpr const char* HOST_NAME = "Name";
     static constexpr const char* DEFAULT_HOST_NAME = "Player";
     static constexpr const char* SESSION_NAME = "SessionName";

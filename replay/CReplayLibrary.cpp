@@ -1,6 +1,7 @@
 #include "CReplayLibrary.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -13,8 +14,21 @@
 
 namespace fs = std::filesystem;
 
-CReplayLibrary::CReplayLibrary(std::string folder, size_t keep)
-    : folder_(std::move(folder)), keep_(std::max<size_t>(keep, 1)), worker_([this] { Work(); }) {}
+namespace {
+constexpr int64_t MINUTE_MS = 60'000;
+}  // namespace
+
+int64_t CReplayLibrary::SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+CReplayLibrary::CReplayLibrary(std::string folder, size_t keep, Keeping keeping, Clock clock)
+    : folder_(std::move(folder)),
+      keep_(std::max<size_t>(keep, 1)),
+      keeping_(keeping),
+      clock_(std::move(clock)),
+      worker_([this] { Work(); }) {}
 
 CReplayLibrary::~CReplayLibrary() {
     {
@@ -34,6 +48,8 @@ std::string CReplayLibrary::DefaultFolder() {
 
 void CReplayLibrary::Save(ReplayFile&& round) {
     if (folder_.empty()) return;
+    const uint32_t length = round.records.empty() ? 0 : round.records.back().timeMs;
+    if (length < keeping_.minRoundMs) return;
     {
         std::lock_guard<std::mutex> hold(lock_);
         queue_.push_back(std::move(round));
@@ -55,8 +71,11 @@ void CReplayLibrary::Work() {
         queue_.pop_front();
         busy_ = true;
         hold.unlock();
-        Write(round);
-        Prune();
+        // A full folder makes way for the round only while the minute's budget lasts.
+        if (List().size() < keep_ || MayEvict()) {
+            Write(round);
+            Prune();
+        }
         hold.lock();
         busy_ = false;
         idle_.notify_all();
@@ -97,10 +116,17 @@ std::vector<std::string> CReplayLibrary::List() const {
     return paths;
 }
 
-void CReplayLibrary::Prune() const {
+bool CReplayLibrary::MayEvict() {
+    const int64_t now = clock_();
+    while (!evictions_.empty() && now - evictions_.front() >= MINUTE_MS) evictions_.pop_front();
+    return keeping_.evictionsPerMinute == 0 || evictions_.size() < keeping_.evictionsPerMinute;
+}
+
+void CReplayLibrary::Prune() {
     const std::vector<std::string> paths = List();
     std::error_code ignored;
-    for (size_t i = keep_; i < paths.size(); ++i) fs::remove(paths[i], ignored);
+    for (size_t i = keep_; i < paths.size(); ++i)
+        if (fs::remove(paths[i], ignored)) evictions_.push_back(clock_());
 }
 
 bool CReplayLibrary::Load(const std::string& path, ReplayFile& replay, std::string& error) {

@@ -38,7 +38,10 @@ CDedicatedServer::CDedicatedServer(const ServerConfig& c, CServerLog& serverLog,
     }
     services.gameLimits.maxWatchers = config.watchers;
     if (!config.recordFolder.empty()) {
-        replays = std::make_unique<CReplayLibrary>(config.recordFolder, static_cast<size_t>(config.recordKeep));
+        // The server keeps its own rooms' rounds: every real one, as fast as rooms play them.
+        CReplayLibrary::Keeping keeping;
+        keeping.evictionsPerMinute = 0;
+        replays = std::make_unique<CReplayLibrary>(config.recordFolder, static_cast<size_t>(config.recordKeep), keeping);
         services.replays = replays.get();
     }
     if (config.connectionsPerAddress > 0)

@@ -20,7 +20,14 @@ void CGameApp::MakeReplayRecorder() {
     // 0: the player keeps no replays, so none is recorded (those already there stay listed);
     // a negative count means nothing and is the default.
     const size_t keep = kept < 0 ? CReplayLibrary::DEFAULT_KEEP : static_cast<size_t>(kept);
-    replays = std::make_unique<CReplayLibrary>(folder, std::max<size_t>(keep, 1));
+    CReplayLibrary::Keeping keeping;
+    const int32_t minSeconds = settings->GetInt(CSettings::REPLAY_MIN_SECONDS,
+                                                static_cast<int32_t>(keeping.minRoundMs / 1000));
+    if (minSeconds >= 0) keeping.minRoundMs = static_cast<uint32_t>(std::min(minSeconds, 3600)) * 1000;
+    const int32_t evictions = settings->GetInt(CSettings::REPLAY_EVICTIONS_PER_MINUTE,
+                                               static_cast<int32_t>(keeping.evictionsPerMinute));
+    if (evictions >= 0) keeping.evictionsPerMinute = static_cast<size_t>(evictions);
+    replays = std::make_unique<CReplayLibrary>(folder, std::max<size_t>(keep, 1), keeping);
     if (keep == 0) return;
     recorder = std::make_unique<CReplayRecorder>(
         eventQueue, *sound, [this] { return timers->NowMs(); },

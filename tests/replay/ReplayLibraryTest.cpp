@@ -17,7 +17,7 @@ TEST(ReplayLibrary, KeepsTheNewestRoundsAndReadsThemBack) {
             f.startedAt = 1797000000 + round;  // rounds started in the same second get -2, -3
             f.records.push_back(EventAt(0, Code(GameEventType::GAME_START)));
             f.records.push_back(
-                EventAt(10, Code(GameEventType::COMBO), static_cast<int32_t>(round + 2)));
+                EventAt(6000, Code(GameEventType::COMBO), static_cast<int32_t>(round + 2)));
             library.Save(std::move(f));
             library.Flush();
         }
@@ -35,6 +35,60 @@ TEST(ReplayLibrary, KeepsTheNewestRoundsAndReadsThemBack) {
         EXPECT_EQ(error, REPLAY_DAMAGED);
         EXPECT_FALSE(CReplayLibrary::Load(folder + "/none.mivreplay", newest, error));
         EXPECT_FALSE(error.empty());
+    }
+    std::filesystem::remove_all(pattern);
+}
+
+namespace {
+ReplayFile RoundOf(uint32_t lengthMs, int32_t mark) {
+    ReplayFile f;
+    f.startedAt = 1797000000;
+    f.records.push_back(EventAt(0, Code(GameEventType::GAME_START)));
+    f.records.push_back(EventAt(lengthMs, Code(GameEventType::COMBO), mark));
+    return f;
+}
+
+int32_t MarkOf(const std::string& path) {
+    ReplayFile f;
+    std::string error;
+    return CReplayLibrary::Load(path, f, error) ? f.records.back().event.a1 : -1;
+}
+}  // namespace
+
+TEST(ReplayLibrary, AHostStartingAndEndingRoundsInALoopCannotEmptyTheFolder) {
+    char pattern[] = "/tmp/mivara-replays-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/replays";
+    int64_t now = 0;
+    {
+        CReplayLibrary library(folder, 3, {5000, 2}, [&now] { return now; });
+        // Three real rounds fill the folder.
+        for (int32_t mark = 1; mark <= 3; ++mark) {
+            library.Save(RoundOf(60000, mark));
+            library.Flush();
+        }
+        // Rounds of a moment are never kept, however many.
+        for (int i = 0; i < 50; ++i) library.Save(RoundOf(4999, 99));
+        library.Flush();
+        ASSERT_EQ(library.List().size(), 3u);
+        EXPECT_EQ(MarkOf(library.List()[0]), 3);
+        // Long enough, and in a loop: two older replays make way this minute, no more.
+        for (int32_t mark = 10; mark < 20; ++mark) {
+            library.Save(RoundOf(5000, mark));
+            library.Flush();
+        }
+        std::vector<std::string> kept = library.List();
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(MarkOf(kept[0]), 11);
+        EXPECT_EQ(MarkOf(kept[1]), 10);
+        EXPECT_EQ(MarkOf(kept[2]), 3);
+        // A minute on, the next rounds are kept again.
+        now += 60000;
+        library.Save(RoundOf(5000, 20));
+        library.Flush();
+        kept = library.List();
+        EXPECT_EQ(MarkOf(kept[0]), 20);
+        EXPECT_EQ(MarkOf(kept[2]), 10);
     }
     std::filesystem::remove_all(pattern);
 }

@@ -481,7 +481,7 @@ TEST_P(ReplaysKeptTest, ARoundLeftHalfWayIsRecordedOnlyWhenReplaysAreKept) {
     const std::string config = home + "/.config/mivara";
     std::system(("mkdir -p '" + config + "'").c_str());
     TempWrite(config + "/settings.ini", std::string("[Mivara]\nReplaysKept=") + GetParam().setting +
-                                            "\nComputerOpponents=1\n");
+                                            "\nReplayMinSeconds=0\nComputerOpponents=1\n");
     CloseStartMenu();
     app.ModeCommand(MODE_COMPUTER_GAME);
     auto* game = dynamic_cast<CComputerGameSession*>(app.Session());
