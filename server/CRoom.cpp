@@ -51,7 +51,7 @@ bool CRoom::Open() {
     made.reporter = services.reporter;
     made.transportLimits = &services.transportLimits;
     session = std::make_unique<CServerSession>(made, config.name, config.tables, config.port);
-    if (!session->ServerRunning()) {
+    if (!session->Hosting()) {
         session.reset();
         services.log.Room(config.name, "cannot listen on UDP port " + std::to_string(config.port));
         return false;

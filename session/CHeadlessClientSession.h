@@ -21,7 +21,9 @@ public:
 
     bool Started() const { return started; }
     // The server welcomed us (any thread may ask).
-    bool InNetworkGame() const override { return connected; }
+    bool Connected() const { return connected; }
+    bool WithOthers() const override { return connected; }
+    bool SaysGoodbye() const override { return true; }
     CGameEngine* Engine() override { return &seat->Engine(); }
     CTransportClient& Client() { return seat->Client(); }
 

@@ -10,6 +10,18 @@ CHostedSession::CHostedSession(const SessionServices& s, const std::string& sess
     state = seat->Connect(host->LocalAddress()) ? State::Running : State::ConnectFailed;
 }
 
+void CHostedSession::StartRound() {
+    if (host->Hosting()) host->Server().StartRound();
+}
+
+bool CHostedSession::Watching() const {
+    return state == State::Running && seat->Engine().Watching();
+}
+
+void CHostedSession::TakeTable() {
+    if (state == State::Running) seat->Engine().TakeFreeTable();
+}
+
 CHostedSession::~CHostedSession() {
     seat.reset();
     services.Wait(leaveWaitMs);

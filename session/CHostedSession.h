@@ -29,8 +29,12 @@ public:
     ~CHostedSession() override;
 
     State Status() const { return state; }
-    bool ServerRunning() const override { return host->Hosting(); }
-    bool InNetworkGame() const override { return state == State::Running; }
+    bool LaunchStartsRounds() const override { return host->Hosting(); }
+    void StartRound() override;
+    bool WithOthers() const override { return state == State::Running; }
+    bool Watching() const override;
+    void TakeTable() override;
+    bool SaysGoodbye() const override { return true; }
     CGameEngine* Engine() override { return seat ? &seat->Engine() : nullptr; }
     CGameServer* Server() override { return &host->Server(); }
     CNetworkHost& Host() { return *host; }

@@ -11,13 +11,23 @@ CJoinedSession::CJoinedSession(const SessionServices& s, ISessionSearch& search,
 }
 
 CJoinedSession::~CJoinedSession() {
+    if (!seat) return;  // handed to a watching session
     seat->Leave();
     connector.reset();
     seat.reset();
     services.Wait(leaveWaitMs);
 }
 
-void CJoinedSession::Connected() {
+std::unique_ptr<CWatchingSession> CJoinedSession::Connected() {
     seat->Connected(connector->PlayerName());
+    if (connector->JoinedToWatch()) {
+        connected = false;
+        return std::make_unique<CWatchingSession>(services, std::move(seat), std::move(connector));
+    }
     connected = true;
+    return nullptr;
+}
+
+void CJoinedSession::TakeTable() {
+    if (connected) seat->Engine().TakeFreeTable();
 }

@@ -5,13 +5,14 @@
 #include "CHostDiscovery.h"
 #include "CNetworkSeat.h"
 #include "CSessionConnector.h"
+#include "CWatchingSession.h"
 #include "ISession.h"
 #include "SessionServices.h"
 
 // A network game someone else hosts: our engine and its client, and the session connector
 // that finds the game and joins it (the join dialog draws the connector). The session is
-// made when the join dialog opens and counts as a network game once the dialog reports the
-// connect (Connected). Destruction: the engine says goodbye and its client closes, the
+// made when the join dialog opens and counts as a game with others once the dialog reports
+// the connect (Connected). Destruction: the engine says goodbye and its client closes, the
 // connector stops searching, then the leave wait.
 class CJoinedSession final : public ISession {
 public:
@@ -22,11 +23,17 @@ public:
                    bool watch = false);
     ~CJoinedSession() override;
 
-    // The dialog joined under the name it shows.
-    void Connected();
+    // The dialog joined under the name it shows. A join to watch hands the seat and the
+    // connector to the watching session returned, which takes this one's place (this one is
+    // then empty); a player's join returns nullptr and this session plays on.
+    std::unique_ptr<CWatchingSession> Connected();
 
-    bool InNetworkGame() const override { return connected; }
-    CGameEngine* Engine() override { return &seat->Engine(); }
+    bool WithOthers() const override { return connected; }
+    bool EndsWhenLinkLost() const override { return connected; }
+    bool SaysGoodbye() const override { return seat != nullptr; }
+    bool Watching() const override { return connected && seat->Engine().Watching(); }
+    void TakeTable() override;
+    CGameEngine* Engine() override { return seat ? &seat->Engine() : nullptr; }
     CSessionConnector* Connector() override { return connector.get(); }
 
 private:

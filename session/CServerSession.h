@@ -16,7 +16,8 @@ public:
     CServerSession(const SessionServices& services, const std::string& sessionName,
                    int32_t tableCount, int32_t port = 0);
 
-    bool ServerRunning() const override { return host.Hosting(); }
+    // False when the port could not be had.
+    bool Hosting() const { return host.Hosting(); }
     CGameServer* Server() override { return &host.Server(); }
     CNetworkHost& Host() { return host; }
 

@@ -19,8 +19,10 @@ public:
     explicit CSoloSession(const SessionServices& services);
     ~CSoloSession() override;
 
-    bool SoloGame() const override { return true; }
-    bool ServerRunning() const override { return true; }
+    bool Alone() const override { return true; }
+    bool KeepsHighScores() const override { return true; }
+    bool PausesUnderMenu() const override { return true; }
+    bool PausesWhenWindowLeft() const override { return true; }
     CGameEngine* Engine() override { return engine.get(); }
     CGameServer* Server() override { return server.get(); }
 

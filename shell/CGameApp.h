@@ -22,6 +22,7 @@
 #include "COnlineGames.h"
 #include "CProcessLauncher.h"
 #include "CRandom.h"
+#include "CSessionCloser.h"
 #include "CSessionConnector.h"
 #include "CSettings.h"
 #include "CShellFlags.h"
@@ -118,8 +119,9 @@ public:
     void SendChatLine(const std::string& text);
 
     // IGameScreenHost: what the game screen reads of the program.
-    bool SoloGame() const override { return session && session->SoloGame(); }
-    bool ServerRunning() const override { return session && session->ServerRunning(); }
+    bool Alone() const override { return session && session->Alone(); }
+    bool KeepsHighScores() const override { return session && session->KeepsHighScores(); }
+    bool LaunchStartsRounds() const override { return session && session->LaunchStartsRounds(); }
     bool MusicOn() const override;
     int32_t TableCount() const override;
     void SetTableCount(int32_t count) override;
@@ -198,7 +200,6 @@ private:
     void StartSolo();
     // Against the computer: the opponents and level the Single Player dialog kept.
     void StartComputerGame();
-    void StopSolo();
     void OpenJoinDialog();
     void HostNetworkGame();
     SessionServices Services();
@@ -208,8 +209,10 @@ private:
     bool ReplayKey(SDL_Keycode sym);
     // The one place the current game changes hands: the screen follows its engine.
     void SetSession(std::unique_ptr<ISession> next);
-    void EndSession();
-    bool InNetworkGame() const { return session && session->InNetworkGame(); }
+    // Ends the current session; one with last messages to send is closed off this thread
+    // (after the leave wait when `leaving`).
+    void EndSession(bool leaving = false);
+    bool WithOthers() const { return session && session->WithOthers(); }
     CGameEngine* SessionEngine() const { return session ? session->Engine() : nullptr; }
     bool OpenDialog(std::unique_ptr<CDialog> dialog);
     // A click on the hosted game's link copies it (GameAppSharing.cpp).
@@ -268,6 +271,8 @@ private:
     CTestProbe* probe = nullptr;
     // The game being played: solo, hosted or joined; nullptr when idle.
     std::unique_ptr<ISession> session;
+    // Sessions being left: their goodbyes and their servers' closes, off the window thread.
+    std::unique_ptr<CSessionCloser> closer;
     std::unique_ptr<COnlineGames> onlineGames;  // while the join dialog is open
 
     CFramePacer pacer;

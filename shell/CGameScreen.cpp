@@ -144,7 +144,7 @@ void CGameScreen::BeginGameScreen() {
         PlaySample(SAMPLE_START_WITHOUT_MUSIC);
     }
     // A hosted game cannot be launched twice.
-    if (host.ServerRunning()) SetLaunchButton(CButtonElement::DISABLED);
+    if (host.LaunchStartsRounds()) SetLaunchButton(CButtonElement::DISABLED);
 }
 
 void CGameScreen::EndGameScreen() {
@@ -208,7 +208,7 @@ void CGameScreen::ShowGameOver(bool won) {
     std::vector<std::string> lines{"Game Over"};
     if (won) lines.push_back("You win !");
     lines.push_back("Score " + std::to_string(engine ? engine->Score() : 0));
-    if (host.SoloGame()) lines.push_back("Enter: play again");
+    if (host.KeepsHighScores()) lines.push_back("Enter: play again");
     overlay->ShowBanner(lines);
     gameOverShown = true;
     spellsOnUs.clear();

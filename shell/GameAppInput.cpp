@@ -98,8 +98,9 @@ void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
-        // A solo game does not go on while the player is elsewhere: the menu holds it.
-        if (SoloGame() && SessionEngine() && SessionEngine()->Playing() && !DialogOpen())
+        // A game alone does not go on while the player is elsewhere: the menu holds it.
+        if (session && session->PausesWhenWindowLeft() && SessionEngine() &&
+            SessionEngine()->Playing() && !DialogOpen())
             ModeCommand(MODE_MAIN_MENU);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -122,8 +123,8 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
         return;
     }
     if (ReplayKey(sym)) return;
-    // Enter over a lost solo game plays the next one.
-    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat && SoloGame() && screen &&
+    // Enter over a lost game alone plays the next one.
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat && KeepsHighScores() && screen &&
         screen->GameOverShown()) {
         ModeCommand(MODE_SOLO_GAME);
         return;
@@ -204,10 +205,10 @@ void CGameApp::ScreenCommand(int command) {
         ScrollZone(command);
         return;
     case SCREEN_LAUNCH:
-        if (ServerRunning()) session->Server()->StartRound();
+        if (LaunchStartsRounds()) session->StartRound();
         return;
     case SCREEN_CHAT_INPUT:
-        if (!SoloGame() && InNetworkGame()) {
+        if (WithOthers()) {
             chatActive = true;
             ChatFocus(true);
         }
@@ -227,6 +228,6 @@ void CGameApp::EnsureWindowed() {
 }
 
 void CGameApp::SendChatLine(const std::string& text) {
-    if (CGameEngine* engine = InNetworkGame() ? SessionEngine() : nullptr)
+    if (CGameEngine* engine = WithOthers() ? SessionEngine() : nullptr)
         engine->SendChat(PlayerAction::CHAT, text);
 }

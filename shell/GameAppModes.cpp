@@ -49,13 +49,13 @@ void CGameApp::ModeCommand(int command) {
     case MODE_MAIN_MENU: {
         // Alone (or against the computer) nobody waits: the menu holds the game still.
         if (session && session->PausesUnderMenu()) session->Pause(true);
-        auto menu = std::make_unique<CMainMenu>(programFolder, InNetworkGame(), launcher,
+        auto menu = std::make_unique<CMainMenu>(programFolder, WithOthers(), launcher,
                                                 [this] { SDL_MinimizeWindow(window.get()); });
         // A round of ours held under the menu (alone or against the computer).
         const bool inProgress = session && session->PausesUnderMenu() && SessionEngine() &&
                                 SessionEngine()->Playing();
         menu->SetGameInProgress(inProgress);
-        menu->SetWatching(InNetworkGame() && SessionEngine() && SessionEngine()->Watching());
+        menu->SetWatching(session && session->Watching());
         if (inProgress && screen) screen->ShowPaused(true);
         if (OpenDialog(std::move(menu))) openDialog = "main-menu";
         break;
@@ -64,7 +64,7 @@ void CGameApp::ModeCommand(int command) {
         OpenJoinDialog();
         break;
     case MODE_TAKE_TABLE:
-        if (InNetworkGame() && SessionEngine()) SessionEngine()->TakeFreeTable();
+        if (session) session->TakeTable();
         break;
     case MODE_HOST_DIALOG:
         if (OpenDialog(std::make_unique<CHostDialog>(*settings, ListServerName(*settings))))
@@ -142,16 +142,15 @@ bool CGameApp::OpenDialog(std::unique_ptr<CDialog> dialog) {
 
 CShellFlags CGameApp::Flags() const {
     CShellFlags flags;
-    flags.soloGame = SoloGame();
-    flags.serverRunning = ServerRunning();
-    flags.inNetworkGame = InNetworkGame();
+    flags.soloGame = KeepsHighScores();
+    flags.serverRunning = session && session->Server();
+    flags.inNetworkGame = WithOthers();
     return flags;
 }
 
 SessionServices CGameApp::Services() {
-    SessionServices services{*timers, random, eventQueue, *sound, settings.get(), {}};
-    services.wait = [](uint32_t ms) { SDL_Delay(ms); };
-    return services;
+    // The waits of a session's end run on the closer's thread: a plain sleep.
+    return SessionServices{*timers, random, eventQueue, *sound, settings.get(), {}};
 }
 
 void CGameApp::SetSession(std::unique_ptr<ISession> next) {
@@ -160,33 +159,32 @@ void CGameApp::SetSession(std::unique_ptr<ISession> next) {
     if (screen) screen->SetEngine(SessionEngine());
 }
 
-void CGameApp::EndSession() {
+void CGameApp::EndSession(bool leaving) {
     if (screen) screen->SetEngine(nullptr);
+    if (session && session->SaysGoodbye()) {
+        if (leaving) session->SetLeaveWait(ISession::LEAVE_WAIT_MS);
+        if (!closer) closer = std::make_unique<CSessionCloser>();
+        closer->Close(std::move(session));
+    }
     session.reset();
     // The round that was being recorded, if any, is kept as it stands.
     if (recorder) recorder->Finish();
     fastDropEngine = nullptr;  // a later engine may come at the same address
 }
 
-void CGameApp::StopSolo() {
-    if (!SoloGame()) return;
-    ClearBlockSprites();
-    EndSession();
-}
-
 void CGameApp::StartSolo() {
-    const bool wasSolo = SoloGame();
+    const bool wasAlone = Alone();
     LeaveSession();
-    if (wasSolo) ClearBlockSprites();
+    if (wasAlone) ClearBlockSprites();
     settings->SetTableCount(1);
     LayoutGameScreen();
     SetSession(std::make_unique<CSoloSession>(Services()));
 }
 
 void CGameApp::StartComputerGame() {
-    const bool wasSolo = SoloGame();
+    const bool wasAlone = Alone();
     LeaveSession();
-    if (wasSolo) ClearBlockSprites();
+    if (wasAlone) ClearBlockSprites();
     const int opponents =
         std::clamp(settings->GetInt(CSettings::COMPUTER_OPPONENTS, CSinglePlayerDialog::DEFAULT_OPPONENTS),
                    CSinglePlayerDialog::MIN_OPPONENTS, CSinglePlayerDialog::MAX_OPPONENTS);
@@ -217,18 +215,14 @@ void CGameApp::LeaveSession() {
     ClearRoster();
     CloseChat();
     if (screen) screen->ForgetShareLink();
-    // The session says goodbye, waits for its last messages, and closes its server.
-    if (session) {
-        session->SetLeaveWait(ISession::LEAVE_WAIT_MS);
-        EndSession();
-    } else {
-        SDL_Delay(ISession::LEAVE_WAIT_MS);
-    }
+    // The session says goodbye, waits for its last messages and closes its server, off
+    // this thread: the window answers at once.
+    EndSession(true);
 }
 
 void CGameApp::NetworkGameLost() {
-    // Only a game we joined: a host keeps its own server for the players still on it.
-    if (!InNetworkGame() || ServerRunning()) return;
+    // Only a game someone else hosts: a host keeps its own server for the players on it.
+    if (!session || !session->EndsWhenLinkLost()) return;
     SetGameRunning(false);
     CloseChat();
     EndSession();
@@ -236,8 +230,11 @@ void CGameApp::NetworkGameLost() {
 
 void CGameApp::OpenJoinDialog() {
     SetLaunchButton(CButtonElement::DISABLED);
-    StopSolo();
-    if (InNetworkGame() || !dialogs || dialogs->WantsInput()) {
+    if (Alone()) {
+        ClearBlockSprites();
+        EndSession();
+    }
+    if (WithOthers() || !dialogs || dialogs->WantsInput()) {
         joinAddress.clear();
         joinWatch = false;
         return;
@@ -263,7 +260,11 @@ void CGameApp::OpenJoinDialog() {
             return;
         }
         settings->SetString(CSettings::PLAYER_NAME, joining->Connector()->PlayerName());
-        joining->Connected();
+        // A join to watch makes a watching session of the joined one, in its place.
+        if (std::unique_ptr<CWatchingSession> watching = joining->Connected()) {
+            session = std::move(watching);
+            if (screen) screen->SetEngine(SessionEngine());
+        }
     };
     auto online = [this] { OpenOnlineGamesAndQuit(launcher, *settings); };
     if (OpenDialog(std::make_unique<CJoinDialog>(*joining->Connector(), ListServerName(*settings),
@@ -275,13 +276,15 @@ void CGameApp::OpenJoinDialog() {
 
 void CGameApp::HostNetworkGame() {
     SetLaunchButton(CButtonElement::DISABLED);
-    if (SoloGame()) {
-        StopSolo();
+    if (Alone()) {
+        ClearBlockSprites();
+        EndSession();
         SetGameRunning(false);
         HidePieces();
     }
-    if (InNetworkGame() || ServerRunning()) LeaveSession();
-    EndSession();
+    if (session) LeaveSession();
+    // The game left last gives its port back before ours takes it.
+    if (closer) closer->WaitIdle();
     const std::string playerName = settings->PlayerName().empty()
                                        ? settings->GetString(CSettings::HOST_NAME, CSettings::DEFAULT_HOST_NAME)
                                        : settings->PlayerName();

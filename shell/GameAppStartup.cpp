@@ -390,9 +390,9 @@ void CGameApp::QuitGame() {
     SetGameRunning(false);
     frameEnabled = false;
     // The game ends without the leave wait: the quit has had its second already.
-    const bool serverRan = ServerRunning();
     EndSession();
-    if (serverRan) ClearRoster();
+    if (closer) closer->WaitIdle();
+    ClearRoster();
     ClearBlockSprites();
     ReleaseScreen();
     running = false;
@@ -402,8 +402,9 @@ void CGameApp::QuitGame() {
 
 void CGameApp::Shutdown() {
     if (started && !quitting) QuitGame();
-    // The session goes first: its engine's timers and sends reach the sound player.
+    // The sessions go first: their engines' timers and sends reach the sound player.
     EndSession();
+    closer.reset();
     recorder.reset();
     replays.reset();  // writes the rounds still queued
     sound.reset();

@@ -253,12 +253,13 @@ void CGameScreen::BlockRemoved(const GameEventRecord& r) {
 }
 
 void CGameScreen::GameOver(int32_t which, int32_t playerId) {
-    const bool solo = host.SoloGame();
+    // Alone, the own game over ends the game; with others, the round ends for everyone.
+    const bool solo = host.Alone();
     switch (static_cast<GameOverCase>(which)) {
         case GameOverCase::ALL_OVER:
             if (solo) {
                 ShowGameOver(false);
-                if (host.ScoreQualifies(engine ? engine->Score() : 0)) {
+                if (host.KeepsHighScores() && host.ScoreQualifies(engine ? engine->Score() : 0)) {
                     PlaySample(SAMPLE_GAME_OVER);
                     Mode(MODE_NEW_HIGH_SCORE);
                 } else {
@@ -266,7 +267,7 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
                     PlaySample(SAMPLE_GAME_OVER);
                 }
             } else {
-                if (host.ServerRunning()) SetLaunchButton(CButtonElement::NORMAL);
+                if (host.LaunchStartsRounds()) SetLaunchButton(CButtonElement::NORMAL);
                 EndGameScreen();
                 if (!gameOverShown) ShowGameOver(false);
                 AddGameMessage("Game Over !");
@@ -320,7 +321,7 @@ void CGameScreen::Preview(int32_t bottom, int32_t middle, int32_t top) {
 }
 
 void CGameScreen::SpellCast(int32_t kind, int32_t target, int32_t caster) {
-    if (host.SoloGame()) return;
+    if (host.Alone()) return;
     std::string message = skin.SpellText(kind).castMessage;
     if (message.empty()) return;  // not a spell kind
     const std::string casterName = roster.PlayerName(caster);

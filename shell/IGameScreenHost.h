@@ -6,9 +6,12 @@
 class IGameScreenHost {
 public:
     virtual ~IGameScreenHost() = default;
-    // The shell flags of the screen modes.
-    virtual bool SoloGame() const = 0;
-    virtual bool ServerRunning() const = 0;
+    // What the current kind of game decides (see ISession): nobody else plays; a game over
+    // may earn a high score and Enter plays again; the player starts rounds with the launch
+    // button.
+    virtual bool Alone() const = 0;
+    virtual bool KeepsHighScores() const = 0;
+    virtual bool LaunchStartsRounds() const = 0;
     // The settings' music flag and table count.
     virtual bool MusicOn() const = 0;
     virtual int32_t TableCount() const = 0;

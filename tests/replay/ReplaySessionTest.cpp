@@ -24,7 +24,7 @@ TEST(ReplaySession, TheLoopMovesItAndTheKeysSteerIt) {
     SessionServices services{clock, random, screen, screen, nullptr, {}};
     CReplaySession session(services, std::move(file), [&] { ++resets; });
     ASSERT_NE(session.Replay(), nullptr);
-    EXPECT_FALSE(session.SoloGame() || session.InNetworkGame() || session.Engine());
+    EXPECT_FALSE(session.Alone() || session.WithOthers() || session.SaysGoodbye() || session.Engine());
 
     session.Advance(10000);
     EXPECT_EQ(screen.lines.size(), 2u);  // seating and start at once

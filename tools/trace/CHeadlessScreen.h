@@ -44,8 +44,9 @@ public:
     bool SaveBmp(const std::string& path) { return device->SaveBmp(path); }
 
     // ---- IGameScreenHost / IModeCommands, answered from the fields below ----
-    bool SoloGame() const override { return solo; }
-    bool ServerRunning() const override { return serverRunning; }
+    bool Alone() const override { return solo; }
+    bool KeepsHighScores() const override { return solo; }
+    bool LaunchStartsRounds() const override { return launchStartsRounds; }
     bool MusicOn() const override { return music; }
     int32_t TableCount() const override { return tableCount; }
     void SetTableCount(int32_t count) override { tableCount = count; }
@@ -54,8 +55,8 @@ public:
     void NetworkGameLost() override { ++lostCalls; }
     void ModeCommand(int command) override { modeCommands.push_back(command); }
 
-    bool solo = true;
-    bool serverRunning = true;
+    bool solo = true;  // alone, with high scores
+    bool launchStartsRounds = true;
     bool music = false;
     int32_t tableCount = 1;
     int32_t qualifyingScore = -1;  // -1: no score qualifies

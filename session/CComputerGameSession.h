@@ -35,8 +35,14 @@ public:
                          uint32_t suddenDeathMs = SuddenDeathRules::DEFAULT_AFTER_MS);
     ~CComputerGameSession() override;
 
-    bool ServerRunning() const override { return true; }
-    bool InNetworkGame() const override { return true; }
+    bool LaunchStartsRounds() const override { return true; }
+    void StartRound() override { server.StartRound(); }
+    bool WithOthers() const override { return true; }
+    bool Watching() const override { return person && person->Watching(); }
+    void TakeTable() override {
+        if (person) person->TakeFreeTable();
+    }
+    bool SaysGoodbye() const override { return true; }
     CGameEngine* Engine() override { return person.get(); }
     CGameServer* Server() override { return &server; }
     bool PausesUnderMenu() const override { return true; }
