@@ -1,3 +1,4 @@
+#include <getopt.h>
 #include <ini.h>
 
 #include <algorithm>
@@ -245,7 +246,7 @@ bool LoadServerIni(const std::string& path, ServerConfig& config, std::string& e
 }
 
 const char* ServerHelpText() {
-    return R"(usage: mivara-server [OPTION]...
+    return R"(Usage: mivara-server [OPTION]...
 
 A dedicated Mivara server: rooms that run rounds by themselves, with bots to keep them
 lively, listed on the online games list. Players join with the game's Join Game dialog,
@@ -308,6 +309,43 @@ bot_level, sudden_death, public. Lines starting with ; or # are comments.
 )";
 }
 
+namespace {
+// Options that take no value; every other option takes one. --version is answered by the
+// program before the command line is read.
+const std::set<std::string> FLAG_OPTIONS = {"help", "version", "private", "no-console"};
+// Options that set one [server] value of the INI file, by its key there.
+const std::map<std::string, std::string> SERVER_OPTION_KEYS = {
+    {"list-server", "list_server"},
+    {"countdown", "countdown"},
+    {"pause", "pause"},
+    {"heartbeat", "heartbeat"},
+    {"chat-limit", "chat_limit"},
+    {"cast-limit", "cast_limit"},
+    {"connections-per-address", "connections_per_address"},
+    {"watchers", "watchers"},
+    {"record", "record"},
+    {"record-keep", "record_keep"},
+};
+// Options that set one value of every room.
+const std::map<std::string, std::string> ROOM_OPTION_KEYS = {
+    {"tables", "tables"}, {"bots", "bots"}, {"bot-level", "bot_level"},
+    {"sudden-death", "sudden_death"}};
+const std::set<std::string> OTHER_VALUE_OPTIONS = {"config", "rooms", "name", "port"};
+
+std::vector<option> LongOptions() {
+    std::vector<option> options;
+    auto add = [&options](const std::string& name, int argument) {
+        options.push_back({name.c_str(), argument, nullptr, 0});
+    };
+    for (const std::string& name : FLAG_OPTIONS) add(name, no_argument);
+    for (const auto& entry : SERVER_OPTION_KEYS) add(entry.first, required_argument);
+    for (const auto& entry : ROOM_OPTION_KEYS) add(entry.first, required_argument);
+    for (const std::string& name : OTHER_VALUE_OPTIONS) add(name, required_argument);
+    options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+}
+}  // namespace
+
 bool ParseServerCommandLine(int argc, const char* const* argv, ServerConfig& config,
                             std::string& error, bool& help) {
     help = false;
@@ -318,69 +356,67 @@ bool ParseServerCommandLine(int argc, const char* const* argv, ServerConfig& con
     std::vector<std::pair<std::string, std::string>> serverOptions;
     bool noConsole = false;
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
+    // getopt_long, as every command-line program: --opt VALUE, --opt=VALUE, unique
+    // abbreviations; "+" stops at the first operand instead of reordering argv, so the
+    // caller's array is only read. It keeps its place in globals: start it afresh.
+    const std::vector<option> longOptions = LongOptions();
+    char* const* args = const_cast<char* const*>(argv);
+    optind = 0;
+    opterr = 0;
+    int index = -1;
+    int found = 0;
+    while ((found = getopt_long(argc, args, "+:h", longOptions.data(), &index)) != -1) {
+        if (found == '?' || found == ':') {
+            const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+            error = found == ':' ? given + " needs a value" : "unknown option " + given;
+            return false;
+        }
+        const std::string name = found == 'h' ? "help" : longOptions[index].name;
+        const std::string option = "--" + name;
+        const std::string value = optarg ? optarg : "";
+        if (name == "help") {
             help = true;
             return true;
         }
-        if (option == "--private") {
+        if (name == "private") {
             roomOptions["public"] = "no";
             continue;
         }
-        if (option == "--no-console") {
+        if (name == "no-console") {
             noConsole = true;
             continue;
         }
-        if (i + 1 >= argc) {
-            error = option + " needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
+        if (name == "version") continue;
         bool ok = true;
         int32_t number = 0;
-        if (option == "--config") {
+        if (name == "config") {
             configFile = value;
-        } else if (option == "--rooms") {
+        } else if (name == "rooms") {
             ok = ToInt(value, 1, ServerConfig::MAX_ROOMS, roomCount);
-        } else if (option == "--name") {
+        } else if (name == "name") {
             ok = ToName(value, baseName);
-        } else if (option == "--tables" || option == "--bots" || option == "--bot-level" ||
-                   option == "--sudden-death") {
-            std::string key = option.substr(2);
-            std::replace(key.begin(), key.end(), '-', '_');
+        } else if (ROOM_OPTION_KEYS.count(name)) {
+            const std::string& key = ROOM_OPTION_KEYS.at(name);
             RoomConfig probe;
             ok = SetRoomValue(probe, key, value);
             roomOptions[key] = value;
-        } else if (option == "--port") {
+        } else if (name == "port") {
             ok = ToInt(value, 0, 65535, number);
             serverOptions.emplace_back("first_port", value);
         } else {
-            static const std::map<std::string, std::string> keys = {
-                {"--list-server", "list_server"},
-                {"--countdown", "countdown"},
-                {"--pause", "pause"},
-                {"--heartbeat", "heartbeat"},
-                {"--chat-limit", "chat_limit"},
-                {"--cast-limit", "cast_limit"},
-                {"--connections-per-address", "connections_per_address"},
-                {"--watchers", "watchers"},
-                {"--record", "record"},
-                {"--record-keep", "record_keep"},
-            };
-            auto it = keys.find(option);
-            if (it == keys.end()) {
-                error = "unknown option " + option;
-                return false;
-            }
+            const std::string& key = SERVER_OPTION_KEYS.at(name);
             ServerConfig probe;
-            ok = SetServerValue(probe, it->second, value);
-            serverOptions.emplace_back(it->second, value);
+            ok = SetServerValue(probe, key, value);
+            serverOptions.emplace_back(key, value);
         }
         if (!ok) {
             error = "bad value for " + option + ": " + value;
             return false;
         }
+    }
+    if (optind < argc) {
+        error = std::string("unexpected argument ") + argv[optind];
+        return false;
     }
 
     if (!configFile.empty() && !LoadServerIni(configFile, config, error))

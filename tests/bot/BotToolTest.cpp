@@ -44,7 +44,7 @@ TEST(BotToolTest, BadArgumentsAreRefused) {
                              "localhost --rounds 3", "--local 2 localhost", "--frobnicate"}) {
         ToolRun r = Bot(args);
         EXPECT_EQ(r.exit, 2) << args << "\n" << r.out;
-        EXPECT_NE(r.out.find("usage:"), std::string::npos) << args;
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args;
     }
     ToolRun help = Bot("--help");
     EXPECT_EQ(help.exit, 0);

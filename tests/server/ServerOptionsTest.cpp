@@ -105,12 +105,28 @@ TEST(ServerOptions, BadValuesAreRefusedWithTheOption) {
                                                {"--name", ""},
                                                {"--rooms"},
                                                {"--dance"},
+                                               {"--rooms=2", "extra"},
+                                               {"--bots="},
                                                {"--port", "65535", "--rooms", "2"},
                                                {"--config", "/nonexistent/mivara.ini"}}) {
         Parsed p = Parse(args);
         EXPECT_FALSE(p.ok) << args[0];
         EXPECT_FALSE(p.error.empty()) << args[0];
     }
+}
+
+TEST(ServerOptions, ValuesMayFollowAnEqualsSignAndOptionsMayBeShortened) {
+    Parsed p = Parse({"--rooms=2", "--tables=4", "--priv", "--name=Cup"});
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.config.rooms.size(), 2u);
+    EXPECT_EQ(p.config.rooms[1].name, "Cup 2");
+    EXPECT_EQ(p.config.rooms[1].tables, 4);
+    EXPECT_FALSE(p.config.rooms[1].listed);
+    // Read twice in one process, as the tests do: each reading starts afresh.
+    EXPECT_EQ(Parse({"--rooms=3"}).config.rooms.size(), 3u);
+    EXPECT_EQ(Parse({"--rooms", "x"}).error, "bad value for --rooms: x");
+    EXPECT_EQ(Parse({"--rooms"}).error, "--rooms needs a value");
+    EXPECT_EQ(Parse({"--dance"}).error, "unknown option --dance");
 }
 
 TEST(ServerOptions, TheIniFileGivesRoomsAndTheCommandLineOverridesIt) {

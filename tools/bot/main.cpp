@@ -10,6 +10,7 @@
 // Exit status 0 when all went well, 1 on any fault (a bot that could not join, a message
 // no person's game would send, a round that never ended), 2 for bad arguments.
 
+#include <getopt.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -33,8 +34,8 @@ namespace {
 constexpr int MAX_BOTS = 16;  // tables of one game
 constexpr int DEFAULT_LEVEL = 3;
 constexpr const char* USAGE =
-    "usage: mivara-bot HOST[:PORT] [--count K] [--level N] [--name NAME]\n"
-    "       mivara-bot --local K --rounds R [--level N | --levels L1,L2,...] [--seed S]\n"
+    "Usage: mivara-bot HOST[:PORT] [--count K] [--level N] [--name NAME]\n"
+    "  or:  mivara-bot --local K --rounds R [--level N | --levels L1,L2,...] [--seed S]\n"
     "\n"
     "Computer players for Mivara.\n"
     "  HOST[:PORT]     join the game there with K bots (default 1) and play until it closes\n"
@@ -183,55 +184,71 @@ int main(int argc, char** argv) {
     Options o;
     bool levelGiven = false, levelsGiven = false, countGiven = false, roundsGiven = false,
          seedGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    enum { OPTION_VERSION = 256, OPTION_LOCAL, OPTION_COUNT, OPTION_ROUNDS, OPTION_LEVEL,
+           OPTION_LEVELS, OPTION_NAME, OPTION_SEED };
+    static const option LONG_OPTIONS[] = {{"help", no_argument, nullptr, 'h'},
+                                          {"version", no_argument, nullptr, OPTION_VERSION},
+                                          {"local", required_argument, nullptr, OPTION_LOCAL},
+                                          {"count", required_argument, nullptr, OPTION_COUNT},
+                                          {"rounds", required_argument, nullptr, OPTION_ROUNDS},
+                                          {"level", required_argument, nullptr, OPTION_LEVEL},
+                                          {"levels", required_argument, nullptr, OPTION_LEVELS},
+                                          {"name", required_argument, nullptr, OPTION_NAME},
+                                          {"seed", required_argument, nullptr, OPTION_SEED},
+                                          {nullptr, 0, nullptr, 0}};
+    int c = 0;
+    while ((c = getopt_long(argc, argv, "h", LONG_OPTIONS, nullptr)) != -1) {
+        long n = 0;
+        switch (c) {
+        case 'h':
             std::fputs(USAGE, stdout);
             return 0;
-        }
-        if (arg == "--version") {
+        case OPTION_VERSION:
             std::printf("mivara-bot %s\n", MIVARA_VERSION);
             return 0;
-        }
-        bool hasValue = i + 1 < argc;
-        long n = 0;
-        if (arg == "--local") {
-            if (!hasValue || !ParseNumber(argv[++i], 2, MAX_BOTS, n))
+        case OPTION_LOCAL:
+            if (!ParseNumber(optarg, 2, MAX_BOTS, n))
                 return Usage("--local takes a number of bots from 2 to 16");
             o.local = static_cast<int>(n);
-        } else if (arg == "--count") {
-            if (!hasValue || !ParseNumber(argv[++i], 1, MAX_BOTS, n))
+            break;
+        case OPTION_COUNT:
+            if (!ParseNumber(optarg, 1, MAX_BOTS, n))
                 return Usage("--count takes a number of bots from 1 to 16");
             o.count = static_cast<int>(n);
             countGiven = true;
-        } else if (arg == "--rounds") {
-            if (!hasValue || !ParseNumber(argv[++i], 1, 1000000, n))
-                return Usage("--rounds takes a positive number");
+            break;
+        case OPTION_ROUNDS:
+            if (!ParseNumber(optarg, 1, 1000000, n)) return Usage("--rounds takes a positive number");
             o.rounds = static_cast<int>(n);
             roundsGiven = true;
-        } else if (arg == "--level") {
-            if (!hasValue || !ParseNumber(argv[++i], MIN_BOT_LEVEL, MAX_BOT_LEVEL, n))
+            break;
+        case OPTION_LEVEL:
+            if (!ParseNumber(optarg, MIN_BOT_LEVEL, MAX_BOT_LEVEL, n))
                 return Usage("--level takes a level from 1 to 5");
             o.levels = {static_cast<int>(n)};
             levelGiven = true;
-        } else if (arg == "--levels") {
-            if (!hasValue || !ParseLevels(argv[++i], o.levels))
+            break;
+        case OPTION_LEVELS:
+            if (!ParseLevels(optarg, o.levels))
                 return Usage("--levels takes levels from 1 to 5, separated by commas");
             levelsGiven = true;
-        } else if (arg == "--name") {
-            if (!hasValue || std::string(argv[i + 1]).empty()) return Usage("--name takes a name");
-            o.name = argv[++i];
-        } else if (arg == "--seed") {
-            if (!hasValue || !ParseNumber(argv[++i], 0, 4294967295L, n))
-                return Usage("--seed takes a number");
+            break;
+        case OPTION_NAME:
+            if (*optarg == '\0') return Usage("--name takes a name");
+            o.name = optarg;
+            break;
+        case OPTION_SEED:
+            if (!ParseNumber(optarg, 0, 4294967295L, n)) return Usage("--seed takes a number");
             o.seed = static_cast<uint32_t>(n);
             seedGiven = true;
-        } else if (!arg.empty() && arg[0] != '-' && o.address.empty()) {
-            o.address = arg;
-        } else {
-            return Usage(("unknown argument '" + arg + "'").c_str());
+            break;
+        default:  // getopt_long has said what was wrong
+            std::fputs(USAGE, stderr);
+            return 2;
         }
     }
+    if (argc - optind > 1) return Usage(("unexpected argument '" + std::string(argv[optind + 1]) + "'").c_str());
+    if (optind < argc) o.address = argv[optind];
     if (levelGiven && levelsGiven) return Usage("--level and --levels do not go together");
     if (o.local > 0) {
         if (!o.address.empty() || countGiven) return Usage("--local plays without a host");

@@ -2,6 +2,7 @@
 // (the game's "ListServer" setting names it); players open its page and click a game to
 // join, and the game's join dialog reads the same list as JSON.
 
+#include <getopt.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -24,7 +25,7 @@ constexpr const char* DEFAULT_LISTEN = "0.0.0.0";
 constexpr long DEFAULT_EXPIRY_SECONDS = 180;
 
 const char* const USAGE =
-    "usage: mivara-list [--listen ADDRESS] [--port N] [--expiry SECONDS]\n"
+    "Usage: mivara-list [--listen ADDRESS] [--port N] [--expiry SECONDS]\n"
     "\n"
     "The online games list: hosts report to /mivara/submitip.php, players browse\n"
     "/index2.php?url=mivara/showgames (or /), programs read /mivara/games.json.\n"
@@ -34,7 +35,11 @@ const char* const USAGE =
     "  --port N          the TCP port (default 8080; 0 picks a free one). The port in\n"
     "                    use is printed on the first line of output.\n"
     "  --expiry SECONDS  a game not heard from this long leaves the list (default 180)\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         the version of the game\n"
+    "\n"
+    "Exit status: 0 when stopped by SIGTERM or SIGINT, 1 when the port cannot be opened,\n"
+    "2 for a wrong command line.\n";
 
 bool ParseNumber(const char* text, long low, long high, long& out) {
     char* end = nullptr;
@@ -46,8 +51,8 @@ bool ParseNumber(const char* text, long low, long high, long& out) {
     return true;
 }
 
-int Usage() {
-    std::fputs(USAGE, stderr);
+int UsageError() {
+    std::fputs("Try 'mivara-list --help' for more information.\n", stderr);
     return 2;
 }
 
@@ -57,30 +62,46 @@ int main(int argc, char** argv) {
     long port = DEFAULT_PORT;
     long expiry = DEFAULT_EXPIRY_SECONDS;
     std::string listen = DEFAULT_LISTEN;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--version") {
-            std::printf("mivara-list %s\n", MIVARA_VERSION);
-            return 0;
-        }
-        if (option == "--help" || option == "-h") {
+    enum { OPTION_VERSION = 256, OPTION_PORT, OPTION_EXPIRY, OPTION_LISTEN };
+    static const option LONG_OPTIONS[] = {{"help", no_argument, nullptr, 'h'},
+                                          {"version", no_argument, nullptr, OPTION_VERSION},
+                                          {"port", required_argument, nullptr, OPTION_PORT},
+                                          {"expiry", required_argument, nullptr, OPTION_EXPIRY},
+                                          {"listen", required_argument, nullptr, OPTION_LISTEN},
+                                          {nullptr, 0, nullptr, 0}};
+    int c = 0;
+    while ((c = getopt_long(argc, argv, "h", LONG_OPTIONS, nullptr)) != -1) {
+        bool ok = true;
+        switch (c) {
+        case 'h':
             std::fputs(USAGE, stdout);
             return 0;
+        case OPTION_VERSION:
+            std::printf("mivara-list %s\n", MIVARA_VERSION);
+            return 0;
+        case OPTION_PORT:
+            ok = ParseNumber(optarg, 0, 65535, port);
+            break;
+        case OPTION_EXPIRY:
+            ok = ParseNumber(optarg, 1, 7 * 24 * 3600, expiry);
+            break;
+        case OPTION_LISTEN:
+            ok = *optarg != '\0';
+            listen = optarg;
+            break;
+        default:  // getopt_long has said what was wrong
+            return UsageError();
         }
-        bool ok = i + 1 < argc;
-        if (option == "--port") {
-            ok = ok && ParseNumber(argv[++i], 0, 65535, port);
-        } else if (option == "--expiry") {
-            ok = ok && ParseNumber(argv[++i], 1, 7 * 24 * 3600, expiry);
-        } else if (option == "--listen") {
-            ok = ok && *argv[++i] != '\0';
-            if (ok)
-                listen = argv[i];
-        } else {
-            ok = false;
+        if (!ok) {
+            const option* given = LONG_OPTIONS;
+            while (given->val != c) ++given;
+            std::fprintf(stderr, "mivara-list: bad value for --%s: %s\n", given->name, optarg);
+            return UsageError();
         }
-        if (!ok)
-            return Usage();
+    }
+    if (optind < argc) {
+        std::fprintf(stderr, "mivara-list: unexpected argument %s\n", argv[optind]);
+        return UsageError();
     }
 
     // SIGINT and SIGTERM end the server cleanly: one thread waits for them; the others (the
