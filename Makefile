@@ -3,7 +3,7 @@
 #   make test   installs what is missing, builds and runs every test
 # Options: SANITIZE=1 builds with ASan + UBSan into build-sanitize/.
 # Installing: make install [PREFIX=/usr/local] [DESTDIR=...]; make package builds the Debian
-# package into build/package/.
+# packages (mivara, mivara-data, mivara-server) with dpkg-buildpackage into build/package/.
 # Maintainers: make faults runs the network fault runs (root); make bench-table prints the program's own load in each mode (Xvfb);
 # make fuzz (clang) runs each fuzz harness FUZZ_SECONDS (30) seconds on its
 # seeds in fuzz/corpus/; what it finds lands in build-fuzz/findings/.
@@ -43,8 +43,8 @@ run: build
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-package: build
-	@cd $(BUILD_DIR) && cpack -G DEB -B package
+package: deps
+	@scripts/build-packages $(BUILD_DIR)/package
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done

@@ -9,6 +9,9 @@
 #ifndef MIVARA_INSTALL_DATADIR
 #define MIVARA_INSTALL_DATADIR "/usr/local/share/mivara"
 #endif
+#ifndef MIVARA_DATA_FROM_PROGRAMS
+#define MIVARA_DATA_FROM_PROGRAMS "../share/mivara"
+#endif
 
 namespace {
 
@@ -28,7 +31,7 @@ bool CDataFolders::BesideProgram(const std::string& programFolder) {
 
 std::string CDataFolders::GameData(const std::string& programFolder) {
     if (HoldsSkins(programFolder)) return programFolder;
-    const std::string relative = programFolder + "/../" + DATA_SUBFOLDER;
+    const std::string relative = programFolder + "/" + MIVARA_DATA_FROM_PROGRAMS;
     if (HoldsSkins(relative)) return relative;
     if (HoldsSkins(InstalledData())) return InstalledData();
     return programFolder;

@@ -4,13 +4,13 @@
 // Where the game finds what it reads but never writes (Skins/, media/, help/), and the
 // player's own skins.
 //
-// Run from the build tree the data sits beside the program; installed, it sits in
-// PREFIX/share/mivara. The program looks beside itself first, then in ../share/mivara
-// from its own folder (so a tree installed under any prefix or DESTDIR finds its own
-// data), then in the prefix it was built for.
+// Run from the build tree the data sits beside the program; installed, it sits in the
+// data folder the build was configured with (PREFIX/share/mivara, or share/games/mivara in
+// a distribution's package). The program looks beside itself first, then in that folder
+// seen from its own (so a tree installed under any prefix or DESTDIR finds its own data),
+// then in the prefix it was built for.
 class CDataFolders {
 public:
-    static constexpr const char* DATA_SUBFOLDER = "share/mivara";
     static constexpr const char* SKINS_FOLDER = "Skins";
 
     // The folder that holds Skins/, media/ and help/ for a program in programFolder.
