@@ -55,7 +55,18 @@ GfxResult CDisplayDevice::MakeRenderer(SDL_Window* w) {
     } else {
         if (!softwareOnly) renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer) renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) return GFX_FAIL;
+        // Some video drivers (Wayland) give no window surface of their own: the software
+        // renderer then needs SDL to emulate one through the GPU, and failing that the
+        // GPU's renderer draws the frame itself.
+        if (!renderer) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+            renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer) renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) {
+            failure = std::string("no renderer can draw into the window (") + SDL_GetError() + ")";
+            return GFX_FAIL;
+        }
         ownsRenderer = true;
     }
     return GFX_OK;

@@ -55,6 +55,8 @@ public:
     // Renderers made by this device: the software renderer only (tests, Xvfb), or SDL's
     // best one with the software renderer as fallback (the default).
     void SetSoftwareOnly(bool on) { softwareOnly = on; }
+    // What made the last InitDisplay fail, in plain words; empty when nothing is known.
+    const std::string& Failure() const { return failure; }
     // Called at the end of a successful InitDisplay (the skin keeps the device).
     void SetOnDisplayReady(std::function<void(CDisplayDevice&)> fn) { onReady = std::move(fn); }
 
@@ -235,4 +237,5 @@ private:
     int screenWidth = 800, screenHeight = 600;
     FrameScaling scaling = FrameScaling::Centre;
     bool softwareOnly = false;
+    std::string failure;
 };

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <ctime>
 
 #include "BmpFiles.h"
@@ -23,6 +25,16 @@
 #include "WindowPlacement.h"
 
 namespace {
+
+// SDL falls back to its invisible drivers when no display answers; those are only for
+// whoever asks for them by name (tests, the trace tool), never a player's run.
+bool HasRealDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && strcasecmp(asked, driver) == 0;
+}
 
 std::string FolderOf(const std::string& file) {
     const size_t slash = file.rfind('/');
@@ -78,7 +90,13 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     fonts::WarmUp();
     PrefetchDialogFonts();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "mivara: %s\n", SDL_GetError());
+        std::fprintf(stderr, "mivara: no display could be opened: %s\n", SDL_GetError());
+        return false;
+    }
+    if (!HasRealDisplay()) {
+        std::fputs("mivara: no display found: start Mivara from a desktop session (X11 or "
+                   "Wayland), or set DISPLAY or WAYLAND_DISPLAY\n",
+                   stderr);
         return false;
     }
     LoadControls();  // after SDL: the digit row's keys come from the keyboard's layout
@@ -121,6 +139,8 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     lists.window = this;
     if (GfxFailed(device->InitDisplay(window.get(), true))) {
+        if (!device->Failure().empty())
+            std::fprintf(stderr, "mivara: %s\n", device->Failure().c_str());
         CMessageBoxes::Box box;
         while (boxes.TakeNext(box)) ShowFatal(box.caption, box.text);
         ShowFatal(DISPLAY_CAPTION, DISPLAY_INIT_FAILED);
