@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
+#include <sodium.h>
+
+#include "CHandshakeCookie.h"
 #include "CHostDiscovery.h"
 
 namespace {
@@ -12,7 +16,9 @@ constexpr uint8_t CHANNEL_NORMAL = 1;
 }  // namespace
 
 CTransportClient::CTransportClient(ISessionHandler& handler, TransportLimits limits)
-    : handler(handler), limits(limits) {}
+    : handler(handler), limits(limits) {
+    if (sodium_init() < 0) std::abort();  // idempotent; its random source makes the nonces
+}
 
 CTransportClient::~CTransportClient() { Close(); }
 
@@ -47,6 +53,7 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
     };
     hooks.onEvent = [this](ENetHost* h, ENetEvent& e) { OnEvent(h, e); };
     hooks.onTick = [this](ENetHost* h) { OnTick(h); };
+    hooks.intercept = [this](ENetHost* h) { return OnCookie(h); };
     hooks.threadName = "mivara-link";
     if (!loop.Start(std::move(hooks))) {
         state = State::Idle;
@@ -58,17 +65,13 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
         if (closing) return;
         ENetAddress to{};
         to.port = port;
-        if (enet_address_set_host(&to, host.c_str()) == 0) server = enet_host_connect(h, &to, CHANNEL_COUNT, 0);
         serverAddress = to;
+        if (enet_address_set_host(&serverAddress, host.c_str()) == 0) StartConnect(h, 0);
         if (!server) {
             Complete(ConnectResult::Failed);
             End();
             return;
         }
-        // A host that does not answer at all is given up on soon; the long timeouts that
-        // ride through an outage begin with the welcome.
-        enet_peer_timeout(server, 0, std::min(limits.peerTimeoutMinMs, CONNECT_TIMEOUT_MS),
-                          std::min(limits.peerTimeoutMaxMs, CONNECT_TIMEOUT_MS));
         deadline = 0;
     });
     return true;
@@ -205,13 +208,52 @@ void CTransportClient::TryRejoin(ENetHost* h, uint64_t now) {
     nextTry = now + REJOIN_INTERVAL_MS;
     // A try still under way has had its time: start afresh.
     if (server) enet_peer_reset(server);
-    server = enet_host_connect(h, &serverAddress, CHANNEL_COUNT, 0);
-    if (server) enet_peer_timeout(server, 0, REJOIN_INTERVAL_MS, REJOIN_INTERVAL_MS);
+    StartConnect(h, 0);
+}
+
+// A connect goes out at once; a server under a flood drops it and answers our cookie
+// request instead, and the connect is made again with the cookie (CHandshakeCookie).
+void CTransportClient::StartConnect(ENetHost* h, uint32_t cookie) {
+    server = enet_host_connect(h, &serverAddress, CHANNEL_COUNT, cookie);
+    if (!server) return;
+    if (state == State::Rejoining) {
+        enet_peer_timeout(server, 0, REJOIN_INTERVAL_MS, REJOIN_INTERVAL_MS);
+    } else {
+        // A host that does not answer at all is given up on soon; the long timeouts that
+        // ride through an outage begin with the welcome.
+        enet_peer_timeout(server, 0, std::min(limits.peerTimeoutMinMs, CONNECT_TIMEOUT_MS),
+                          std::min(limits.peerTimeoutMaxMs, CONNECT_TIMEOUT_MS));
+    }
+    withCookie = cookie != 0;
+    if (withCookie) return;
+    randombytes_buf(&cookieNonce, sizeof cookieNonce);
+    AskCookie(h);
+}
+
+void CTransportClient::AskCookie(ENetHost* h) {
+    const std::vector<uint8_t> request = CHandshakeCookie::BuildRequest(cookieNonce);
+    ENetBuffer buffer{const_cast<uint8_t*>(request.data()), request.size()};
+    enet_socket_send(h->socket, &serverAddress, &buffer, 1);
+    nextCookieAsk = NowMs() + COOKIE_ASK_MS;
+}
+
+bool CTransportClient::OnCookie(ENetHost* h) {
+    uint32_t nonce = 0, cookie = 0;
+    if (!CHandshakeCookie::ParseAnswer(h->receivedData, h->receivedDataLength, nonce, cookie)) return false;
+    const ENetAddress& from = h->receivedAddress;
+    // Only the answer to our own request, while our connect still waits for it.
+    if (server && !withCookie && cookie != 0 && nonce == cookieNonce && from.host == serverAddress.host &&
+        from.port == serverAddress.port && server->state != ENET_PEER_STATE_CONNECTED) {
+        enet_peer_reset(server);
+        StartConnect(h, cookie);
+    }
+    return true;
 }
 
 void CTransportClient::OnTick(ENetHost* h) {
     const uint64_t now = NowMs();
     if (server) CapResendWait(server, limits.resendCapMs);
+    if (server && !withCookie && server->state != ENET_PEER_STATE_CONNECTED && now >= nextCookieAsk) AskCookie(h);
     if (state == State::Rejoining && !closing) {
         TryRejoin(h, now);
         return;

@@ -72,6 +72,9 @@ private:
     void OnLinkBroken();
     void TryRejoin(ENetHost* host, uint64_t now);
     void SendHello();
+    void StartConnect(ENetHost* host, uint32_t cookie);
+    void AskCookie(ENetHost* host);
+    bool OnCookie(ENetHost* host);
     static uint64_t NowMs();
 
     ISessionHandler& handler;
@@ -93,4 +96,10 @@ private:
     bool watch = false;
     uint64_t rejoinUntil = 0;  // while rejoining: the end of the grace period
     uint64_t nextTry = 0;
+    // The cookie step of a connect (CHandshakeCookie): asked again this often until the
+    // connect is through or made with the cookie.
+    static constexpr uint64_t COOKIE_ASK_MS = 250;
+    uint32_t cookieNonce = 0;
+    bool withCookie = false;
+    uint64_t nextCookieAsk = 0;
 };

@@ -18,6 +18,9 @@ constexpr size_t CHANNEL_COUNT = 2;
 constexpr size_t REFUSAL_SLOTS = 4;
 // Bytes a peer may have waiting in ENet (out-of-order and unread packets).
 constexpr size_t MAX_WAITING_DATA = 64 * 1024;
+// Hellos from all addresses together: far more than a game could seat, so only one
+// address's own budget ever bites.
+constexpr double JOINS_TOTAL_PER_SECOND = 1e6;
 
 uint8_t ChannelFor(SendPriority priority) {
     return priority == SendPriority::High ? CHANNEL_HIGH : CHANNEL_NORMAL;
@@ -36,6 +39,7 @@ const char* RefusalText(TransportDisconnectReason reason) {
         case DISCONNECT_SILENT: return "no hello in time";
         case DISCONNECT_REFUSED: return "a rejoin for no seat kept";
         case DISCONNECT_NO_WATCHERS: return "no room for another watcher";
+        case DISCONNECT_BUSY: return "a rejoin while the seat's link still answers";
         default: return "refused";
     }
 }
@@ -54,7 +58,8 @@ bool SameToken(const RejoinToken& a, const RejoinToken& b) {
 CTransportServer::CTransportServer(IServerHandler& handler, TransportLimits limits)
     : handler(handler), limits(limits),
       searchAnswers(limits.searchAnswersPerSecond, limits.searchAnswerBurst,
-                    limits.searchAnswersPerSecondTotal) {}
+                    limits.searchAnswersPerSecondTotal),
+      joins(limits.joinsPerSecond, limits.joinBurst, JOINS_TOTAL_PER_SECOND) {}
 
 CTransportServer::~CTransportServer() { Close(); }
 
@@ -88,7 +93,7 @@ int32_t CTransportServer::Host(int32_t requestedPort, const std::string& name) {
     hooks.create = [this, requestedPort] { return CreateHost(requestedPort); };
     hooks.onEvent = [this](ENetHost* host, ENetEvent& e) { OnEvent(host, e); };
     hooks.onTick = [this](ENetHost* host) { OnTick(host); };
-    hooks.intercept = [this](ENetHost* host) { return AnswerSearch(host); };
+    hooks.intercept = [this](ENetHost* host) { return Intercept(host); };
     hooks.threadName = "mivara-host";
     return loop.Start(std::move(hooks)) ? 0 : -1;
 }
@@ -165,6 +170,7 @@ void CTransportServer::OnTick(ENetHost* host) {
         if (state.id == 0 && now - state.connectedAt > limits.helloTimeoutMs) silent.push_back(peer);
     for (ENetPeer* peer : silent) Refuse(peer, DISCONNECT_SILENT);
     DropStalledHandshakes(host, now);
+    guard.Observe(LoadFor(host, 0).pending, now);
     for (auto& [peer, state] : peers) CapResendWait(peer, limits.resendCapMs);
     WatchLinks(now);
 }
@@ -185,7 +191,7 @@ void CTransportServer::LetGo(ENetPeer* peer, TransportDisconnectReason reason) {
 
 // ENet keeps a place for every connect it hears, before the handshake ends and before we
 // hear of it; a forged or abandoned handshake would hold that place for ENet's own timeout
-// (up to 30 s). Places we know nothing of are given back after the hello deadline.
+// (up to 30 s). Places we know nothing of are given back after the handshake deadline.
 void CTransportServer::DropStalledHandshakes(ENetHost* host, uint64_t now) {
     for (size_t i = 0; i < host->peerCount; ++i) {
         ENetPeer* peer = &host->peers[i];
@@ -194,7 +200,7 @@ void CTransportServer::DropStalledHandshakes(ENetHost* host, uint64_t now) {
             continue;
         }
         auto [it, fresh] = handshakes.emplace(peer, now);
-        if (!fresh && now - it->second > limits.helloTimeoutMs) {
+        if (!fresh && now - it->second > limits.handshakeTimeoutMs) {
             handshakes.erase(it);
             enet_peer_reset(peer);
         }
@@ -263,11 +269,16 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
         Refuse(peer, DISCONNECT_PROTOCOL);
         return;
     }
+    // Joining and leaving over and over makes every player's program hear of it: bounded
+    // per address. A player turned away here may simply try again a moment later.
+    if (!joins.Take(peer->address.host, NowMs())) {
+        LetGo(peer, DISCONNECT_BUSY);
+        return;
+    }
     if (rejoining) {
-        if (!Rejoin(peer, state, token)) {
-            // Not a player we are keeping a seat for (any more): nobody takes a seat over.
-            Refuse(peer, DISCONNECT_REFUSED, name);
-        }
+        // Refused: not a player we are keeping a seat for (any more); nobody takes a seat over.
+        const TransportDisconnectReason refusal = Rejoin(peer, state, token);
+        if (refusal != DISCONNECT_NONE) Refuse(peer, refusal, name);
         return;
     }
     // Refused before the welcome, so that the client's connect fails with a reason.
@@ -297,7 +308,7 @@ void CTransportServer::Welcome(ENetPeer* peer, Peer& state) {
     }
 }
 
-bool CTransportServer::Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token) {
+TransportDisconnectReason CTransportServer::Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token) {
     int32_t id = 0;
     for (auto it = away.begin(); it != away.end(); ++it) {
         if (SameToken(it->second.token, token)) {
@@ -308,10 +319,12 @@ bool CTransportServer::Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& to
     }
     if (id == 0) {
         // Back before we noticed the old link was gone (a new address, say): the old one
-        // gives way without a departure.
+        // gives way without a departure, but only once it has fallen silent. A link that
+        // still answers is never replaced, whoever holds its token.
         for (auto it = peers.begin(); it != peers.end(); ++it) {
             if (it->first == peer || it->second.id == 0 || it->second.leaving || !SameToken(it->second.token, token))
                 continue;
+            if (!it->second.silent) return DISCONNECT_BUSY;  // its owner may try again
             id = it->second.id;
             enet_peer_reset(it->first);
             peers.erase(it);
@@ -319,14 +332,14 @@ bool CTransportServer::Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& to
             break;
         }
     }
-    if (id == 0) return false;
+    if (id == 0) return DISCONNECT_REFUSED;
     state.id = id;
     byId[id] = peer;
     ++playerCount;
     Welcome(peer, state);
     RememberAddress(id, peer);  // perhaps a new one
     handler.OnPlayerRejoined(id);
-    return true;
+    return DISCONNECT_NONE;
 }
 
 void CTransportServer::OnDisconnect(ENetPeer* peer, uint32_t data) {
@@ -340,7 +353,7 @@ void CTransportServer::OnDisconnect(ENetPeer* peer, uint32_t data) {
     // ENet reports a broken link with no data; a client that leaves says so.
     const bool broken = data == DISCONNECT_NONE && !state.leaving && !closing;
     if (broken && handler.OnPlayerLost(state.id)) {
-        away[state.id] = Away{state.token, NowMs() + limits.rejoinGraceMs};
+        away[state.id] = Away{state.token, NowMs() + limits.rejoinGraceMs, peer->address.host};
         return;
     }
     ForgetAddress(state.id);
@@ -374,6 +387,61 @@ std::string CTransportServer::PeerAddress(int32_t playerId) const {
     std::scoped_lock guard(addressMutex);
     auto it = addresses.find(playerId);
     return it == addresses.end() ? "" : it->second;
+}
+
+bool CTransportServer::Intercept(ENetHost* host) {
+    // The cookie first: a search claims every datagram that begins "MIV".
+    return AnswerCookie(host) || AnswerSearch(host) || GuardConnect(host);
+}
+
+// What the host holds that the guard weighs; `address` 0 = none in particular.
+CHandshakeGuard::Load CTransportServer::LoadFor(ENetHost* host, uint32_t address) const {
+    CHandshakeGuard::Load load;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer* peer = &host->peers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED) {
+            ++load.freeSlots;
+            continue;
+        }
+        auto it = peers.find(const_cast<ENetPeer*>(peer));
+        if (it != peers.end() && it->second.id != 0) continue;
+        ++load.pending;
+        if (address != 0 && peer->address.host == address) ++load.pendingFromAddress;
+    }
+    load.keptForRejoins = away.size();
+    for (const auto& [id, entry] : away)
+        if (address != 0 && entry.host == address) load.rejoinAddress = true;
+    return load;
+}
+
+bool CTransportServer::AnswerCookie(ENetHost* host) {
+    uint32_t nonce = 0;
+    if (!CHandshakeCookie::ParseRequest(host->receivedData, host->receivedDataLength, nonce)) return false;
+    const ENetAddress& from = host->receivedAddress;
+    const uint64_t now = NowMs();
+    // Only asked of those whose connects would be turned away without it.
+    if (!closing && guard.CookieAsked(LoadFor(host, from.host), now)) {
+        const std::vector<uint8_t> answer = CHandshakeCookie::BuildAnswer(nonce, guard.Cookie().For(from.host, from.port, now));
+        ENetBuffer buffer{const_cast<uint8_t*>(answer.data()), answer.size()};
+        enet_socket_send(host->socket, &from, &buffer, 1);
+    }
+    return true;
+}
+
+bool CTransportServer::GuardConnect(ENetHost* host) {
+    uint32_t connectData = 0, connectId = 0;
+    if (!ReadEnetConnect(host->receivedData, host->receivedDataLength, connectData, connectId)) return false;
+    const ENetAddress& from = host->receivedAddress;
+    // A connect ENet already knows (its resend) takes no new slot: ENet ignores it itself.
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer& peer = host->peers[i];
+        if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.address.host == from.host &&
+            peer.address.port == from.port && peer.connectID == connectId)
+            return false;
+    }
+    if (guard.Admit(from.host, from.port, connectData, LoadFor(host, from.host), NowMs())) return false;
+    connectsDropped = guard.Dropped();
+    return true;  // dropped: ENet never gives it a slot
 }
 
 bool CTransportServer::AnswerSearch(ENetHost* host) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CEnetHostThread.h"
+#include "CHandshakeGuard.h"
 #include "CHostDiscovery.h"
 #include "CSourceBudgets.h"
 #include "SessionInterfaces.h"
@@ -23,8 +24,9 @@
 // from the sender when the transport is free, and through its thread otherwise. Channel 0
 // carries high-priority messages, channel 1 the others; both reliable and ordered.
 //
-// The same UDP port answers host searches (CHostDiscovery): their datagrams are picked out
-// before ENet reads them.
+// The same UDP port answers host searches (CHostDiscovery) and cookie requests
+// (CHandshakeCookie): their datagrams are picked out before ENet reads them, and so are the
+// connects CHandshakeGuard turns away.
 class CTransportServer : public IServerTransport {
 public:
     explicit CTransportServer(IServerHandler& handler, TransportLimits limits = {});
@@ -57,6 +59,8 @@ public:
     SessionInstanceId InstanceId() const { return instance; }
     // Players who said hello and are still here.
     size_t PlayerCount() const { return playerCount; }
+    // Connects turned away before ENet saw them (any thread).
+    uint64_t ConnectsDropped() const { return connectsDropped; }
 
     static constexpr uint32_t CLOSE_LINGER_MS = 1000;
 
@@ -72,6 +76,7 @@ private:
     struct Away {
         RejoinToken token{};
         uint64_t until = 0;
+        uint32_t host = 0;  // where the link came from (network order)
     };
 
     ENetHost* CreateHost(int32_t port);
@@ -82,14 +87,19 @@ private:
     void RememberAddress(int32_t playerId, const ENetPeer* peer);  // for PeerAddress
     void ForgetAddress(int32_t playerId);
     void Welcome(ENetPeer* peer, Peer& state);
-    bool Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token);
+    // DISCONNECT_NONE when the player is back, otherwise why the peer is let go.
+    TransportDisconnectReason Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token);
     void WatchLinks(uint64_t now);
     void OnTick(ENetHost* host);
     void DropStalledHandshakes(ENetHost* host, uint64_t now);
     void LetGo(ENetPeer* peer, TransportDisconnectReason reason);
     // LetGo, told to the handler first (the server's log).
     void Refuse(ENetPeer* peer, TransportDisconnectReason reason, const std::string& name = "");
+    bool Intercept(ENetHost* host);
     bool AnswerSearch(ENetHost* host);
+    bool AnswerCookie(ENetHost* host);
+    bool GuardConnect(ENetHost* host);
+    CHandshakeGuard::Load LoadFor(ENetHost* host, uint32_t address) const;
     void BeginClose(ENetHost* host);
     void Send(ENetHost* host, int32_t playerId, const std::vector<uint8_t>& bytes, uint8_t channel);
     void Queue(int32_t playerId, const uint8_t* data, size_t size, SendPriority priority);
@@ -110,6 +120,9 @@ private:
     // Peers ENet holds that have not connected (yet): when each was first seen.
     std::unordered_map<ENetPeer*, uint64_t> handshakes;
     CSourceBudgets searchAnswers;
+    CHandshakeGuard guard{limits};
+    CSourceBudgets joins;  // hellos per address
+    std::atomic<uint64_t> connectsDropped{0};
     std::unordered_map<int32_t, Away> away;
     int32_t nextPlayerId = FIRST_PLAYER_ID;
     // Where each player connects from; any thread may read it.

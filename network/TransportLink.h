@@ -44,6 +44,20 @@ struct TransportLimits {
     uint32_t notAnsweringMs = 3000;
     // A player whose link broke may come back with its rejoin token this long.
     uint32_t rejoinGraceMs = 30000;
+    // An ENet handshake that has not completed this soon is given up on: a real one takes a
+    // round trip, and a forged one would otherwise hold a peer slot.
+    uint32_t handshakeTimeoutMs = 500;
+    // Unfinished handshakes (and connections yet to say hello) from one address at once;
+    // beyond it that address must answer the cookie first.
+    size_t pendingPerAddress = 4;
+    // This many unfinished handshakes at once switch the cookie on for everybody, and it
+    // stays on until none have piled up for cookieHoldMs. 0 = never.
+    size_t cookieThreshold = 16;
+    uint32_t cookieHoldMs = 10000;
+    // Hellos (joins and rejoins) from one address: as many at once as may connect from
+    // it, then this many a second.
+    double joinsPerSecond = 4;
+    double joinBurst = 16;
 };
 
 // Keeps ENet's resends of a peer's oldest unacknowledged packets at most capMs apart (its
@@ -61,6 +75,7 @@ enum TransportDisconnectReason : uint32_t {
     DISCONNECT_REFUSED = 6,   // a rejoin whose token the server does not know (any more)
     DISCONNECT_KICKED = 7,    // sent away by the server's operator
     DISCONNECT_NO_WATCHERS = 8,  // the game has no room for another watcher
+    DISCONNECT_BUSY = 9,      // too many joins from this address just now: try again soon
 };
 
 // The handshake that comes before any game message, on channel 0:

@@ -590,20 +590,22 @@ namespace {
 
 // A flood of ENet connects from one address other than the players' (127.0.0.2: the whole
 // of 127/8 reaches this machine). Each of its peers connects and never says hello; every
-// peer that is let go connects again at once. With `handshake` false it never even
-// answers the server's half of the handshake.
+// peer that is let go connects again at once. With `handshake` false it never answers the
+// server's half of the handshake, and connects afresh every few milliseconds, as forged
+// sources would.
 class ConnectFlood {
 public:
-    ConnectFlood(uint16_t port, size_t peers, bool handshake) {
+    ConnectFlood(uint16_t port, size_t peers, bool handshake, const char* source = "127.0.0.2")
+        : handshake(handshake) {
         ENetAddress from{};
-        enet_address_set_host(&from, "127.0.0.2");
+        enet_address_set_host(&from, source);
         host = enet_host_create(&from, peers, 2, 0, 0);
         enet_address_set_host(&to, "127.0.0.1");
         to.port = port;
         if (!host) return;
         for (size_t i = 0; i < peers; ++i) enet_host_connect(host, &to, 2, 0);
         enet_host_flush(host);
-        if (handshake) thread = std::thread([this] { Run(); });
+        thread = std::thread([this] { this->handshake ? Run() : Forge(); });
     }
     ~ConnectFlood() {
         stop = true;
@@ -634,6 +636,16 @@ private:
             }
         }
     }
+    // Nothing is read: every connect's first datagram goes out, and nothing after it.
+    void Forge() {
+        while (!stop) {
+            std::this_thread::sleep_for(20ms);
+            for (size_t i = 0; i < host->peerCount; ++i) enet_peer_reset(&host->peers[i]);
+            for (size_t i = 0; i < host->peerCount; ++i) enet_host_connect(host, &to, 2, 0);
+            enet_host_flush(host);
+        }
+    }
+    const bool handshake;
     ENetHost* host = nullptr;
     ENetAddress to{};
     std::atomic<bool> stop{false};
@@ -642,45 +654,60 @@ private:
 
 }  // namespace
 
-TEST(TransportFloodTest, ConnectsFromOneAddressLeaveRoomForAPlayerAndGoWithoutAHello) {
+TEST(TransportFloodTest, ConnectsFromOneAddressHoldAFewPlacesAndGoWithoutAHello) {
     RecordingServer handler;
-    TransportLimits limits;  // the game's own: 32 players, 16 per address, 1 s for the hello
+    TransportLimits limits;  // the game's own
     CTransportServer server(handler, limits);
     ASSERT_EQ(server.Host(ANY_FREE_PORT, "Flooded"), 0);
     ConnectFlood flood(server.Port(), 64, true);
     ASSERT_TRUE(flood.Ready());
-    ASSERT_TRUE(handler.WaitFor([&] { return flood.connects >= 16; }));
+    ASSERT_TRUE(handler.WaitFor([&] { return flood.connects >= static_cast<int>(limits.pendingPerAddress); }));
 
     RecordingClient ha;
     CTransportClient ann(ha, limits);
     EXPECT_EQ(ConnectAndWait(ann, server.LocalAddress(), "Ann"), ConnectResult::Connected);
-    // Within a second or so of connecting, every silent peer was let go, and came back.
-    ASSERT_TRUE(handler.WaitFor([&] { return flood.silentDrops >= 16; }, 10s));
-    EXPECT_LE(flood.mostAtOnce, 16);
+    // The silent ones are let go after the hello deadline; never more than a few at once.
+    ASSERT_TRUE(handler.WaitFor([&] { return flood.silentDrops >= static_cast<int>(limits.pendingPerAddress); }, 10s));
+    EXPECT_LE(flood.mostAtOnce, static_cast<int>(limits.pendingPerAddress));
     RecordingClient hb;
     CTransportClient bob(hb, limits);
     EXPECT_EQ(ConnectAndWait(bob, server.LocalAddress(), "Bob"), ConnectResult::Connected);
     EXPECT_EQ(handler.CountNow(ServerEvent::Arrived), 2u);  // the flood never arrives
     EXPECT_TRUE(ann.Connected());
+    EXPECT_GT(server.ConnectsDropped(), 0u);
 }
 
-TEST(TransportFloodTest, HandshakesNeverCompletedGiveTheirPlacesBackWithinASecond) {
+// Handshakes that never complete, from many addresses at once: without the cookie they
+// would hold every place ENet has. A player who answers the cookie gets in; a program
+// that cannot is turned away only while the flood lasts.
+TEST(TransportFloodTest, HalfOpenFloodsFromManyAddressesKeepNobodyOut) {
     RecordingServer handler;
     TransportLimits limits;
-    limits.maxPlayers = 4;  // 8 places in ENet, all of them taken by the flood
-    limits.maxPeersPerAddress = 64;
+    limits.maxPlayers = 4;  // 8 places in ENet, fewer than the flood's sources
+    limits.cookieHoldMs = 300;
     CTransportServer server(handler, limits);
     ASSERT_EQ(server.Host(ANY_FREE_PORT, "Half open"), 0);
-    ConnectFlood flood(server.Port(), 64, false);
-    ASSERT_TRUE(flood.Ready());
-    std::this_thread::sleep_for(100ms);  // the server has heard every connect
+    std::vector<std::unique_ptr<ConnectFlood>> floods;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string source = "127.0.1." + std::to_string(i);
+        floods.push_back(std::make_unique<ConnectFlood>(server.Port(), 4, false, source.c_str()));
+        ASSERT_TRUE(floods.back()->Ready());
+    }
+    std::this_thread::sleep_for(100ms);
 
-    // ENet alone would hold the places for 5 to 30 s; the connect's own retries get in.
     RecordingClient ha;
     CTransportClient ann(ha, limits);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ConnectAndWait(ann, server.LocalAddress(), "Ann"), ConnectResult::Connected);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    {
+        RawPeer old(server.Port());  // knows nothing of cookies
+        EXPECT_FALSE(old.connected);
+    }
+    floods.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(limits.cookieHoldMs + 2 * limits.handshakeTimeoutMs));
+    RawPeer old(server.Port());
+    EXPECT_TRUE(old.connected);
 }
 
 // A server that keeps the seat of every player whose link breaks, and notes who came back.
@@ -760,4 +787,41 @@ TEST(TransportRejoinTest, OnlyTheLatestTokenOfAKeptSeatTakesItBack) {
     EXPECT_EQ(replay.lastDisconnect, DISCONNECT_REFUSED);
     EXPECT_TRUE(handler.WaitFor([&] { return handler.rejoined == std::vector<int32_t>{annId}; }));
     EXPECT_EQ(handler.CountNow(ServerEvent::Arrived), 2u);  // nobody else got a seat
+}
+
+// A copied token is worth nothing while its player's link still answers: the stranger is
+// sent away to try later, and the player keeps playing.
+TEST(TransportRejoinTest, ALiveLinkIsNeverReplaced) {
+    SeatKeepingServer handler;
+    CTransportServer server(handler, QuickLimits());
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Rejoin"), 0);
+    RejoinToken annToken{}, unused{};
+    {
+        // Ann's token as a raw peer would see it: her own hello's answer.
+        RawPeer annRaw(server.Port());
+        ASSERT_NE(Greet(annRaw, "Ann", nullptr, annToken), 0);
+        RawPeer thief(server.Port());
+        EXPECT_EQ(Greet(thief, "Ann", &annToken, unused), 0);
+        EXPECT_EQ(thief.lastDisconnect, DISCONNECT_BUSY);
+        annRaw.Send(Message(7));
+        EXPECT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Received) == 1; }));
+    }
+    EXPECT_TRUE(handler.rejoined.empty());
+}
+
+TEST(TransportFloodTest, HellosFromOneAddressBeyondItsBudgetAreSentAwayToTryAgain) {
+    RecordingServer handler;
+    TransportLimits limits = QuickLimits();
+    limits.joinBurst = 3;
+    limits.joinsPerSecond = 0.01;
+    CTransportServer server(handler, limits);
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Churn"), 0);
+    RejoinToken unused{};
+    for (int i = 0; i < 3; ++i) {
+        RawPeer peer(server.Port());
+        EXPECT_NE(Greet(peer, "P" + std::to_string(i), nullptr, unused), 0) << i;
+    }
+    RawPeer late(server.Port());
+    EXPECT_EQ(Greet(late, "Late", nullptr, unused), 0);
+    EXPECT_EQ(late.lastDisconnect, DISCONNECT_BUSY);
 }
