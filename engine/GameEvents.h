@@ -54,7 +54,7 @@ enum class TextEventKind : int32_t {
     NO_TABLE = 39,        // "Maximum player reach"
     // Raised by a hosted game's session: what the gateway said of its port.
     SHARE_ADDRESS = 60,   // text = "ADDRESS:PORT" others join with
-    LOCAL_ONLY = 61,      // no gateway: the local network only
+    LOCAL_ONLY = 61,      // no gateway: the local network only; text = why, for a log (may be "")
     LINK_STATUS = 50,     // a = player id (0: our own link), text = the notice
 };
 

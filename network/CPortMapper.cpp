@@ -1,7 +1,10 @@
 #include "CPortMapper.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "CNatPmpMapping.h"
 #include "CUpnpMapping.h"
@@ -36,6 +39,26 @@ struct CPortMapper::State {
 
 namespace {
 
+// Set on a mapper's thread while it talks with the gateways: the UPnP library's error lines
+// land here instead of on stderr, where they would break a server's one-line-per-event log.
+thread_local std::string* caughtErrors = nullptr;
+
+}  // namespace
+
+// The UPnP library reports socket errors with perror(); this program's perror takes them on
+// a mapper's thread and behaves as the C library's everywhere else.
+extern "C" void perror(const char* what) {
+    const int error = errno;
+    const std::string text = std::string(what && *what ? std::string(what) + ": " : "") + std::strerror(error);
+    if (caughtErrors) {
+        if (caughtErrors->empty()) *caughtErrors = text;
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+namespace {
+
 // A gateway that keeps a mapping without end still hears from us now and then, in case it
 // restarted and forgot it.
 constexpr uint32_t PERMANENT_RENEWAL_S = 600;
@@ -45,6 +68,8 @@ constexpr uint32_t RETRY_S = 30;
 void RunMapping(std::shared_ptr<CPortMapper::State> state, CPortMapper::Options options,
                 uint16_t port) {
     using Result = CPortMapper::Result;
+    std::string errors;
+    caughtErrors = &errors;
     const uint64_t deadline = SteadyNowMs() + options.answerWaitMs;
     // NAT-PMP's question goes out before the UPnP search and has its whole wait to come back.
     auto natPmp = std::make_unique<CNatPmpMapping>();
@@ -66,10 +91,10 @@ void RunMapping(std::shared_ptr<CPortMapper::State> state, CPortMapper::Options 
         mapping = natPmp.get();
 
     if (!mapping) {
-        state->Tell(Result{CPortMapper::Outcome::LocalOnly, {}, 0, {}});
+        state->Tell(Result{CPortMapper::Outcome::LocalOnly, {}, 0, {}, errors});
     } else {
         state->Tell(Result{CPortMapper::Outcome::Mapped, mapping->ExternalAddress(),
-                           mapping->ExternalPort(), mapping->Name()});
+                           mapping->ExternalPort(), mapping->Name(), {}});
         uint32_t waitS = mapping->LeaseSeconds() == 0 ? PERMANENT_RENEWAL_S : std::max(mapping->LeaseSeconds() / 2, 1u);
         while (!state->SleepOrStop(uint64_t{waitS} * 1000)) {
             const bool renewed = mapping->Map(port, options.leaseSeconds);
@@ -79,6 +104,7 @@ void RunMapping(std::shared_ptr<CPortMapper::State> state, CPortMapper::Options 
         }
         mapping->Remove();
     }
+    caughtErrors = nullptr;
     std::scoped_lock guard(state->mutex);
     state->finished = true;
     state->wake.notify_all();

@@ -15,7 +15,9 @@
 // Threads: Start and Stop come from the owner's thread (the window thread, or the server's
 // main thread) and never wait for the network beyond Stop's short removal wait; the talk
 // with the gateway happens on the mapper's own thread, which calls the report. A thread
-// that lives in a network namespace hands it to the mapper it starts.
+// that lives in a network namespace hands it to the mapper it starts. What the UPnP library
+// would print on its own (it writes errors straight to stderr) is caught on that thread and
+// comes back in the result's detail instead.
 class CPortMapper {
 public:
     enum class Outcome {
@@ -27,6 +29,9 @@ public:
         std::string externalAddress;  // dotted IPv4, when mapped
         uint16_t externalPort = 0;
         std::string via;  // "UPnP" or "NAT-PMP", when mapped
+        // When local only: the first thing that went wrong on the way ("sendto: Network is
+        // unreachable"), for one log line; "" when the gateways merely did not answer.
+        std::string detail;
     };
     using Report = std::function<void(const Result&)>;
 

@@ -68,6 +68,8 @@ public:
     // make way for new ones in a minute (0: no bound).
     static constexpr const char* REPLAY_MIN_SECONDS = "ReplayMinSeconds";
     static constexpr const char* REPLAY_EVICTIONS_PER_MINUTE = "ReplayEvictionsPerMinute";
+    // 0: a hosted game asks no home gateway to forward its port (on by default).
+    static constexpr const char* PORT_MAPPING = "PortMapping";
     static constexpr const char* HOST_NAME = "Name";
     static constexpr const char* DEFAULT_HOST_NAME = "Player";
     static constexpr const char* SESSION_NAME = "SessionName";

@@ -37,6 +37,7 @@ CDedicatedServer::CDedicatedServer(const ServerConfig& c, CServerLog& serverLog,
         services.gameLimits.castBurst = config.castsPerSecond;
     }
     services.gameLimits.maxWatchers = config.watchers;
+    services.portMapping = config.portMapping;
     if (!config.recordFolder.empty()) {
         // The server keeps its own rooms' rounds: every real one, as fast as rooms play them.
         CReplayLibrary::Keeping keeping;

@@ -50,6 +50,9 @@ bool CRoom::Open() {
     SessionServices made{*timers, random, hostEvents, noSound, &settings, {}};
     made.reporter = services.reporter;
     made.transportLimits = &services.transportLimits;
+    // A private room is for players who know where it is: no router is asked for it.
+    if (services.portMapping && config.listed)
+        made.portMapper = [] { return std::make_unique<CPortMapper>(); };
     session = std::make_unique<CServerSession>(made, config.name, config.tables, config.port);
     if (!session->Hosting()) {
         session.reset();
@@ -161,8 +164,9 @@ void CRoom::CHostEvents::RaiseTextEvent(const TextEventRecord& record) {
     if (record.kind == TextEventKind::SHARE_ADDRESS) {
         room.services.log.Room(room.config.name, "the router forwards " + record.text + " to us");
     } else if (record.kind == TextEventKind::LOCAL_ONLY) {
-        room.services.log.Room(room.config.name,
-                               "no router forwards the port: open it for players on the Internet");
+        room.services.log.Room(room.config.name, "no router forwards the port" +
+                                                     (record.text.empty() ? "" : " (" + record.text + ")") +
+                                                     ": open it for players on the Internet");
     }
 }
 

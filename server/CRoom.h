@@ -46,6 +46,7 @@ struct RoomServices {
     ServerLimits gameLimits{};          // casts and chat per player
     TransportLimits transportLimits{};  // connections per address ...
     CReplayLibrary* replays = nullptr;  // where the rounds are recorded; null: not recorded
+    bool portMapping = false;           // a listed room asks the home gateway to forward its port
 };
 
 // One room of the dedicated server: the game's server-only session (a game server on its

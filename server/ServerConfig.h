@@ -45,6 +45,7 @@ struct ServerConfig {
     std::string recordFolder;           // where the rooms' rounds are recorded; "" = nowhere
     int32_t recordKeep = 50;            // the newest rounds kept there
     bool console = true;                // read commands from standard input
+    bool portMapping = true;            // ask the home gateway to forward the listed rooms' ports
 
     // Rooms with their ports given (consecutive from firstPort where unset).
     void AssignPorts();

@@ -149,6 +149,8 @@ bool SetServerValue(ServerConfig& c, const std::string& key, const std::string& 
         return ToInt(value, 1, 100000, c.recordKeep);
     if (key == "console")
         return ToBool(value, c.console);
+    if (key == "port_mapping")
+        return ToBool(value, c.portMapping);
     return false;
 }
 
@@ -266,7 +268,8 @@ Rooms (each option applies to every room):
                             a list such as 1,3,5 gives each bot in turn its own level
   --sudden-death SECONDS    into a round, rows start rising on every table until it ends
                             (default 180 in rooms with bots, 0 = never in the others)
-  --private                 do not report the rooms to the online games list
+  --private                 do not report the rooms to the online games list (and ask
+                            no router to forward their ports)
 
 Rounds:
   --countdown SECONDS       from the announcement "Round starts in 10 s" to the round
@@ -294,6 +297,8 @@ Operation:
   --config FILE             read settings and rooms from an INI file (see below); the
                             options given on the command line override it
   --no-console              do not read commands from standard input
+  --no-port-mapping         ask no router (UPnP, NAT-PMP) to forward the listed rooms'
+                            ports; by default each listed room asks the home gateway
   --help                    this text
   --version                 the version of the game
 
@@ -303,7 +308,7 @@ end the server with status 0. Every event is one line on standard error.
 
 The INI file: a [server] section with list_server, first_port, countdown, pause,
 heartbeat, chat_limit (LINES/SECONDS), cast_limit, connections_per_address, watchers, record, record_keep, console
-(yes/no), and the room defaults tables, bots, bot_level, sudden_death, public (yes/no);
+(yes/no), port_mapping (yes/no), and the room defaults tables, bots, bot_level, sudden_death, public (yes/no);
 then one section per room, [room NAME] or [room] with name=, and tables, port, bots,
 bot_level, sudden_death, public. Lines starting with ; or # are comments.
 )";
@@ -312,7 +317,7 @@ bot_level, sudden_death, public. Lines starting with ; or # are comments.
 namespace {
 // Options that take no value; every other option takes one. --version is answered by the
 // program before the command line is read.
-const std::set<std::string> FLAG_OPTIONS = {"help", "version", "private", "no-console"};
+const std::set<std::string> FLAG_OPTIONS = {"help", "version", "private", "no-console", "no-port-mapping"};
 // Options that set one [server] value of the INI file, by its key there.
 const std::map<std::string, std::string> SERVER_OPTION_KEYS = {
     {"list-server", "list_server"},
@@ -384,6 +389,10 @@ bool ParseServerCommandLine(int argc, const char* const* argv, ServerConfig& con
         }
         if (name == "no-console") {
             noConsole = true;
+            continue;
+        }
+        if (name == "no-port-mapping") {
+            serverOptions.emplace_back("port_mapping", "no");
             continue;
         }
         if (name == "version") continue;

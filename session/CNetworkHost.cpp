@@ -37,14 +37,17 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
         transport = nullptr;
         return;
     }
+    if (!services.portMapper) return;
+    mapper = services.portMapper();
     IEventSink* events = &services.events;
-    mapper.Start(transport->Port(), [events](const CPortMapper::Result& r) {
+    mapper->Start(transport->Port(), [events](const CPortMapper::Result& r) {
         TextEventRecord text;
         if (r.outcome == CPortMapper::Outcome::Mapped) {
             text.kind = Code(TextEventKind::SHARE_ADDRESS);
             text.text = r.externalAddress + ":" + std::to_string(r.externalPort);
         } else {
             text.kind = Code(TextEventKind::LOCAL_ONLY);
+            text.text = r.detail;
         }
         events->RaiseTextEvent(text);
     });
@@ -52,7 +55,7 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
 
 CNetworkHost::~CNetworkHost() {
     suddenDeath.reset();
-    mapper.Stop();
+    if (mapper) mapper->Stop();
     server->CloseGame();
     transport = nullptr;
 }

@@ -12,11 +12,12 @@
 
 // A hosted game's server side: the game server on an ENet server, reported to the online
 // games list when the settings ask for it, its port forwarded by the home gateway when one
-// answers. Made by the hosted and the server-only sessions. Construction hosts at once;
-// destruction takes the port mapping down and closes the game (GM_STOP to every player,
-// the grace wait, then the transport). What the gateway said reaches the services' event
-// sink as a text event (SHARE_ADDRESS or LOCAL_ONLY), from the mapper's thread. Owner's thread only; the server handles its players on
-// the transport's thread.
+// answers (when the services give a port mapper). Made by the hosted and the server-only
+// sessions. Construction hosts at once; destruction takes the port mapping down and closes
+// the game (GM_STOP to every player, the grace wait, then the transport). What the gateway
+// said reaches the services' event sink as a text event (SHARE_ADDRESS or LOCAL_ONLY, the
+// latter with why in its text), from the mapper's thread. Owner's thread only; the server
+// handles its players on the transport's thread.
 class CNetworkHost {
 public:
     // The setting that caps a hosted game's watchers (ServerLimits' default when absent).
@@ -47,6 +48,6 @@ private:
     std::unique_ptr<CGameReporter> reporter;  // only with settings to read the list server from
     std::unique_ptr<CGameServer> server;
     CTransportServer* transport = nullptr;  // owned by the server while it hosts
-    CPortMapper mapper;
+    std::unique_ptr<CPortMapper> mapper;  // only when the services give one
     std::unique_ptr<CSuddenDeath> suddenDeath;  // goes before the server
 };

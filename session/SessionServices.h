@@ -2,11 +2,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "CRandom.h"
 #include "IEventSink.h"
 #include "IGameReporter.h"
+#include "CPortMapper.h"
 #include "CTransportServer.h"
 #include "ISettings.h"
 #include "ISoundSink.h"
@@ -28,6 +30,9 @@ struct SessionServices {
     IGameReporter* reporter = nullptr;
     // The bounds of a hosted game's transport; null: the game's own.
     const TransportLimits* transportLimits = nullptr;
+    // Makes the mapper that asks the home gateway to forward a hosted game's port; empty: a
+    // hosted game asks no gateway (the player's PortMapping=0, a private room, every test).
+    std::function<std::unique_ptr<CPortMapper>()> portMapper{};
 
     void Wait(uint32_t ms) const {
         if (ms == 0)

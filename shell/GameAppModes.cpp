@@ -150,7 +150,10 @@ CShellFlags CGameApp::Flags() const {
 
 SessionServices CGameApp::Services() {
     // The waits of a session's end run on the closer's thread: a plain sleep.
-    return SessionServices{*timers, random, eventQueue, *sound, settings.get(), {}};
+    SessionServices services{*timers, random, eventQueue, *sound, settings.get(), {}};
+    if (settings->GetInt(CSettings::PORT_MAPPING, 1) != 0)
+        services.portMapper = [] { return std::make_unique<CPortMapper>(); };
+    return services;
 }
 
 void CGameApp::SetSession(std::unique_ptr<ISession> next) {

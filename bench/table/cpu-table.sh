@@ -55,7 +55,7 @@ launch() {
   local args=()
   rm -rf "$work/home" "$work/state"
   mkdir -p "$work/home/.config/mivara"
-  { echo "[Mivara]"; echo "Music=0"; echo "Name=Bench"; echo "Player Name=Bench"
+  { echo "[Mivara]"; echo "Music=0"; echo "PortMapping=0"; echo "Name=Bench"; echo "Player Name=Bench"
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do echo "$1"; shift; done; } \
     >"$work/home/.config/mivara/settings.ini"
   [ "${1:-}" = "--" ] && { shift; args=("$@"); }

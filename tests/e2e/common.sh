@@ -18,7 +18,9 @@ e2e_begin() {
   shots="${MIVARA_E2E_SHOTS:-$work/shots}"
   mkdir -p "$shots"
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-  mkdir -p "$HOME"
+  # A hosted game asks no router: a test sends nothing beyond the machine.
+  mkdir -p "$XDG_CONFIG_HOME/mivara"
+  printf '[Mivara]\nPortMapping=0\n' >"$XDG_CONFIG_HOME/mivara/settings.ini"
   export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
 }
 

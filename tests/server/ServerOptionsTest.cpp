@@ -166,6 +166,14 @@ TEST(ServerOptions, TheIniFileGivesRoomsAndTheCommandLineOverridesIt) {
     // Room options on the command line change every room of the file.
     EXPECT_EQ(Parse({"--config", path, "--tables", "3"}).config.rooms[1].tables, 3);
 
+    // Port mapping: on unless the file or the command line turns it off.
+    EXPECT_TRUE(p.config.portMapping);
+    EXPECT_FALSE(Parse({"--config", path, "--no-port-mapping"}).config.portMapping);
+    std::ofstream(path) << "[server]\nport_mapping = no\n";
+    EXPECT_FALSE(Parse({"--config", path}).config.portMapping);
+    std::ofstream(path) << "[server]\nport_mapping = yes\n";
+    EXPECT_FALSE(Parse({"--config", path, "--no-port-mapping"}).config.portMapping);
+
     struct Bad {
         const char* text;
         const char* error;
@@ -195,7 +203,7 @@ TEST(ServerOptions, HelpExplainsEveryOptionAndTheIniFile) {
                                "--pause",      "--list-server",
                                "--heartbeat",  "--chat-limit",
                                "--cast-limit", "--connections-per-address", "--watchers", "--record",
-                               "--config",     "--no-console",
+                               "--config",     "--no-console", "--no-port-mapping", "port_mapping",
                                "--help",       "status",
                                "say TEXT",     "kick NAME",
                                "start ROOM",   "quit",

@@ -142,7 +142,7 @@ TEST(ServerProgram, ARoomsHeartbeatKeepsItListedAndItsSilenceLetsItExpire) {
     const int lp = std::stoi(listPort);
     CProgram server({MIVARA_SERVER, "--name", "Heartbeat room", "--tables", "6", "--port", "0",
                      "--list-server", "127.0.0.1:" + listPort, "--heartbeat", "0.5",
-                     "--no-console"});
+                     "--no-console", "--no-port-mapping"});
     const std::string port = server.WaitFor(PORT_LINE);
     ASSERT_NE(port, "") << server.text;
 

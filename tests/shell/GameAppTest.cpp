@@ -34,7 +34,11 @@ protected:
         options.programFolder = MIVARA_RUNTIME_DIR;
         options.changeDirectory = false;
         options.softwareRenderer = true;
+        // A hosted game asks no router here: the test sends nothing beyond the machine.
+        std::system(("mkdir -p '" + home + "/.config/mivara'").c_str());
+        TempWrite(SettingsFile(), "PortMapping=0\n");
     }
+    std::string SettingsFile() const { return home + "/.config/mivara/settings.ini"; }
     void TearDown() override {
         app.Shutdown();
         std::system(("rm -rf '" + home + "'").c_str());
@@ -478,10 +482,8 @@ struct KeptCase {
 class ReplaysKeptTest : public GameAppTest, public ::testing::WithParamInterface<KeptCase> {};
 
 TEST_P(ReplaysKeptTest, ARoundLeftHalfWayIsRecordedOnlyWhenReplaysAreKept) {
-    const std::string config = home + "/.config/mivara";
-    std::system(("mkdir -p '" + config + "'").c_str());
-    TempWrite(config + "/settings.ini", std::string("[Mivara]\nReplaysKept=") + GetParam().setting +
-                                            "\nReplayMinSeconds=0\nComputerOpponents=1\n");
+    TempWrite(SettingsFile(), std::string("PortMapping=0\nReplaysKept=") + GetParam().setting +
+                                  "\nReplayMinSeconds=0\nComputerOpponents=1\n");
     CloseStartMenu();
     app.ModeCommand(MODE_COMPUTER_GAME);
     auto* game = dynamic_cast<CComputerGameSession*>(app.Session());
