@@ -129,7 +129,8 @@ std::string CGameServer::NameOf(int32_t playerId) const {
     return p ? p->name : "";
 }
 
-// "Ada", then "Ada (2)", "Ada (3)" ...: cut so that the number always fits the name field.
+// "Ada", then "Ada (2)", "Ada (3)" ...; a name that ends in its own brackets, as a bot's
+// "Ada (bot 3)", takes "Ada (bot 3) 2". Cut so that the number always fits the name field.
 std::string CGameServer::UniqueName(const std::string& name) const {
     const size_t limit = PLAYER_NAME_FIELD - 1;
     std::string candidate = name.substr(0, limit);
@@ -140,7 +141,9 @@ std::string CGameServer::UniqueName(const std::string& name) const {
         return false;
     };
     for (int n = 2; taken(candidate) && n < 1000; ++n) {
-        const std::string suffix = " (" + std::to_string(n) + ")";
+        const bool bracketed = !name.empty() && name.back() == ')';
+        const std::string suffix =
+            bracketed ? " " + std::to_string(n) : " (" + std::to_string(n) + ")";
         candidate = CleanWireText(name, limit - suffix.size()) + suffix;
     }
     return candidate;

@@ -621,6 +621,9 @@ TEST_F(GameServerTest, ADedicatedServersRoomTellsNamesApartSpeaksAndIsWatched) {
     server.OnPlayerArrived(CYD, "Server");           // the announcer's name is taken too
     server.OnPlayerArrived(DEE, "Abcdefghijklmno");  // the number fits the 13 characters
     server.OnPlayerArrived(DEE + 1, "Abcdefghijklmno");
+    server.OnPlayerArrived(DEE + 2, "Ada (bot 3)");  // a bot's own brackets stay whole
+    server.OnPlayerArrived(DEE + 3, "Ada (bot 3)");
+    EXPECT_EQ(server.NameOf(DEE + 3), "Ada (bot 3) 2");
     EXPECT_EQ(server.NameOf(BOB), "Ada (2)");
     EXPECT_EQ(server.NameOf(CYD), "Server (2)");
     EXPECT_EQ(server.NameOf(DEE), "Abcdefghijklm");
@@ -664,5 +667,6 @@ TEST_F(GameServerTest, ADedicatedServersRoomTellsNamesApartSpeaksAndIsWatched) {
     EXPECT_EQ(observer.seen,
               (std::vector<std::string>{"joined 101 Ada", "joined 202 Ada (2)", "joined 303 Server (2)",
                                         "joined 404 Abcdefghijklm", "joined 405 Abcdefghi (2)",
+                                        "joined 406 Ada (bot 3)", "joined 407 Ada (bot 3) 2",
                                         "over 202", "gone 101 Ada"}));
 }

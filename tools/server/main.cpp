@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -17,6 +18,9 @@
 #include "ServerConfig.h"
 
 namespace {
+
+// Set by the console's quit, which stops the server through the same signal as SIGTERM.
+std::atomic<bool> quitFromConsole{false};
 
 // Reads console commands from standard input until it ends or `stopFd` becomes readable.
 // "quit" ends the server as SIGTERM does.
@@ -46,6 +50,7 @@ void RunConsole(CDedicatedServer& server, int stopFd) {
             std::fputs(answer.c_str(), stdout);
             std::fflush(stdout);
             if (quit) {
+                quitFromConsole = true;
                 kill(getpid(), SIGTERM);
                 return;
             }
@@ -97,7 +102,9 @@ int main(int argc, char** argv) {
 
     int signalNumber = 0;
     sigwait(&stopSignals, &signalNumber);
-    log.Line(std::string("stopping on ") + (signalNumber == SIGINT ? "SIGINT" : "SIGTERM"));
+    log.Line(quitFromConsole         ? std::string("stopping: quit from the console")
+             : signalNumber == SIGINT ? std::string("stopping on SIGINT")
+                                      : std::string("stopping on SIGTERM"));
     const char wake = 1;
     if (write(stopPipe[1], &wake, 1) < 0) {
         // the console ends with its input at the latest
