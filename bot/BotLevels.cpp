@@ -2,12 +2,12 @@
 
 namespace {
 constexpr BotLevel LEVELS[] = {
-    // level press reaction mistake pool preview lines fast leader lsd
-    {1, 600, 700, 0.5, 8, false, false, false, false, 0.5},
-    {2, 400, 500, 0.3, 5, false, true, true, false, 0.35},
-    {3, 250, 350, 0.15, 3, false, true, true, true, 0.2},
-    {4, 150, 220, 0.05, 2, true, true, true, true, 0.1},
-    {5, 80, 120, 0.0, 1, true, true, true, true, 0.0},
+    // level press reaction mistake pool misread hesitate preview lines fast leader lsd
+    {1, 380, 600, 0.25, 5, 0.06, 0.08, false, true, false, false, 0.0},
+    {2, 300, 450, 0.20, 4, 0.05, 0.06, false, true, true, false, 0.3},
+    {3, 260, 400, 0.15, 3, 0.04, 0.05, false, true, true, true, 0.5},
+    {4, 210, 330, 0.13, 3, 0.04, 0.05, true, true, true, true, 0.7},
+    {5, 170, 270, 0.12, 3, 0.04, 0.05, true, true, true, true, 0.85},
 };
 }  // namespace
 

@@ -1,20 +1,23 @@
 #pragma once
 #include <cstdint>
 
-// How a computer player of each level plays: from a beginner who reacts slowly and often
-// settles for a weaker placement, to a strong player who is quick, never errs and looks
-// at the preview.
+// How a computer player of each level plays: from a beginner who reacts slowly, misreads
+// the table and often settles for a weaker placement, to a strong player who reads well,
+// looks at the preview and keeps calm under swapped keys. Even the strongest keeps a
+// person's pace: a reaction of a quarter second and about eight keys a second.
 struct BotLevel {
     int level;
     uint32_t pressMs;       // between two key presses
     uint32_t reactionMs;    // from a new piece to the first press
     double mistakeChance;   // chance of taking a weaker placement
     int mistakePool;        // ... one of this many best
+    double misreadChance;   // chance, per block of the table, of taking it for another colour
+    double hesitation;      // chance, per press, of stopping to think for a reaction's time
     bool usePreview;        // looks one piece ahead
     bool plansLines;        // values colour neighbours that set up the next line
     bool fastDrop;          // drops fast once the piece is in place
     bool aimsAtLeader;      // offensive spells at the strongest opponent, else the server's choice
-    double lsdConfusion;    // chance that a move goes the wrong way while the keys are swapped
+    double lsdAdapt;        // chance, per press, of pressing the other key while LSD swaps them
 };
 
 constexpr int MIN_BOT_LEVEL = 1;

@@ -97,6 +97,16 @@ LandingOutcome CBotBoard::Settle() {
     return outcome;
 }
 
+LandingOutcome CBotBoard::Stack(int x, const PieceCodes& piece) {
+    LandingOutcome outcome;
+    const int y = Top(x) - 1;
+    outcome.lost = y <= HIGH_LANDING_ROW;
+    const int32_t parts[3] = {piece.bottom, piece.middle, piece.top};
+    for (int i = 0; i < 3; ++i)
+        if (y - i >= 0) Set(x, y - i, static_cast<int8_t>(parts[i]));
+    return outcome;
+}
+
 LandingOutcome CBotBoard::Land(int x, const PieceCodes& piece) {
     LandingOutcome outcome;
     const bool passThrough =

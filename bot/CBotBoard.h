@@ -43,6 +43,9 @@ public:
     // that follows. Special pieces (bombs, colour remover, acid rain) and rain drops do
     // what their landing does, without its delays.
     LandingOutcome Land(int column, const PieceCodes& piece);
+    // Puts a plain piece on top of `column` and no more: what a player who cannot tell the
+    // colours apart expects of it (a landing in the top rows counts as lost).
+    LandingOutcome Stack(int column, const PieceCodes& piece);
     // Lets the blocks still falling come to rest and clears what they line up (a chain the
     // engine is still playing out).
     LandingOutcome Settle();

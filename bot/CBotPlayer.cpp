@@ -13,6 +13,16 @@ constexpr const char* BASE_NAMES[] = {"Ada",  "Alan", "Grace", "Linus", "Ken",  
                                       "Fran", "John", "Kay",   "Barb"};
 constexpr int MAX_REPLANS = 4;          // a piece that keeps getting stuck is left where it is
 constexpr uint64_t STALE_SNAPSHOT_MS = 4500;  // three snapshots missed: that table is not playing
+constexpr uint64_t BLUR_MS = 3000;       // how long Crazy bloX or Vortex spoil the view
+constexpr double BLUR_SLOWDOWN = 1.5;    // ... and slow the hands
+constexpr double BLUR_MISREAD = 0.15;    // ... and the chance of misreading a block
+constexpr uint64_t PRESS_WINDOW_MS = 1000;
+constexpr int PLAIN_COLOURS = 7;  // block codes 0..6
+
+// The screen never draws the top row of a table: what is there is not seen.
+void HideTopRow(int8_t* cells) {
+    for (int x = 0; x < CBotBoard::COLUMNS; ++x) cells[x * CBotBoard::ROWS] = CBotBoard::EMPTY;
+}
 }  // namespace
 
 std::string BotName(const std::string& base, int level) {
@@ -29,6 +39,7 @@ CBotPlayer::CBotPlayer(const BotConfig& config_, ITimerService& timers_)
       level(BotLevelSettings(config_.level)),
       timers(timers_),
       luck(config_.seed * 2654435761u + 1),
+      pace(config_.seed * 40503u + 7),
       engineRandom(config_.seed) {}
 
 CBotPlayer::~CBotPlayer() {
@@ -52,7 +63,7 @@ void CBotPlayer::SetPaused(bool pause) {
     }
     std::lock_guard<std::mutex> g(stateLock);
     paused = pause;
-    if (!pause) Arm(level.pressMs);
+    if (!pause) Arm(PressDelay());
 }
 
 BotStats CBotPlayer::Stats() const {
@@ -68,13 +79,45 @@ bool CBotPlayer::SessionOver() const {
 uint32_t CBotPlayer::Jitter(uint32_t ms) {
     // Within a sixth either way, as a person's rhythm wavers.
     int spread = static_cast<int>(ms / 6);
-    return static_cast<uint32_t>(static_cast<int>(ms) + luck.RandRange(-spread, spread + 1));
+    return static_cast<uint32_t>(static_cast<int>(ms) + pace.RandRange(-spread, spread + 1));
 }
 
-void CBotPlayer::Arm(uint32_t delayMs) {
+uint32_t CBotPlayer::PressDelay() const {
+    const bool blurred = timers.NowMs() < blurredUntil;
+    return blurred ? static_cast<uint32_t>(level.pressMs * BLUR_SLOWDOWN) : level.pressMs;
+}
+
+void CBotPlayer::Arm(uint32_t delayMs, bool jitter) {
     if (armed || paused || sessionOver || stopping) return;
     armed = true;
-    keyTimers.Start(Jitter(delayMs), 10, false, [this](TimerId, intptr_t) { Tick(); });
+    const uint32_t delay = jitter ? Jitter(delayMs) : std::max<uint32_t>(delayMs, 1);
+    keyTimers.Start(delay, 10, false, [this](TimerId, intptr_t) { Tick(); });
+}
+
+CBotPlayer::Press CBotPlayer::Swapped(Press press) {
+    switch (press) {
+    case Press::Left: return Press::Right;
+    case Press::Right: return Press::Left;
+    case Press::Rotate: return Press::DropDown;
+    case Press::DropDown: return Press::Rotate;
+    case Press::DropUp: return Press::None;  // the rotate key let go does nothing
+    default: return press;
+    }
+}
+
+void CBotPlayer::CountPress(uint64_t now) {
+    ++stats.presses;
+    recentPresses[recentNext] = now;
+    recentNext = (recentNext + 1) % recentPresses.size();
+    int inWindow = 0;
+    for (uint64_t at : recentPresses) inWindow += at != 0 && now - at < PRESS_WINDOW_MS;
+    stats.mostPressesInASecond = std::max(stats.mostPressesInASecond, inWindow);
+    if (!reacted) {
+        reacted = true;
+        const uint32_t reaction = static_cast<uint32_t>(now - pieceSeenAt);
+        if (stats.quickestReactionMs == 0 || reaction < stats.quickestReactionMs)
+            stats.quickestReactionMs = reaction;
+    }
 }
 
 void CBotPlayer::RaiseEvent(const GameEventRecord& r) {
@@ -84,6 +127,10 @@ void CBotPlayer::RaiseEvent(const GameEventRecord& r) {
             outPlayers.clear();
             for (SeenTable& t : tables) t.seen = false;
             lsd = false;
+            xtasy = false;
+            blurredUntil = 0;
+            playingSince = timers.NowMs();
+            inPlay = true;
             ++stats.rounds;
             break;
         case GameEventType::SEAT_TAKEN:
@@ -94,10 +141,18 @@ void CBotPlayer::RaiseEvent(const GameEventRecord& r) {
             if (r.a2 >= 0 && r.a2 < TABLE_COUNT)
                 seats[r.a2] = 0;
             break;
-        case GameEventType::NEW_PIECE:
+        case GameEventType::NEW_PIECE: {
+            // A person takes a moment to see the new piece before a finger moves, however
+            // soon a press was due for the last one.
             ++pieceSerial;
-            Arm(level.reactionMs);
+            pieceSeenAt = timers.NowMs();
+            const uint32_t reaction =
+                level.reactionMs + static_cast<uint32_t>(pace.RandRange(0, static_cast<int>(level.reactionMs / 4) + 1));
+            notBefore = pieceSeenAt + reaction;
+            reacted = false;
+            Arm(reaction, false);
             break;
+        }
         case GameEventType::PIECE_LANDED:
             ++stats.pieces;
             break;
@@ -109,14 +164,24 @@ void CBotPlayer::RaiseEvent(const GameEventRecord& r) {
             break;
         case GameEventType::SPELL_GAINED:
         case GameEventType::SPELL_TOP:
-            Arm(level.pressMs);
+            Arm(PressDelay());
             break;
         case GameEventType::LSD:
             lsd = r.a1 == 0;
             break;
+        case GameEventType::XTASY:
+            xtasy = r.a1 == 0;
+            break;
+        case GameEventType::SCREEN_EFFECT:
+            blurredUntil = timers.NowMs() + BLUR_MS;
+            break;
         case GameEventType::GAME_OVER:
             if (r.a1 == GameOverCase::PLAYER_LOST)
                 outPlayers.push_back(r.a2);
+            else if (inPlay) {
+                stats.playMs += timers.NowMs() - playingSince;
+                inPlay = false;
+            }
             if (r.a1 == GameOverCase::WE_WON)
                 ++stats.wins;
             break;
@@ -136,13 +201,28 @@ void CBotPlayer::ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int t
     t.seen = true;
     t.at = timers.NowMs();
     t.board = CBotBoard::FromSnapshot(cells);
+    for (int x = 0; x < CBotBoard::COLUMNS; ++x) t.board.Set(x, 0, CBotBoard::EMPTY);
 }
 
 void CBotPlayer::Tick() {
+    const uint64_t now = timers.NowMs();
+    bool confused;
     {
         std::lock_guard<std::mutex> g(stateLock);
         armed = false;
         if (paused || sessionOver) return;
+        if (now < notBefore) {
+            Arm(static_cast<uint32_t>(notBefore - now), false);
+            return;
+        }
+        if (level.hesitation > 0 && pace.RandRange(0, 1000) < level.hesitation * 1000) {
+            // Stops to think before the next key.
+            Arm(level.reactionMs / 2);
+            return;
+        }
+        confused = lsd;
+        eyesColourless = xtasy;
+        eyesMisread = level.misreadChance + (now < blurredUntil ? BLUR_MISREAD : 0.0);
     }
     // The hands hold on to the engine for the whole press: Attach waits for it.
     std::lock_guard<std::mutex> hands(handsLock);
@@ -150,39 +230,66 @@ void CBotPlayer::Tick() {
     CGameEngine& engine = *this->engine;
     engine.ReadOwnView(view);
     if (!view.playing) return;
+    HideTopRow(view.cells.data());
+    if (swappedDropHeld) {
+        // The rotate key pressed under LSD comes up: the fast drop it gave ends.
+        swappedDropHeld = false;
+        engine.KeyAction(PlayerAction::FAST_DROP, 1);
+    }
     int32_t target = 0, defensive = 0;
     Press press = Decide(view, target, defensive);
-    switch (press) {
-    case Press::None:
-        return;  // nothing to do until the next event
-    case Press::Left:
-        engine.KeyAction(PlayerAction::LEFT);
-        break;
-    case Press::Right:
-        engine.KeyAction(PlayerAction::RIGHT);
-        break;
-    case Press::Rotate:
-        engine.KeyAction(PlayerAction::ROTATE);
-        break;
-    case Press::DropDown:
-        engine.KeyAction(PlayerAction::FAST_DROP, 0);
-        break;
-    case Press::DropUp:
-        engine.KeyAction(PlayerAction::FAST_DROP, 1);
-        break;
-    case Press::Cast: {
-        int32_t kind = view.pile.back();
-        engine.KeyAction(PlayerAction::CAST, target, defensive);
-        std::lock_guard<std::mutex> g(stateLock);
-        if (IsSpellKind(kind)) ++stats.casts[kind - FIRST_SPELL];
-        break;
+    if (press == Press::None) return;
+    bool swapped = false;
+    if (confused && press != Press::Cast && luck.RandRange(0, 1000) >= level.lsdAdapt * 1000) {
+        // It presses the key it means, and the swapped keys do the other thing.
+        press = Swapped(press);
+        swapped = true;
+        // A rotate that dropped fast: that key comes up at the next press.
+        swappedDropHeld = press == Press::DropDown;
     }
-    }
+    const int32_t kind = view.pile.empty() ? -1 : view.pile.back();
+    PressKey(engine, press, target, defensive);
     std::lock_guard<std::mutex> g(stateLock);
-    Arm(level.pressMs);
+    if (press == Press::Cast && IsSpellKind(kind)) ++stats.casts[kind - FIRST_SPELL];
+    if (press != Press::DropUp && press != Press::None) CountPress(now);
+    stats.swappedPresses += swapped;
+    Arm(PressDelay());
 }
 
-std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& level) {
+void CBotPlayer::PressKey(CGameEngine& engine, Press press, int32_t target, int32_t defensive) {
+    switch (press) {
+    case Press::None:
+        return;
+    case Press::Left:
+        engine.KeyAction(PlayerAction::LEFT);
+        return;
+    case Press::Right:
+        engine.KeyAction(PlayerAction::RIGHT);
+        return;
+    case Press::Rotate:
+        engine.KeyAction(PlayerAction::ROTATE);
+        return;
+    case Press::DropDown:
+        engine.KeyAction(PlayerAction::FAST_DROP, 0);
+        return;
+    case Press::DropUp:
+        engine.KeyAction(PlayerAction::FAST_DROP, 1);
+        return;
+    case Press::Cast:
+        engine.KeyAction(PlayerAction::CAST, target, defensive);
+        return;
+    }
+}
+
+void CBotPlayer::Perceive(OwnGameView& v, double misread) {
+    if (misread <= 0) return;
+    for (int8_t& cell : v.cells)
+        if (cell != CBotBoard::EMPTY && luck.RandRange(0, 1000) < misread * 1000)
+            cell = static_cast<int8_t>(luck.RandRange(0, PLAIN_COLOURS));
+}
+
+std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& level,
+                                         bool colourBlind) {
     CBotBoard board = CBotBoard::FromCells(v.cells.data());
     // Blocks of a chain still falling will have come to rest before this piece lands.
     board.Settle();
@@ -193,8 +300,9 @@ std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& l
     situation.rowsPerPress =
         v.fallPeriod > 0 ? static_cast<double>(level.pressMs) / v.fallPeriod : 0.0;
     CPlacementSearch::Options options;
-    options.plansLines = level.plansLines;
-    if (level.usePreview) {
+    options.plansLines = level.plansLines && !colourBlind;
+    options.colourBlind = colourBlind;
+    if (level.usePreview && !colourBlind) {
         options.next = &v.next;
         options.nextRowsAtStart =
             v.fallPeriod > 0 ? static_cast<double>(level.reactionMs) / v.fallPeriod : 0.0;
@@ -203,7 +311,9 @@ std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& l
 }
 
 void CBotPlayer::Plan(const OwnGameView& v) {
-    std::vector<Placement> ranked = Think(v, level);
+    OwnGameView seen = v;
+    Perceive(seen, eyesMisread);
+    std::vector<Placement> ranked = Think(seen, level, eyesColourless);
     targetColumn = v.pieceColumn;
     targetCodes = v.piece;
     if (ranked.empty()) return;
@@ -268,9 +378,7 @@ CBotPlayer::Press CBotPlayer::Decide(const OwnGameView& v, int32_t& castTarget,
         return Press::Rotate;
     }
     if (v.pieceColumn != targetColumn) {
-        bool right = targetColumn > v.pieceColumn;
-        // With the keys swapped a weaker player presses the wrong one now and then.
-        if (confused && luck.RandRange(0, 1000) < level.lsdConfusion * 1000) right = !right;
+        const bool right = targetColumn > v.pieceColumn;
         movePending = true;
         columnBeforeMove = v.pieceColumn;
         return right ? Press::Right : Press::Left;

@@ -36,6 +36,11 @@ struct BotStats {
     int wins = 0;       // rounds it was the last one standing in
     int pieces = 0;     // pieces it placed
     std::array<int, SPELL_KINDS> casts{};  // spells cast, by kind - FIRST_SPELL
+    int presses = 0;              // keys pressed (a key let go is no press)
+    int mostPressesInASecond = 0; // the busiest second of its hands
+    uint32_t quickestReactionMs = 0;  // from a new piece to its first press; 0 = none yet
+    int swappedPresses = 0;       // presses that LSD turned into the other key
+    uint64_t playMs = 0;          // game time its table was in play
 };
 
 // A computer player: the hands and the brain for a real CGameEngine on its own table. It
@@ -74,14 +79,16 @@ public:
     bool SessionOver() const;
 
     // What a player of `level` makes of its game: every placement of the falling piece it
-    // can reach, best first. One decision per piece (the benchmarks time it).
-    static std::vector<Placement> Think(const OwnGameView& view, const BotLevel& level);
-
-private:
+    // can reach, best first. One decision per piece (the benchmarks time it). `colourBlind`:
+    // the colours cannot be told apart (Xtasy), only the shape of the table counts.
+    static std::vector<Placement> Think(const OwnGameView& view, const BotLevel& level,
+                                        bool colourBlind = false);
     // One key press, or none when there is nothing to do until the next event.
     enum class Press { None, Left, Right, Rotate, DropDown, DropUp, Cast };
+    // The key a press gives while LSD swaps them, as on a person's keyboard: left and
+    // right change places, and so do rotate and fast drop.
+    static Press Swapped(Press press);
 
-public:
     // IEventSink: the engine's events, on the engine's threads.
     void RaiseEvent(const GameEventRecord& record) override;
     void RaiseTextEvent(const TextEventRecord&) override {}
@@ -89,17 +96,23 @@ public:
     void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override;
 
 private:
-    void Arm(uint32_t delayMs);  // under stateLock
+    void Arm(uint32_t delayMs, bool jitter = true);  // under stateLock
     void Tick();
+    void PressKey(CGameEngine& engine, Press press, int32_t target, int32_t defensive);
+    void CountPress(uint64_t now);  // under stateLock
     Press Decide(const OwnGameView& view, int32_t& castTarget, int32_t& castDefensive);
     void Plan(const OwnGameView& view);
+    // The table as this player's eyes take it in now: misread blocks, no colours at all.
+    void Perceive(OwnGameView& view, double misread);
+    uint32_t PressDelay() const;  // under stateLock
     uint32_t Jitter(uint32_t ms);
 
     const BotConfig config;
     const BotLevel& level;
     ITimerService& timers;
     CTimerGroup keyTimers{timers};  // the key presses to come; closed when the bot goes
-    CRandom luck;         // the brain's own: which mistake, which wrong key
+    CRandom luck;         // the brain's own: which mistake, which wrong key (the hands')
+    CRandom pace;         // the rhythm of the presses (under stateLock)
     CRandom engineRandom; // the engine's: its pieces
     std::mutex handsLock;           // held by a key press, and by Attach to wait for one
     CGameEngine* engine = nullptr;  // under handsLock
@@ -110,6 +123,15 @@ private:
     bool paused = false;
     bool sessionOver = false;
     bool lsd = false;
+    bool xtasy = false;
+    uint64_t blurredUntil = 0;  // Crazy bloX or Vortex on the screen until then
+    uint64_t notBefore = 0;     // no press before a new piece has been taken in
+    uint64_t pieceSeenAt = 0;
+    uint64_t playingSince = 0;  // when its table came into play
+    bool inPlay = false;
+    bool reacted = true;        // the first press for the newest piece is done
+    std::array<uint64_t, 16> recentPresses{};  // the times of the last presses, a ring
+    size_t recentNext = 0;
     uint32_t pieceSerial = 0;  // counts new pieces
     bool boardChanged = false;
     std::array<int32_t, TABLE_COUNT> seats{};
@@ -129,6 +151,9 @@ private:
     int rotationsLeft = 0;
     int replans = 0;
     bool fastDropHeld = false;
+    bool swappedDropHeld = false;  // a rotate under LSD held the fast drop down
+    bool eyesColourless = false;   // what the eyes can tell for this press
+    double eyesMisread = 0.0;
     uint32_t fastDropSerial = 0;
     bool movePending = false;  // the last press was a move we expect to see
     int columnBeforeMove = -1;

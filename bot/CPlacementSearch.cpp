@@ -122,7 +122,9 @@ std::vector<Placement> CPlacementSearch::Rank(const CBotBoard& board, const Piec
         for (int column = 0; column < CBotBoard::COLUMNS; ++column) {
             if (!Reachable(board, s, column, rotations)) continue;
             CBotBoard copy = board;
-            LandingOutcome outcome = copy.Land(column, codes);
+            LandingOutcome outcome = options.colourBlind && Rotates(codes)
+                                         ? copy.Stack(column, codes)
+                                         : copy.Land(column, codes);
             Placement p;
             p.column = column;
             p.rotations = rotations;

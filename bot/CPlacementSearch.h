@@ -30,6 +30,7 @@ public:
         bool plansLines = true;     // value colour neighbours that set up the next line
         const PieceCodes* next = nullptr;  // the preview, to look one piece ahead
         double nextRowsAtStart = 0.0;      // rows the next piece falls before the first press
+        bool colourBlind = false;  // colours cannot be told apart: only the shape counts
     };
 
     // Every reachable placement, best first (never empty while the piece can land at all:

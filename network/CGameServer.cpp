@@ -252,12 +252,22 @@ uint32_t CGameServer::RoundsStarted() const {
     return roundsStarted;
 }
 
+int32_t CGameServer::RoundWinner() const {
+    std::scoped_lock guard(lock);
+    return roundWinner;
+}
+
 void CGameServer::CastAtEveryone(int32_t kind) {
     std::scoped_lock guard(lock);
     if (!roundRunning) return;
     const int32_t from = announcer.empty() ? 0 : ANNOUNCER_ID;
-    for (int t = 0; t < tableCount; ++t)
+    // From a table drawn by lot: when the rows fill two tables at once, the one told
+    // first goes out first, and that must not always be the same seat.
+    const int first = tableCount > 0 ? random.RandRange(0, tableCount) : 0;
+    for (int i = 0; i < tableCount; ++i) {
+        const int t = (first + i) % tableCount;
         if (seats[t] != 0 && outFlags[t] == 0) SendGame(seats[t], GM_APPLY_SPELL, from, kind, t);
+    }
 }
 
 void CGameServer::CloseGame() {
@@ -591,11 +601,14 @@ void CGameServer::PlayerOut(int32_t sender) {
     }
     BroadcastGame(GM_OUT, sender, Code(GameOverCase::PLAYER_LOST), sender, 0, SendPriority::Low);
     if (remaining < 2) {
+        // An out after the round's end (two tables full at once) is told as before, but the
+        // round had its winner already.
+        const bool ending = roundRunning;
         roundRunning = false;
-        roundWinner = remaining == 1 ? seats[last] : 0;
+        if (ending) roundWinner = remaining == 1 ? seats[last] : 0;
         BroadcastGame(GM_OUT, sender, Code(GameOverCase::ALL_OVER));
         if (remaining == 1) SendGame(seats[last], GM_OUT, sender, Code(GameOverCase::WE_WON));
-        if (observer) observer->OnRoundOver(remaining == 1 ? seats[last] : 0);
+        if (observer && ending) observer->OnRoundOver(roundWinner);
     }
 }
 

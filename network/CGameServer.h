@@ -92,6 +92,8 @@ public:
     void EndRound();
     // Rounds started since the game was hosted.
     uint32_t RoundsStarted() const;
+    // The last one standing of the round that ended last; 0 = nobody (or none ended yet).
+    int32_t RoundWinner() const;
     // The game itself casts `kind` on every table still in the round (sudden death), in the
     // name of its announcer; nobody's pile is touched.
     void CastAtEveryone(int32_t kind);

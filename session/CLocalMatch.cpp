@@ -9,10 +9,12 @@ constexpr uint64_t AFTERMATH_MS = 3000;   // for the last messages and chains of
 }  // namespace
 
 CLocalMatch::CLocalMatch(const std::vector<BotConfig>& configs, uint32_t seed,
-                         uint32_t suddenDeathMs)
+                         uint32_t suddenDeathMs, const Person* person)
     : random(seed) {
+    IEventSink& events = person && person->events ? *person->events : noScreen;
     game = std::make_unique<CComputerGameSession>(
-        SessionServices{clock, random, noScreen, sound, nullptr, {}}, "", configs, suddenDeathMs);
+        SessionServices{clock, random, events, sound, nullptr, {}}, person ? person->name : "",
+        configs, suddenDeathMs);
     game->Hub().SetTap([this](int32_t player, const uint8_t* data, size_t size) {
         std::string fault = CheckMessage(player, data, size);
         if (!fault.empty()) faults.push_back(fault);
@@ -53,11 +55,10 @@ CLocalMatch::Round CLocalMatch::PlayRound(uint64_t longestMs) {
         Run(STEP_MS);
     }
     round.lengthMs = clock.NowMs() - start;
-    for (int t = 0; t < server.TableCount() && !round.timedOut; ++t) {
-        if (server.SeatAt(t) == 0 || server.IsOut(t)) continue;
-        for (size_t i = 0; i < game->BotCount(); ++i)
-            if (game->BotId(i) == server.SeatAt(t)) round.winner = static_cast<int>(i);
-    }
+    const int32_t winner = round.timedOut ? 0 : server.RoundWinner();
+    round.personWon = winner != 0 && winner == game->PersonId();
+    for (size_t i = 0; i < game->BotCount(); ++i)
+        if (winner != 0 && game->BotId(i) == winner) round.winner = static_cast<int>(i);
     Run(AFTERMATH_MS);
     return round;
 }

@@ -16,7 +16,8 @@
 class CLocalMatch {
 public:
     struct Round {
-        int winner = -1;          // index of the bot that won; -1 when nobody did
+        int winner = -1;          // index of the bot that won; -1 when no bot did
+        bool personWon = false;   // the player who is no bot won it
         uint64_t lengthMs = 0;    // game time from the start to the last one out
         bool timedOut = false;    // still running after the longest round allowed
         bool suddenDeath = false; // it went into sudden death
@@ -24,8 +25,16 @@ public:
 
     static constexpr uint64_t LONGEST_ROUND_MS = 30ull * 60 * 1000;
 
+    // A player who is no bot (a benchmark's own) sits at the first table, named `name`, its
+    // engine's events going to `events`; it plays through Engine().
+    struct Person {
+        std::string name;
+        IEventSink* events = nullptr;
+    };
+
     CLocalMatch(const std::vector<BotConfig>& bots, uint32_t seed,
-                uint32_t suddenDeathMs = SuddenDeathRules::DEFAULT_AFTER_MS);
+                uint32_t suddenDeathMs = SuddenDeathRules::DEFAULT_AFTER_MS,
+                const Person* person = nullptr);
     ~CLocalMatch();
     CLocalMatch(const CLocalMatch&) = delete;
     CLocalMatch& operator=(const CLocalMatch&) = delete;
@@ -35,6 +44,8 @@ public:
 
     size_t BotCount() const { return game->BotCount(); }
     CBotPlayer& Bot(size_t i) { return game->Bot(i); }
+    CGameEngine* PersonEngine() { return game->Engine(); }
+    ITimerService& Timers() { return clock; }
     // What went wrong so far, one line each: a message no person's engine would send, a
     // bot left without a table.
     const std::vector<std::string>& Faults() const { return faults; }

@@ -8,6 +8,7 @@
 #include "CComputerGameSession.h"
 #include "CManualClock.h"
 #include "GameEvents.h"
+#include "SpellCatalogue.h"
 
 namespace {
 
@@ -30,23 +31,23 @@ struct EventLog : IEventSink {
     }
 };
 
-struct ComputerGame : ::testing::Test {
+struct Rig {
     CManualClock clock;
     CRandom random{5};
     EventLog screen;
     CSilentSound sound;
     std::unique_ptr<CComputerGameSession> game;
 
-    void Make(const std::vector<int>& levels) {
+    void Make(const std::vector<int>& levels, uint32_t seed = 3) {
         std::vector<BotConfig> bots;
         for (size_t i = 0; i < levels.size(); ++i)
             bots.push_back({levels[i], BotName(BotBaseName(static_cast<int>(i)), levels[i]),
-                            static_cast<uint32_t>(i + 3)});
+                            static_cast<uint32_t>(i + seed)});
         game = std::make_unique<CComputerGameSession>(
             SessionServices{clock, random, screen, sound, nullptr, {}}, "Eve", bots);
-        Run(500);
+        Advance(500);
     }
-    void Run(uint64_t ms) {
+    void Advance(uint64_t ms) {
         for (uint64_t t = 0; t < ms; t += 10) {
             game->Hub().Pump();
             clock.Advance(10);
@@ -54,16 +55,18 @@ struct ComputerGame : ::testing::Test {
     }
 };
 
+struct ComputerGame : ::testing::Test, Rig {};
+
 TEST_F(ComputerGame, RestartingEndsTheBotsRoundAndStartsTheNextAtOnce) {
     Make({3, 3});
     ASSERT_GE(game->Engine()->OwnTable(), 0);
     game->Server()->StartRound();
-    Run(8000);
+    Advance(8000);
     ASSERT_TRUE(game->Server()->RoundRunning());
     ASSERT_EQ(screen.Count(GameEventType::GAME_START), 1);
 
     EXPECT_TRUE(game->RestartRound());
-    Run(1000);
+    Advance(1000);
     EXPECT_EQ(screen.Count(GameEventType::GAME_OVER, Code(GameOverCase::ALL_OVER)), 1);
     EXPECT_EQ(screen.Count(GameEventType::GAME_START), 2);
     EXPECT_TRUE(game->Server()->RoundRunning());
@@ -74,12 +77,46 @@ TEST_F(ComputerGame, RestartingEndsTheBotsRoundAndStartsTheNextAtOnce) {
     }
     // Between rounds it simply starts one.
     game->Server()->EndRound();
-    Run(500);
+    Advance(500);
     EXPECT_FALSE(game->Server()->RoundRunning());
     EXPECT_TRUE(game->RestartRound());
-    Run(500);
+    Advance(500);
     EXPECT_TRUE(game->Server()->RoundRunning());
     EXPECT_EQ(screen.Count(GameEventType::GAME_START), 3);
+}
+
+// Which way the first bot's first piece first moves (-1 left, 1 right, 0 not at all), with
+// or without LSD from the start of the round.
+int FirstMove(Rig& test, uint32_t seed, bool lsd) {
+    test.Make({1, 1}, seed);
+    test.game->Server()->StartRound();
+    if (lsd) test.game->Server()->CastAtEveryone(Code(SpellKind::LSD));
+    CGameEngine& engine = test.game->BotEngine(0);
+    int32_t start = -1;
+    for (int step = 0; step < 400; ++step) {
+        test.Advance(10);
+        if (!engine.PieceActive()) continue;
+        if (start < 0) start = engine.PieceColumn();
+        if (engine.PieceColumn() != start) return engine.PieceColumn() > start ? 1 : -1;
+    }
+    return 0;
+}
+
+TEST(ComputerGameHands, UnderLsdABeginnerMovesTheWrongWay) {
+    // A beginner presses the key it means and the swapped keys do the other thing: the piece
+    // goes the other way from where the same bot takes it with its keys as usual.
+    int compared = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        Rig plain, troubled;
+        const int meant = FirstMove(plain, seed, false);
+        const int made = FirstMove(troubled, seed, true);
+        if (meant == 0 || made == 0) continue;
+        ++compared;
+        EXPECT_EQ(made, -meant) << "seed " << seed;
+        EXPECT_GT(troubled.game->Bot(0).Stats().swappedPresses, 0);
+        EXPECT_EQ(plain.game->Bot(0).Stats().swappedPresses, 0);
+    }
+    EXPECT_GE(compared, 2);
 }
 
 }  // namespace

@@ -61,16 +61,22 @@ TEST(MatchTest, ARoundAmongBotsEndsWithAWinnerAndOnlyAPersonsMessages) {
 }
 
 TEST(MatchTest, SuddenDeathEndsARoundBetweenTwoStrongBots) {
-    // Two of the strongest keep a round going far longer than a player would wait; once the
-    // rows start rising it ends within a minute or two.
-    constexpr uint32_t AFTER_MS = 60 * 1000;
+    // Two strong bots play on for a while; once the rows start rising the round is over
+    // soon, with a winner.
+    constexpr uint32_t AFTER_MS = 20 * 1000;
+    constexpr uint64_t LONGEST_MS = 20 * 60 * 1000;
+    CLocalMatch alone(Bots({5, 5}), 4, 0);
+    CLocalMatch::Round free = alone.PlayRound(LONGEST_MS);
+    ASSERT_GT(free.lengthMs, 2 * AFTER_MS);
+    EXPECT_FALSE(free.suddenDeath);
+
     CLocalMatch match(Bots({5, 5}), 4, AFTER_MS);
-    CLocalMatch::Round round = match.PlayRound();
+    CLocalMatch::Round round = match.PlayRound(LONGEST_MS);
     EXPECT_FALSE(round.timedOut);
     EXPECT_GE(round.winner, 0);
     EXPECT_TRUE(round.suddenDeath);
     EXPECT_GT(round.lengthMs, AFTER_MS);
-    EXPECT_LT(round.lengthMs, AFTER_MS + 3 * 60 * 1000u);
+    EXPECT_LT(round.lengthMs, AFTER_MS + 2 * 60 * 1000u);
     EXPECT_TRUE(match.Faults().empty()) << match.Faults().front();
 }
 
