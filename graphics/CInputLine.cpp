@@ -29,6 +29,15 @@ void CInputLine::SetFocus(bool on) {
 }
 
 void CInputLine::OnCharacter(int code) {
+    if (allSelected && code != RETURN_KEY) {
+        allSelected = false;
+        if (code == BACKSPACE_KEY || (code > 0 && code != ESCAPE_KEY)) {
+            fullText = BLANK_PLACEHOLDER;
+            hiddenCount = 0;
+            if (code == BACKSPACE_KEY) code = 0;  // the line is gone: nothing more to drop
+        }
+    }
+    allSelected = false;
     if (code == RETURN_KEY && Typed()) {
         const std::string line = fullText;
         fullText = BLANK_PLACEHOLDER;

@@ -28,6 +28,8 @@ public:
 
     // One typed character code (Unicode; 13 Return, 8 Backspace, 27 Escape).
     void OnCharacter(int code);
+    // Ctrl+A: the next Backspace clears the whole line, the next character replaces it.
+    void SelectAll() { allSelected = Typed(); }
     // Shows the cursor "|" (focus) or an empty cursor, rendered at once.
     void SetFocus(bool on);
 
@@ -65,5 +67,6 @@ private:
     int x = 0, y = 0;
     int hiddenCount = 0;
     bool cursorPhase = true;
+    bool allSelected = false;
     std::function<void(const std::string&)> sendLine;
 };

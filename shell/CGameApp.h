@@ -113,6 +113,7 @@ public:
     // The orderly way out (game event 30 after its delay).
     void QuitGame() override;
     void NetworkGameLost() override;
+    void RoundStarted() override { CloseChat(); }
     // Dialogs are never shown over the full-screen display.
     void EnsureWindowed();
     // What the chat input line produced on Enter: sent as chat while in a network game.
@@ -235,6 +236,7 @@ private:
     void ScrollZone(int command);
     void ChatCharacter(int code);
     void ChatFocus(bool on);
+    void ChatSelectAll();
 
     Options options;
     std::string programFolder;

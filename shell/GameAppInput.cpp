@@ -130,9 +130,18 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
         return;
     }
     if (chatActive) {
-        // Typed characters come as text; these two keys edit and send the line.
-        if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) ChatCharacter(13);
+        // Typed characters come as text; these keys edit and send the line. Sent, the line
+        // closes: the keys that follow play again instead of typing into it.
+        if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+            ChatCharacter(13);
+            CloseChat();
+            return;
+        }
         if (sym == SDLK_BACKSPACE) ChatCharacter(8);
+        if (sym == SDLK_a && (key.keysym.mod & KMOD_CTRL)) {
+            ChatSelectAll();
+            return;
+        }
     }
     ControlKeyDown(key);
 }

@@ -83,6 +83,10 @@ void CGameApp::ChatCharacter(int code) {
     if (CInputLine* line = screen ? screen->ChatLine() : nullptr) line->OnCharacter(code);
 }
 
+void CGameApp::ChatSelectAll() {
+    if (CInputLine* line = screen ? screen->ChatLine() : nullptr) line->SelectAll();
+}
+
 void CGameApp::ChatFocus(bool on) {
     if (CInputLine* line = screen ? screen->ChatLine() : nullptr) line->SetFocus(on);
 }

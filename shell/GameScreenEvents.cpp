@@ -31,6 +31,7 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 void CGameScreen::OnGameEvent(const GameEventRecord& r) {
     switch (static_cast<GameEventType>(r.type)) {
         case GameEventType::GAME_START:
+            host.RoundStarted();
             BeginGameScreen();
             break;
         case GameEventType::NEW_PIECE:

@@ -23,4 +23,6 @@ public:
     // The network game we joined is over for good (the host closed it, or the link broke):
     // the program leaves it, as the menu's Disconnect would.
     virtual void NetworkGameLost() {}
+    // A round begins at our table: the chat line gives the keys back to the game.
+    virtual void RoundStarted() {}
 };

@@ -201,6 +201,26 @@ TEST_F(InputLineTest, LongTextScrollsLeftAndBackspaceBringsItBack) {
     EXPECT_EQ(line->ShownText(), line->FullText().substr(hidden - 1));
 }
 
+TEST_F(InputLineTest, SelectAllThenBackspaceOrACharacterReplacesTheWholeLine) {
+    Type("abcdefghijklmnopqrstuvwxyz");  // longer than the field: some of it hidden
+    line->SelectAll();
+    line->OnCharacter(CInputLine::BACKSPACE_KEY);
+    EXPECT_EQ(line->FullText(), " ");
+    EXPECT_EQ(line->HiddenCount(), 0);
+    EXPECT_EQ(line->CursorElement().X(), 10);
+    Type("3  2");
+    line->SelectAll();
+    Type("n");
+    EXPECT_EQ(line->FullText(), "n");
+    line->SelectAll();
+    line->OnCharacter(CInputLine::ESCAPE_KEY);  // only lets the selection go
+    line->OnCharacter(CInputLine::BACKSPACE_KEY);
+    EXPECT_EQ(line->FullText(), " ");
+    line->SelectAll();  // nothing typed: nothing to select
+    Type("ok");
+    EXPECT_EQ(line->FullText(), "ok");
+}
+
 TEST_F(InputLineTest, KeepsAtMost127Characters) {
     line->SetMaxWidth(100000);
     for (int i = 0; i < 200; ++i) line->OnCharacter('x');

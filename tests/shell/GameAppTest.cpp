@@ -186,9 +186,12 @@ TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndT
     EXPECT_EQ(app.Engine().OwnTable(), 0);
     EXPECT_FALSE(app.Engine().Playing());
 
+    app.ScreenCommand(CGameApp::SCREEN_CHAT_INPUT);  // a line left open closes as the round starts
+    ASSERT_TRUE(app.ChatActive());
     app.ScreenCommand(CGameApp::SCREEN_LAUNCH);
     ASSERT_TRUE(PumpUntil([&] { return app.Engine().Playing() && game->BotEngine(0).Playing(); },
                           10000));
+    EXPECT_TRUE(PumpUntil([&] { return !app.ChatActive(); }, 5000));
     ASSERT_TRUE(PumpUntil([&] { return game->Bot(0).Stats().pieces > 0; }, 5000));
 
     // Esc: the menu holds every table, the bots' included; closing it lets them go on.
@@ -258,6 +261,26 @@ TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
     }
     Click(1, 1);
     EXPECT_FALSE(app.ChatActive());
+
+    // Ctrl+A then Backspace empties the line; Enter sends it and closes it, so that what
+    // is pressed next plays instead of typing.
+    app.ScreenCommand(CGameApp::SCREEN_CHAT_INPUT);
+    SDL_Event ctrlA{};
+    ctrlA.type = SDL_KEYDOWN;
+    ctrlA.key.keysym.sym = SDLK_a;
+    ctrlA.key.keysym.mod = KMOD_LCTRL;
+    app.HandleEvent(ctrlA);
+    Key(SDLK_BACKSPACE);
+    Text("hi");
+    if (CInputLine* line = app.Screen()->ChatLine()) {
+        EXPECT_EQ(line->FullText(), "hi");
+    }
+    Key(SDLK_RETURN);
+    EXPECT_FALSE(app.ChatActive());
+    Text("3");
+    if (CInputLine* line = app.Screen()->ChatLine()) {
+        EXPECT_EQ(line->FullText(), " ");
+    }
 
     app.ModeCommand(MODE_LEAVE_SESSION);
     EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
