@@ -49,7 +49,7 @@ package: deps
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
 
-# Faults on real links between network namespaces (root): cuts of 3, 10 and 45 s, 5 % loss,
+# Faults on real links between network namespaces (root): cuts of 3, 10, 25 and 45 s, 5 % loss,
 # and how long each notice takes; a few minutes.
 faults: build
 	@$(BUILD_DIR)/tests/fault_runs

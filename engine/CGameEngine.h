@@ -125,6 +125,7 @@ public:
     // then the others are shown our table again.
     void OnLinkInterrupted() override;
     void OnLinkRestored() override;
+    void OnUndelivered(const std::vector<std::vector<uint8_t>>& messages) override;
 
     // Used by the trace tool and tests.
     void PlaceBlock(int32_t column, int32_t row, int32_t code);

@@ -3,6 +3,7 @@
 
 #include "CGameEngine.h"
 #include "GameEvents.h"
+#include "SpellCatalogue.h"
 #include "TextCleaning.h"
 
 namespace {
@@ -142,6 +143,36 @@ void CGameEngine::OnConnectionLost() {
     if (connectionOver) return;
     connectionOver = true;
     Raise(GameEventType::CONNECTION_OVER);
+}
+
+// Only what the player would miss: a chat line, a spell (back on the pile: it reached
+// nobody). Tables and requests mean nothing once the seat is gone.
+void CGameEngine::OnUndelivered(const std::vector<std::vector<uint8_t>>& messages) {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    for (const std::vector<uint8_t>& bytes : messages) {
+        const uint8_t* data = bytes.data();
+        const size_t size = bytes.size();
+        switch (ValidMessageType(data, size)) {
+        case MSG_CHAT: {
+            ChatMessage m;
+            if (ParseChat(data, size, m))
+                RaiseText(TextEventKind::LINK_STATUS,
+                          "Not delivered: " + CleanWireText(m.text, CHAT_TEXT_FIELD - 1), 0);
+            break;
+        }
+        case MSG_GAME: {
+            GameMessage m;
+            const SpellInfo* spell = nullptr;
+            if (!ParseGame(data, size, m) || m.kind != GM_CAST || !(spell = FindSpell(m.a))) break;
+            spellPile.push_back(m.a);
+            Raise(GameEventType::SPELL_GAINED, m.a);
+            RaiseText(TextEventKind::LINK_STATUS,
+                      std::string("Not delivered: ") + spell->name + " (back in your spells)", 0);
+            break;
+        }
+        default: break;
+        }
+    }
 }
 
 void CGameEngine::OnLinkInterrupted() {

@@ -41,6 +41,8 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
     done = std::move(callback);
     closing = false;
     hasToken = false;
+    journal = CLinkJournal{};
+    resuming = false;
     watch = watching;
     playerId = 0;
     state = State::Connecting;
@@ -99,14 +101,45 @@ void CTransportClient::Close() {
 }
 
 void CTransportClient::SendToServer(const uint8_t* data, size_t size, SendPriority priority) {
-    if (state != State::Connected || !data || size == 0 || size > limits.maxPacketSize) return;
-    std::vector<uint8_t> bytes(data, data + size);
+    const State now = state;
+    if ((now != State::Connected && now != State::Rejoining) || !data || size == 0 ||
+        size > limits.maxPacketSize)
+        return;
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
     const uint8_t channel = priority == SendPriority::High ? CHANNEL_HIGH : CHANNEL_NORMAL;
     loop.Send([this, bytes = std::move(bytes), channel](ENetHost*) {
-        if (!server || closing || state != State::Connected) return;
-        ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (closing || (state != State::Connected && state != State::Rejoining)) return;
+        // A server that keeps no record would never hear what waits for the rejoin.
+        if (state == State::Rejoining && !journal.PeerKeeps()) return;
+        journal.Sent(channel, bytes);
+        if (state != State::Connected || resuming || !server) return;
+        ENetPacket* p = enet_packet_create(bytes->data(), bytes->size(), ENET_PACKET_FLAG_RELIABLE);
         if (p && enet_peer_send(server, channel, p) < 0) enet_packet_destroy(p);
     });
+}
+
+void CTransportClient::SendSignal(CLinkJournal::Kind kind) {
+    if (!server) return;
+    const std::vector<uint8_t> b = CLinkJournal::Build(kind, journal.ReceivedCounts());
+    ENetPacket* p = enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (p && enet_peer_send(server, CHANNEL_HIGH, p) < 0) enet_packet_destroy(p);
+}
+
+// What the server lacks, then what was held back meanwhile: all in the order sent.
+void CTransportClient::Resend() {
+    for (const CLinkJournal::Entry& e : journal.Unacknowledged()) {
+        ENetPacket* p = enet_packet_create(e.bytes->data(), e.bytes->size(), ENET_PACKET_FLAG_RELIABLE);
+        if (p && enet_peer_send(server, e.channel, p) < 0) enet_packet_destroy(p);
+    }
+}
+
+// The seat is gone for good: the player hears what never got there.
+void CTransportClient::Lost() {
+    End();
+    std::vector<std::vector<uint8_t>> undelivered;
+    for (const CLinkJournal::Entry& e : journal.Unacknowledged()) undelivered.push_back(*e.bytes);
+    if (!undelivered.empty()) handler.OnUndelivered(undelivered);
+    handler.OnConnectionLost();
 }
 
 void CTransportClient::SendHello() {
@@ -132,6 +165,17 @@ void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
                     hasToken = true;
                     break;
                 }
+                CLinkJournal::Counts counts{};
+                const CLinkJournal::Kind signal = CLinkJournal::Parse(data, size, counts);
+                if (signal != CLinkJournal::Kind::None) {
+                    journal.Acknowledged(counts);
+                    if (signal == CLinkJournal::Kind::Resume && resuming) {
+                        resuming = false;
+                        Resend();
+                    }
+                    break;
+                }
+                journal.Received(event.channelID);
                 handler.OnSessionMessage(data, size);
                 break;
             }
@@ -143,10 +187,7 @@ void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
             server = nullptr;
             if (state == State::Rejoining) {
                 // Refused: the seat is gone. Otherwise this try failed; the next one follows.
-                if (event.data == DISCONNECT_REFUSED) {
-                    End();
-                    handler.OnConnectionLost();
-                }
+                if (event.data == DISCONNECT_REFUSED) Lost();
                 break;
             }
             const bool wasConnected = state == State::Connected;
@@ -175,16 +216,19 @@ void CTransportClient::OnWelcome(int32_t id) {
         if (id != playerId) {
             enet_peer_reset(server);
             server = nullptr;
-            End();
-            handler.OnConnectionLost();
+            Lost();
             return;
         }
         state = State::Connected;
+        // Nothing new leaves before what the server lacks: that waits for its resume.
+        resuming = journal.PeerKeeps();
+        if (resuming) SendSignal(CLinkJournal::Kind::Resume);
         handler.OnLinkRestored();
         return;
     }
     playerId = id;
     state = State::Connected;
+    SendSignal(CLinkJournal::Kind::Ack);  // we keep a record: the server may keep one for us
     Complete(ConnectResult::Connected);
 }
 
@@ -200,8 +244,7 @@ void CTransportClient::TryRejoin(ENetHost* h, uint64_t now) {
     if (now >= rejoinUntil) {
         if (server) enet_peer_reset(server);
         server = nullptr;
-        End();
-        handler.OnConnectionLost();
+        Lost();
         return;
     }
     if (now < nextTry) return;
@@ -254,6 +297,8 @@ void CTransportClient::OnTick(ENetHost* h) {
     const uint64_t now = NowMs();
     if (server) CapResendWait(server, limits.resendCapMs);
     if (server && !withCookie && server->state != ENET_PEER_STATE_CONNECTED && now >= nextCookieAsk) AskCookie(h);
+    if (state == State::Connected && server && !closing && journal.AckDue(now))
+        SendSignal(CLinkJournal::Kind::Ack);
     if (state == State::Rejoining && !closing) {
         TryRejoin(h, now);
         return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CEnetHostThread.h"
+#include "CLinkJournal.h"
 #include "SessionInterfaces.h"
 #include "TransportLink.h"
 
@@ -21,7 +22,9 @@ enum class ConnectResult {
 // ISessionHandler on the transport's thread, in order per priority. When the link breaks
 // (a timeout) the client reports OnLinkInterrupted() and connects again every
 // REJOIN_INTERVAL_MS with the rejoin token the server gave it; back in, it reports
-// OnLinkRestored() with the same player id. The loss of the server (the host closing the
+// OnLinkRestored() with the same player id. What was sent either way meanwhile (and what
+// the broken link still had in flight) arrives once, in order, after the rejoin; what is
+// sent while the link is broken waits for it. The loss of the server (the host closing the
 // game, a rejoin refused, or no way back within the grace period) is reported once with
 // OnConnectionLost().
 // SendToServer may be called from any thread (the message leaves from there when the
@@ -75,6 +78,9 @@ private:
     void StartConnect(ENetHost* host, uint32_t cookie);
     void AskCookie(ENetHost* host);
     bool OnCookie(ENetHost* host);
+    void SendSignal(CLinkJournal::Kind kind);
+    void Resend();
+    void Lost();
     static uint64_t NowMs();
 
     ISessionHandler& handler;
@@ -102,4 +108,6 @@ private:
     uint32_t cookieNonce = 0;
     bool withCookie = false;
     uint64_t nextCookieAsk = 0;
+    CLinkJournal journal;
+    bool resuming = false;  // back in, holding what we send until the server says resume
 };

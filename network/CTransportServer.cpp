@@ -86,6 +86,7 @@ int32_t CTransportServer::Host(int32_t requestedPort, const std::string& name) {
     byId.clear();
     handshakes.clear();
     away.clear();
+    journals.clear();
     closing = false;
     playerCount = 0;
 
@@ -157,6 +158,7 @@ void CTransportServer::OnTick(ENetHost* host) {
         byId.clear();
         handshakes.clear();
         away.clear();
+        journals.clear();
         playerCount = 0;
         {
             std::scoped_lock guard(addressMutex);
@@ -171,7 +173,13 @@ void CTransportServer::OnTick(ENetHost* host) {
     for (ENetPeer* peer : silent) Refuse(peer, DISCONNECT_SILENT);
     DropStalledHandshakes(host, now);
     guard.Observe(LoadFor(host, 0).pending, now);
-    for (auto& [peer, state] : peers) CapResendWait(peer, limits.resendCapMs);
+    for (auto& [peer, state] : peers) {
+        CapResendWait(peer, limits.resendCapMs);
+        if (state.id == 0 || state.leaving) continue;
+        auto journal = journals.find(state.id);
+        if (journal != journals.end() && journal->second.AckDue(now))
+            SendSignal(peer, state.id, CLinkJournal::Kind::Ack);
+    }
     WatchLinks(now);
 }
 
@@ -223,7 +231,7 @@ void CTransportServer::WatchLinks(uint64_t now) {
         }
         const int32_t id = it->first;
         it = away.erase(it);
-        ForgetAddress(id);
+        Forget(id);
         handler.OnPlayerLeft(id);  // the grace is over: gone for good
     }
 }
@@ -258,7 +266,19 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
     const uint8_t* data = event.packet->data;
     const size_t size = event.packet->dataLength;
     if (state.id != 0) {
-        handler.OnReceive(state.id, data, size);
+        CLinkJournal& journal = journals[state.id];
+        CLinkJournal::Counts counts{};
+        const CLinkJournal::Kind signal = CLinkJournal::Parse(data, size, counts);
+        if (signal == CLinkJournal::Kind::None) {
+            journal.Received(event.channelID);
+            handler.OnReceive(state.id, data, size);
+            return;
+        }
+        journal.Acknowledged(counts);
+        if (signal == CLinkJournal::Kind::Resume && state.resuming) {
+            state.resuming = false;
+            Resend(peer, state.id);
+        }
         return;
     }
     std::string name;
@@ -290,7 +310,9 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
     if (state.id == SOLO_PLAYER_ID || state.id == 0) state.id = nextPlayerId++;
     byId[state.id] = peer;
     ++playerCount;
+    journals[state.id] = CLinkJournal{};
     Welcome(peer, state);
+    SendSignal(peer, state.id, CLinkJournal::Kind::Ack);  // we keep a record for it
     RememberAddress(state.id, peer);
     if (watching)
         handler.OnWatcherArrived(state.id, name);
@@ -337,6 +359,9 @@ TransportDisconnectReason CTransportServer::Rejoin(ENetPeer* peer, Peer& state, 
     byId[id] = peer;
     ++playerCount;
     Welcome(peer, state);
+    // What it missed follows its resume; until then what it is sent waits.
+    state.resuming = journals[id].PeerKeeps();
+    if (state.resuming) SendSignal(peer, id, CLinkJournal::Kind::Resume);
     RememberAddress(id, peer);  // perhaps a new one
     handler.OnPlayerRejoined(id);
     return DISCONNECT_NONE;
@@ -356,7 +381,7 @@ void CTransportServer::OnDisconnect(ENetPeer* peer, uint32_t data) {
         away[state.id] = Away{state.token, NowMs() + limits.rejoinGraceMs, peer->address.host};
         return;
     }
-    ForgetAddress(state.id);
+    Forget(state.id);
     handler.OnPlayerLeft(state.id);
 }
 
@@ -364,6 +389,11 @@ void CTransportServer::RememberAddress(int32_t playerId, const ENetPeer* peer) {
     const std::string address = AddressOf(peer);
     std::scoped_lock guard(addressMutex);
     addresses[playerId] = address;
+}
+
+void CTransportServer::Forget(int32_t playerId) {
+    journals.erase(playerId);
+    ForgetAddress(playerId);
 }
 
 void CTransportServer::ForgetAddress(int32_t playerId) {
@@ -460,7 +490,7 @@ bool CTransportServer::AnswerSearch(ENetHost* host) {
 void CTransportServer::Queue(int32_t playerId, const uint8_t* data, size_t size,
                              SendPriority priority) {
     if (!data || size == 0 || size > limits.maxPacketSize) return;
-    std::vector<uint8_t> bytes(data, data + size);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
     const uint8_t channel = ChannelFor(priority);
     loop.Send([this, playerId, bytes = std::move(bytes), channel](ENetHost* host) {
         Send(host, playerId, bytes, channel);
@@ -476,18 +506,40 @@ void CTransportServer::SendToAll(const uint8_t* data, size_t size, SendPriority 
     Queue(0, data, size, priority);
 }
 
-// playerId 0 = every player who has said hello.
-void CTransportServer::Send(ENetHost*, int32_t playerId, const std::vector<uint8_t>& bytes,
+// playerId 0 = every player who has said hello. A kept seat's record takes it as well, to
+// be sent on its return.
+void CTransportServer::Send(ENetHost*, int32_t playerId, const CLinkJournal::Bytes& bytes,
                             uint8_t channel) {
     if (closing) return;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(), ENET_PACKET_FLAG_RELIABLE);
     if (!packet) return;
+    auto sendTo = [&](int32_t id, CLinkJournal& journal) {
+        journal.Sent(channel, bytes);
+        auto it = byId.find(id);
+        if (it == byId.end()) return;
+        auto peer = peers.find(it->second);
+        if (peer != peers.end() && !peer->second.resuming) enet_peer_send(it->second, channel, packet);
+    };
     if (playerId != 0) {
-        auto it = byId.find(playerId);
-        if (it != byId.end()) enet_peer_send(it->second, channel, packet);
+        auto journal = journals.find(playerId);
+        if (journal != journals.end()) sendTo(playerId, journal->second);
     } else {
-        for (auto& [id, peer] : byId) enet_peer_send(peer, channel, packet);
+        for (auto& [id, journal] : journals) sendTo(id, journal);
     }
     // Peers that took the packet hold a reference; otherwise nobody will free it.
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+void CTransportServer::SendSignal(ENetPeer* peer, int32_t playerId, CLinkJournal::Kind kind) {
+    const std::vector<uint8_t> b = CLinkJournal::Build(kind, journals[playerId].ReceivedCounts());
+    ENetPacket* packet = enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, CHANNEL_HIGH, packet) < 0) enet_packet_destroy(packet);
+}
+
+// What the player lacks, then what waited for its resume: all in the order sent.
+void CTransportServer::Resend(ENetPeer* peer, int32_t playerId) {
+    for (const CLinkJournal::Entry& e : journals[playerId].Unacknowledged()) {
+        ENetPacket* packet = enet_packet_create(e.bytes->data(), e.bytes->size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet && enet_peer_send(peer, e.channel, packet) < 0) enet_packet_destroy(packet);
+    }
 }

@@ -12,6 +12,7 @@
 #include "CEnetHostThread.h"
 #include "CHandshakeGuard.h"
 #include "CHostDiscovery.h"
+#include "CLinkJournal.h"
 #include "CSourceBudgets.h"
 #include "SessionInterfaces.h"
 #include "TransportLink.h"
@@ -20,7 +21,8 @@
 // name), departures, received bytes and how each link is doing to the IServerHandler, all
 // on the transport's one thread. A link that breaks without a leave is offered to the
 // handler for a rejoin: the client may come back with its token within the grace period
-// and keeps its id. Sends from any thread keep their order; they leave at once
+// and keeps its id; what was sent either way meanwhile arrives once, in order, after the
+// rejoin (what the server relays to a kept seat waits for it). Sends from any thread keep their order; they leave at once
 // from the sender when the transport is free, and through its thread otherwise. Channel 0
 // carries high-priority messages, channel 1 the others; both reliable and ordered.
 //
@@ -70,6 +72,7 @@ private:
         uint64_t connectedAt = 0;
         bool leaving = false;  // told to go; what it sends is ignored
         bool silent = false;   // not heard from for notAnsweringMs
+        bool resuming = false; // back in: what it is sent waits for its resume
         RejoinToken token{};
     };
     // A player whose link broke, waiting for its rejoin.
@@ -101,7 +104,10 @@ private:
     bool GuardConnect(ENetHost* host);
     CHandshakeGuard::Load LoadFor(ENetHost* host, uint32_t address) const;
     void BeginClose(ENetHost* host);
-    void Send(ENetHost* host, int32_t playerId, const std::vector<uint8_t>& bytes, uint8_t channel);
+    void Send(ENetHost* host, int32_t playerId, const CLinkJournal::Bytes& bytes, uint8_t channel);
+    void SendSignal(ENetPeer* peer, int32_t playerId, CLinkJournal::Kind kind);
+    void Resend(ENetPeer* peer, int32_t playerId);
+    void Forget(int32_t playerId);  // gone for good: its address and its record
     void Queue(int32_t playerId, const uint8_t* data, size_t size, SendPriority priority);
     static uint64_t NowMs();
 
@@ -124,6 +130,8 @@ private:
     CSourceBudgets joins;  // hellos per address
     std::atomic<uint64_t> connectsDropped{0};
     std::unordered_map<int32_t, Away> away;
+    // Every seated or kept player's record of its link.
+    std::unordered_map<int32_t, CLinkJournal> journals;
     int32_t nextPlayerId = FIRST_PLAYER_ID;
     // Where each player connects from; any thread may read it.
     mutable std::mutex addressMutex;

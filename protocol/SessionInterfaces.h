@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "WireMessages.h"
 
@@ -76,4 +77,7 @@ public:
     // The link broke and the transport is getting back in; then either restored, or lost.
     virtual void OnLinkInterrupted() {}
     virtual void OnLinkRestored() {}
+    // Before OnConnectionLost after a broken link: the messages sent that the server never
+    // acknowledged, in the order sent (the last moments before the break may be among them).
+    virtual void OnUndelivered(const std::vector<std::vector<uint8_t>>& messages) { (void)messages; }
 };

@@ -221,6 +221,27 @@ TEST_F(SessionTest, StopLostConnectionAndNoTableLeaveTheGame) {
     EXPECT_EQ(sink.OfType(GameEventType::CONNECTION_OVER).size(), 3u);
 }
 
+// A seat lost for good after a broken link: what never got there is said, and a spell
+// that reached nobody is back on the pile.
+TEST_F(SessionTest, WhatNeverArrivedIsToldAndItsSpellGivenBack) {
+    Connect();
+    Deliver(GM_TABLE_TAKEN, 55, 0, 2);
+    Deliver(GM_START);
+    sink.texts.clear();
+    const ChatBytes line = BuildChat({0, "are you there?"});
+    const GameBytes cast = BuildGame({0, GM_CAST, 12, TARGET_AUTO, 1, 0, 0});
+    const GameBytes request = BuildGame({0, GM_REQUEST_PIECE, 0, 0, 0, 0, 0});
+    const GameBytes unknownSpell = BuildGame({0, GM_CAST, 999, TARGET_AUTO, 1, 0, 0});
+    engine.OnUndelivered({{line.begin(), line.end()}, {cast.begin(), cast.end()},
+                          {request.begin(), request.end()}, {unknownSpell.begin(), unknownSpell.end()},
+                          {1, 2, 3}});
+    engine.OnConnectionLost();
+    ASSERT_EQ(sink.texts.size(), 2u);
+    EXPECT_EQ(sink.texts[0].text, "Not delivered: are you there?");
+    EXPECT_EQ(sink.texts[1].text, "Not delivered: Lunar gravity (back in your spells)");
+    EXPECT_EQ(engine.SpellPile(), std::vector<int32_t>{12});
+}
+
 TEST_F(SessionTest, StartWithoutATableIsIgnored) {
     Connect();
     Deliver(GM_START);

@@ -1,6 +1,6 @@
 // Faults on a real link between network namespaces, with the transport's own timeouts:
-// cuts of a few seconds and of longer than the grace, a lossy link, and the time each
-// notice takes. Long runs: `make faults`, as root; never part of make test.
+// cuts of a few seconds, of longer than the link's timeout and of about the grace, a lossy
+// link, and the time each notice takes. Long runs: `make faults`, as root; never part of make test.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CHomeNetwork.h"
+#include "DeliveryChecks.h"
 #include "GameEvents.h"
 #include "NetplayFixture.h"
 #include "SpellCatalogue.h"
@@ -22,8 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-constexpr int32_t LSD = Code(SpellKind::LSD);  // offensive: the server picks Ann or Bob
-constexpr int32_t LUNAR_GRAVITY = Code(SpellKind::LUNAR_GRAVITY);  // defensive: on the caster
+using namespace delivery;
 
 // An nftables table in one namespace that filters everything it sends and receives with
 // `verdict` ("drop" cuts the link; "numgen random mod 100 < 5 drop" loses 5 %).
@@ -132,65 +132,18 @@ protected:
             [&](const SinkState& s) { return s.CountText(TextEventKind::LINK_STATUS, text) > 0; },
             wait);
     }
-    // Each of `lines` sent by `from` arrives at `to` exactly once, in the order sent.
-    static void ExpectChatOnceInOrder(CNetPlayer& to, const std::string& from,
-                                      const std::vector<std::string>& lines,
-                                      std::chrono::milliseconds wait = 60s) {
-        const std::string last = from + "> " + lines.back();
-        ASSERT_TRUE(to.sink.WaitFor(
-            [&](const SinkState& s) { return s.CountText(TextEventKind::CHAT, last) > 0; }, wait))
-            << to.name << " never heard " << last;
-        std::vector<std::string> heard;
-        for (const TextEventRecord& t : to.sink.Copy().texts)
-            if (t.kind == static_cast<int32_t>(TextEventKind::CHAT) &&
-                t.text.rfind(from + "> ", 0) == 0)
-                heard.push_back(t.text);
-        std::vector<std::string> sent;
-        for (const std::string& l : lines) sent.push_back(from + "> " + l);
-        EXPECT_EQ(heard, sent) << to.name;
-    }
-    // `p` gains six spells (three of each kind) and casts them all at the server's choice;
-    // what it cast, in order.
-    static std::vector<int32_t> GainAndCast(CNetPlayer& p) {
-        const size_t before = p.sink.Copy().Count(GameEventType::SPELL_GAINED);
-        for (int x = 0; x < 3; ++x) p.engine.PlaceBlock(x, TABLE_ROWS - 1, LSD);
-        for (int x = 4; x < 7; ++x) p.engine.PlaceBlock(x, TABLE_ROWS - 1, LUNAR_GRAVITY);
-        p.engine.KeyAction(PlayerAction::FAST_DROP, 0);
-        std::vector<int32_t> cast;
-        if (!p.sink.WaitFor([&](const SinkState& s) {
-                return s.Count(GameEventType::SPELL_GAINED) >= before + 6;
-            })) {
-            ADD_FAILURE() << p.name << " gained no spells";
-            return cast;
-        }
-        p.engine.KeyAction(PlayerAction::FAST_DROP, 1);
-        std::vector<int32_t> pile;
-        while (!(pile = p.engine.SpellPile()).empty()) {
-            cast.push_back(pile.back());
-            p.engine.KeyAction(PlayerAction::CAST, TARGET_AUTO, p.engine.IsTopSpellDefensive());
-        }
-        return cast;
-    }
     // Both cast; each sees the other's casts exactly once, in the order cast.
     void CastBothWays() {
         casts[&ann].push_back(GainAndCast(ann));
         casts[&bob].push_back(GainAndCast(bob));
     }
-    static void ExpectCastsOnceInOrder(const CNetPlayer& to, const CNetPlayer& from,
-                                       const std::vector<std::vector<int32_t>>& batches) {
-        std::vector<int32_t> sent;
-        for (const auto& b : batches) sent.insert(sent.end(), b.begin(), b.end());
-        const int32_t caster = from.Id();
-        auto seen = [&](const SinkState& s) {
-            std::vector<int32_t> kinds;
-            for (const GameEventRecord& e : s.events)
-                if (e.type == static_cast<int32_t>(GameEventType::SPELL_CAST) && e.a3 == caster)
-                    kinds.push_back(e.a1);
-            return kinds;
-        };
-        to.sink.WaitFor([&](const SinkState& s) { return seen(s).size() >= sent.size(); }, 60s);
-        std::this_thread::sleep_for(500ms);  // a duplicate would come right behind
-        EXPECT_EQ(seen(to.sink.Copy()), sent) << to.name << " saw " << from.name << "'s casts";
+    // Nobody plays through a cut: a table left to itself fills up in about twenty seconds,
+    // and the round would end for a reason that is not the link's.
+    void HoldTables(bool hold) {
+        for (CNetPlayer* p : {&ann, &bob}) {
+            if (hold) p->engine.Pause();
+            else p->engine.Resume();
+        }
     }
     // Chat both ways, `count` lines each, `gap` apart.
     void ChatBothWays(const std::string& tag, int count, std::chrono::milliseconds gap) {
@@ -215,8 +168,10 @@ protected:
         {
             CFilter cut(net.home, "drop");
             CastBothWays();
+            HoldTables(true);
             ChatBothWays("during", static_cast<int>(length.count()), 1s);
         }
+        HoldTables(false);
         ChatBothWays("after", 3, 100ms);
         ExpectEverythingHeard();
         EXPECT_TRUE(game->server.RoundRunning());
@@ -242,28 +197,43 @@ TEST_F(FaultRun, APartitionOfTenSecondsKeepsTheRoundWhole) {
     Partition(10s);
 }
 
+// Past the transport's timeout: the link breaks and Bob rejoins; what either side sent
+// meanwhile, and what the broken link still had in flight, arrives after the rejoin.
+TEST_F(FaultRun, ATwentyFiveSecondCutEndsInARejoinThatLosesNothing) {
+    Partition(25s);
+    EXPECT_TRUE(Saw(ann, "Bob is back"));
+}
+
+// About the grace: back in, nothing is lost; out, Bob is told what never got there.
 TEST_F(FaultRun, AFortyFiveSecondPartitionEndsInARejoinOrGoingOut) {
     const int32_t bobId = bob.Id();
     const int bobTable = bob.Table();
     const auto start = Clock::now();
     {
         CFilter cut(net.home, "drop");
+        CastBothWays();
+        HoldTables(true);
+        ChatBothWays("during", 3, 1s);
         ASSERT_TRUE(Saw(ann, "Bob is not answering", 30s));
         std::printf("[figure] \"Bob is not answering\" at Ann after %.1f s\n", SecondsSince(start));
         ASSERT_TRUE(Saw(ann, "Bob lost the connection", 40s));
         std::printf("[figure] \"Bob lost the connection\" at Ann after %.1f s\n",
                     SecondsSince(start));
+        ChatBothWays("away", 3, 1s);
         std::this_thread::sleep_until(start + 45s);
     }
+    HoldTables(false);
     const bool back = Saw(ann, "Bob is back", 40s);
     std::printf("[figure] after 45 s cut: %s %.1f s after the cut began\n",
                 back ? "Bob is back" : "Bob is out", SecondsSince(start));
     if (back) {
         EXPECT_EQ(bob.Id(), bobId);
         EXPECT_EQ(game->server.SeatAt(bobTable), bobId);
+        ExpectEverythingHeard();
     } else {
         EXPECT_TRUE(ann.sink.WaitFor(
             [](const SinkState& s) { return s.Count(GameEventType::GAME_OVER) > 0; }, 60s));
+        EXPECT_TRUE(Saw(bob, "Not delivered: away 2", 60s));
     }
 }
 

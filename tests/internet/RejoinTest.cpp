@@ -1,5 +1,6 @@
 // A player's link cut in the middle of a round, between network namespaces: the session
-// rides through a short cut, and a player whose link broke takes its seat back.
+// rides through a short cut, and a player whose link broke takes its seat back with
+// nothing lost either way.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "CHomeNetwork.h"
+#include "DeliveryChecks.h"
 #include "GameEvents.h"
 #include "NetplayFixture.h"
 
@@ -59,11 +61,23 @@ TEST(Rejoin, APlayerWhoseLinkBrokeTakesItsSeatBackAndPlaysOn) {
     for (CNetPlayer* p : {&ann, &bob})
         ASSERT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(GameEventType::NEW_PIECE) > 0; }));
 
+    std::vector<std::string> lines;
+    std::vector<int32_t> bobCast, annCast;
+    auto chat = [&](const std::string& line) {
+        lines.push_back(line);
+        ann.engine.SendChat(PlayerAction::CHAT, line);
+        bob.engine.SendChat(PlayerAction::CHAT, line);
+    };
     {
         CCut cut(net.home);
+        // In flight when the link breaks...
+        bobCast = delivery::GainAndCast(bob);
+        annCast = delivery::GainAndCast(ann);
+        chat("in flight");
         EXPECT_TRUE(SawText(ann, "Bob is not answering"));
         EXPECT_TRUE(SawText(ann, "Bob lost the connection"));
         EXPECT_TRUE(SawText(bob, "The connection is lost: joining again..."));
+        chat("while away");  // ...and sent while it is broken
         std::this_thread::sleep_for(1s);
     }
     // Back in: the same player at the same table, the round still on, Bob's table shown.
@@ -75,8 +89,12 @@ TEST(Rejoin, APlayerWhoseLinkBrokeTakesItsSeatBackAndPlaysOn) {
     EXPECT_TRUE(bob.engine.Playing());
     const size_t shown = ann.sink.Copy().Shown(bobTable);
     EXPECT_TRUE(ann.sink.WaitFor([&](const SinkState& s) { return s.Shown(bobTable) > shown; }));
-    ann.engine.SendChat(PlayerAction::CHAT, "welcome back");
-    EXPECT_TRUE(bob.sink.WaitFor([](const SinkState& s) { return s.CountText(TextEventKind::CHAT, "Ann> welcome back") == 1; }));
+    chat("welcome back");
+    delivery::ExpectCastsOnceInOrder(ann, bob, {bobCast});
+    delivery::ExpectCastsOnceInOrder(bob, ann, {annCast});
+    delivery::ExpectChatOnceInOrder(bob, "Ann", lines);
+    delivery::ExpectChatOnceInOrder(ann, "Bob", lines);
+    delivery::ExpectChatOnceInOrder(bob, "Bob", lines);  // its own lines come back from the server
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ public:
     void OnConnectionLost() override;
     void OnLinkInterrupted() override { inner.OnLinkInterrupted(); }
     void OnLinkRestored() override { inner.OnLinkRestored(); }
+    void OnUndelivered(const std::vector<std::vector<uint8_t>>& messages) override {
+        inner.OnUndelivered(messages);
+    }
 
 private:
     ISessionHandler& inner;
