@@ -15,9 +15,9 @@ public:
     httplib::Server& server;
     int port = -1;
 
-    // Call after adding the handlers.
-    bool Start() {
-        port = server.bind_to_any_port("127.0.0.1");
+    // Call after adding the handlers. "::" listens on IPv6 and IPv4 loopback alike.
+    bool Start(const char* host = "127.0.0.1") {
+        port = server.bind_to_any_port(host);
         if (port <= 0) return false;
         thread = std::thread([this] { server.listen_after_bind(); });
         return true;

@@ -34,8 +34,8 @@ struct ListFixture : ::testing::Test {
     explicit ListFixture(CGuardedHttpServer::Limits limits) : http(limits) {}
     void SetUp() override { ASSERT_TRUE(running.Start()); }
 
-    int Get(const std::string& target, std::string* body = nullptr) {
-        httplib::Client client("127.0.0.1", running.port);
+    int Get(const std::string& target, std::string* body = nullptr, const char* from = "127.0.0.1") {
+        httplib::Client client(from, running.port);
         auto res = client.Get(target.c_str());
         if (!res)
             return -1;
@@ -72,6 +72,55 @@ TEST_F(ListFixture, ReportedGameIsListedWithALinkToTheReportingHost) {
     EXPECT_NE(page.find("mivara://127.0.0.1/\">Renamed</a></td><td>2 / 3</td>"), std::string::npos);
     // Most players first.
     EXPECT_LT(page.find("Renamed"), page.find("Other"));
+}
+
+TEST_F(ListFixture, AHostWithdrawsItsGameAndNobodyElseCan) {
+    EXPECT_EQ(Get("/mivara/submitip.php?n=Going&mp=2&pp=24681&version=1.0"), 200);
+    EXPECT_EQ(Get("/mivara/submitip.php?n=Staying&mp=2&pp=24682&version=1.0"), 200);
+    EXPECT_EQ(Get("/mivara/withdrawip.php?pp=24683"), 404);
+    EXPECT_EQ(Get("/mivara/withdrawip.php?pp=x"), 400);
+    EXPECT_EQ(Get("/mivara/withdrawip.php"), 400);
+    EXPECT_EQ(Get("/mivara/withdrawip.php?pp=24681"), 200);
+    const std::string page = Page();
+    EXPECT_EQ(page.find(">Going<"), std::string::npos) << page;
+    EXPECT_NE(page.find(">Staying<"), std::string::npos) << page;
+    // Another address reported the same port: its game is not ours to withdraw.
+    list.Report({"198.51.100.7", 24682, "Theirs", 2}, now);
+    EXPECT_FALSE(list.Withdraw("127.0.0.1", 24683));
+    EXPECT_TRUE(list.Withdraw("127.0.0.1", 24682));
+    ASSERT_EQ(list.Games(now).size(), 1u);
+    EXPECT_EQ(list.Games(now)[0].name, "Theirs");
+}
+
+// The list on both IPv4 and IPv6: a host that reports over IPv6 can name its IPv4 address,
+// the one the game joins.
+struct DualStackListFixture : ListFixture {
+    void SetUp() override {
+        if (!running.Start("::")) GTEST_SKIP() << "no IPv6 loopback here";
+    }
+};
+
+TEST_F(DualStackListFixture, AGameReportedOverIpv6IsListedAtTheIpv4AddressItNames) {
+    const std::string report = "/mivara/submitip.php?mp=2&version=1.0";
+    if (Get(report + "&n=probe&pp=1", nullptr, "::1") != 200) GTEST_SKIP() << "no IPv6 loopback here";
+    EXPECT_EQ(Get(report + "&n=Named&pp=24700&ip4=192.0.2.30", nullptr, "::1"), 200);
+    EXPECT_EQ(Get(report + "&n=Bad&pp=24701&ip4=2001:db8::30", nullptr, "::1"), 400);
+    EXPECT_EQ(Get(report + "&n=Bad&pp=24701&ip4=300.1.1.1", nullptr, "::1"), 400);
+    // Over IPv4 the list sees the address itself and takes no other.
+    EXPECT_EQ(Get(report + "&n=Plain&pp=24702&ip4=192.0.2.31"), 200);
+    std::map<std::string, std::string> links;
+    std::string body;
+    ASSERT_EQ(Get(CListServer::JSON_PATH, &body), 200);
+    const nlohmann::json listed = nlohmann::json::parse(body);
+    for (const auto& g : listed.at("games"))
+        links[g.at("name").get<std::string>()] = g.at("link").get<std::string>();
+    EXPECT_EQ(links["Named"], "mivara://192.0.2.30:24700/");
+    EXPECT_EQ(links["Plain"], "mivara://127.0.0.1:24702/");
+    EXPECT_EQ(links["probe"], "mivara://[::1]:1/");
+    EXPECT_EQ(links.count("Bad"), 0u);
+    // Withdrawn by the address that reported it, not the one it named.
+    EXPECT_EQ(Get("/mivara/withdrawip.php?pp=24700"), 404);
+    EXPECT_EQ(Get("/mivara/withdrawip.php?pp=24700", nullptr, "::1"), 200);
 }
 
 TEST_F(ListFixture, TheListIsServedAsJsonToo) {

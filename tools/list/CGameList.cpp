@@ -5,16 +5,16 @@
 
 void CGameList::DropExpired(int64_t nowMs) {
     games.erase(std::remove_if(games.begin(), games.end(),
-                               [&](const ListedGame& g) { return nowMs - g.seenMs >= expiryMs; }),
+                               [&](const Entry& e) { return nowMs - e.game.seenMs >= expiryMs; }),
                 games.end());
 }
 
 void CGameList::DropOldestOf(const std::string& address) {
     auto oldest = games.end();
     for (auto it = games.begin(); it != games.end(); ++it) {
-        if (it->address != address)
+        if (it->from != address)
             continue;
-        if (oldest == games.end() || it->seenMs < oldest->seenMs)
+        if (oldest == games.end() || it->game.seenMs < oldest->game.seenMs)
             oldest = it;
     }
     if (oldest != games.end())
@@ -28,9 +28,9 @@ void CGameList::DropOldestOfLargest() {
         int64_t oldestMs = 0;
     };
     std::map<std::string, Share> shares;
-    for (const ListedGame& g : games) {
-        Share& s = shares[g.address];
-        s.oldestMs = s.count == 0 ? g.seenMs : std::min(s.oldestMs, g.seenMs);
+    for (const Entry& e : games) {
+        Share& s = shares[e.from];
+        s.oldestMs = s.count == 0 ? e.game.seenMs : std::min(s.oldestMs, e.game.seenMs);
         ++s.count;
     }
     const std::string* victim = nullptr;
@@ -46,31 +46,42 @@ void CGameList::DropOldestOfLargest() {
         DropOldestOf(*victim);
 }
 
-void CGameList::Report(const ListedGame& game, int64_t nowMs) {
+void CGameList::Report(const ListedGame& game, int64_t nowMs, const std::string& from) {
     std::scoped_lock lock(mutex);
     DropExpired(nowMs);
-    ListedGame entry = game;
-    entry.seenMs = nowMs;
+    Entry entry{game, from.empty() ? game.address : from};
+    entry.game.seenMs = nowMs;
     size_t sameAddress = 0;
-    for (ListedGame& g : games) {
-        if (g.address == game.address && g.port == game.port) {
-            g = entry;  // the same host again: a heartbeat, a round start or a new name
+    for (Entry& e : games) {
+        if (e.from == entry.from && e.game.port == game.port) {
+            e = entry;  // the same host again: a heartbeat, a round start or a new name
             return;
         }
-        sameAddress += g.address == game.address;
+        sameAddress += e.from == entry.from;
     }
     if (sameAddress >= MAX_GAMES_PER_ADDRESS) {
-        DropOldestOf(game.address);
+        DropOldestOf(entry.from);
     } else if (games.size() >= MAX_GAMES) {
         DropOldestOfLargest();
     }
     games.push_back(entry);
 }
 
+bool CGameList::Withdraw(const std::string& from, int32_t port) {
+    std::scoped_lock lock(mutex);
+    const auto gone = std::remove_if(games.begin(), games.end(), [&](const Entry& e) {
+        return e.from == from && e.game.port == port;
+    });
+    const bool found = gone != games.end();
+    games.erase(gone, games.end());
+    return found;
+}
+
 std::vector<ListedGame> CGameList::Games(int64_t nowMs) {
     std::scoped_lock lock(mutex);
     DropExpired(nowMs);
-    std::vector<ListedGame> out = games;
+    std::vector<ListedGame> out;
+    for (const Entry& e : games) out.push_back(e.game);
     std::stable_sort(out.begin(), out.end(), [](const ListedGame& a, const ListedGame& b) {
         if (a.players != b.players)
             return a.players > b.players;

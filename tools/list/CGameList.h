@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// One hosted game as the list knows it: where its host reported from, the port it reported
-// (0 = the game's default port), its session name, table count and players.
+// One hosted game as the list knows it: where it is joined (its host's address, or the IPv4
+// address that a host reporting over IPv6 named), the port it reported (0 = the game's default
+// port), its session name, table count and players.
 struct ListedGame {
     std::string address;
     int32_t port = 0;
@@ -32,7 +33,12 @@ public:
 
     explicit CGameList(int64_t expiryMs) : expiryMs(expiryMs) {}
 
-    void Report(const ListedGame& game, int64_t nowMs);
+    // `from` is where the report came from ("" = the game's address): only that address
+    // reports the game again or withdraws it.
+    void Report(const ListedGame& game, int64_t nowMs, const std::string& from = "");
+    // The host at `from` stops its game on `port`: it leaves the list at once. False when
+    // that host has no such game listed.
+    bool Withdraw(const std::string& from, int32_t port);
     // The games still listed at `nowMs`: most players first, then the latest report first.
     std::vector<ListedGame> Games(int64_t nowMs);
 
@@ -43,5 +49,9 @@ private:
 
     const int64_t expiryMs;
     std::mutex mutex;
-    std::vector<ListedGame> games;
+    struct Entry {
+        ListedGame game;
+        std::string from;
+    };
+    std::vector<Entry> games;
 };

@@ -1,5 +1,7 @@
 #include "CListServer.h"
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -49,6 +51,8 @@ CListServer::CListServer(httplib::Server& http, CGameList& games, Clock now)
     : list(games), clock(std::move(now)) {
     http.Get("/mivara/submitip.php",
              [this](const httplib::Request& req, httplib::Response& res) { Submit(req, res); });
+    http.Get("/mivara/withdrawip.php",
+             [this](const httplib::Request& req, httplib::Response& res) { Withdraw(req, res); });
     http.Get("/index2.php", [this](const httplib::Request& req, httplib::Response& res) {
         if (req.get_param_value("url") != "mivara/showgames")
             return Refuse(res, 404, "no such page");
@@ -96,10 +100,29 @@ void CListServer::Submit(const httplib::Request& req, httplib::Response& res) {
         }
     }
 
-    game.address = CGuardedHttpServer::PlainAddress(req.remote_addr);
-    if (game.address.empty()) return Refuse(res, 400, "unknown address");
+    const std::string from = CGuardedHttpServer::PlainAddress(req.remote_addr);
+    if (from.empty()) return Refuse(res, 400, "unknown address");
+    game.address = from;
+    if (req.has_param("ip4")) {
+        std::string ip4;
+        in_addr parsed{};
+        if (!Single(req, "ip4", ip4) || inet_pton(AF_INET, ip4.c_str(), &parsed) != 1)
+            return Refuse(res, 400, "bad ip4 address");
+        // Only where the list cannot see it: nobody lists a game at somebody else's address.
+        if (from.find(':') != std::string::npos) game.address = ip4;
+    }
     game.name = n;
-    list.Report(game, clock());
+    list.Report(game, clock(), from);
+    res.set_content("OK\n", "text/plain");
+}
+
+void CListServer::Withdraw(const httplib::Request& req, httplib::Response& res) {
+    std::string pp;
+    ListedGame game;
+    if (!Single(req, "pp", pp) || !ParseBounded(pp, 0, 65535, game.port))
+        return Refuse(res, 400, "pp is needed once");
+    if (!list.Withdraw(CGuardedHttpServer::PlainAddress(req.remote_addr), game.port))
+        return Refuse(res, 404, "no such game of this address");
     res.set_content("OK\n", "text/plain");
 }
 

@@ -11,7 +11,10 @@
 // The online games list on HTTP, for mivara-list:
 //   GET /mivara/submitip.php?n=NAME&mp=TABLES&pp=PORT&version=V[&pl=PLAYERS]   a host reports
 //       its game (pl, the players connected, is sent by newer hosts); the address is the one
-//       the connection comes from, never one the report claims
+//       the connection comes from. A host reporting over IPv6 may name its IPv4 address
+//       (&ip4=a.b.c.d), the only kind the game can join; an IPv4 host never names another.
+//   GET /mivara/withdrawip.php?pp=PORT   the host stops that game: it leaves the list at once
+//       (only the address that reported it can withdraw it)
 //   GET /index2.php?url=mivara/showgames[&c=1], /mivara/showgames, /   the page of games, each
 //       a link mivara://ADDRESS[:PORT]/ that starts the game and joins that host
 //   GET /mivara/games.json   the same list for programs (the game's join dialog):
@@ -40,6 +43,7 @@ public:
 
 private:
     void Submit(const httplib::Request& req, httplib::Response& res);
+    void Withdraw(const httplib::Request& req, httplib::Response& res);
     void ShowGames(httplib::Response& res);
 
     CGameList& list;
