@@ -172,8 +172,9 @@ int32_t CGameServer::HostGame(const std::string& name, bool solo, int32_t portWa
         settings = store;
         seats.fill(0);
         outFlags.fill(0);
-        roundRunning = false;
+        round = RoundPhase::Waiting;
         roundWinner = 0;
+        roundWinnerName.clear();
         if (solo) return 0;
         sessionName = name;
         port = portWanted;
@@ -232,19 +233,49 @@ void CGameServer::StartRound() {
     BroadcastGame(GM_START, 0);
     outFlags.fill(0);
     ++roundsStarted;
-    roundRunning = true;
+    round = RoundPhase::Running;
     roundWinner = 0;
+    roundWinnerName.clear();
 }
 
 void CGameServer::EndRound() {
     std::scoped_lock guard(lock);
-    if (!roundRunning) return;
-    roundRunning = false;
-    roundWinner = 0;
+    if (round != RoundPhase::Running) return;
     for (int t = 0; t < TABLE_COUNT; ++t)
         if (seats[t] != 0) outFlags[t] = 1;
+    FinishRoundLocked(0);
     BroadcastGame(GM_OUT, 0, Code(GameOverCase::ALL_OVER));
     if (observer) observer->OnRoundOver(0);
+}
+
+// Caller holds the lock.
+void CGameServer::FinishRoundLocked(int32_t winner) {
+    round = RoundPhase::Over;
+    roundWinner = winner;
+    const PlayerEntry* p = winner ? FindEntry(winner) : nullptr;
+    roundWinnerName = p ? p->name : "";
+}
+
+bool CGameServer::Step(RoundPhase from, RoundPhase to) {
+    std::scoped_lock guard(lock);
+    if (round != from) return false;
+    round = to;
+    return true;
+}
+
+RoundPhase CGameServer::Round() const {
+    std::scoped_lock guard(lock);
+    return round;
+}
+
+bool CGameServer::BeginCountdown() { return Step(RoundPhase::Waiting, RoundPhase::Countdown); }
+bool CGameServer::CancelCountdown() { return Step(RoundPhase::Countdown, RoundPhase::Waiting); }
+bool CGameServer::BeginPause() { return Step(RoundPhase::Over, RoundPhase::Pause); }
+bool CGameServer::EndPause() { return Step(RoundPhase::Pause, RoundPhase::Waiting); }
+
+std::string CGameServer::RoundWinnerName() const {
+    std::scoped_lock guard(lock);
+    return roundWinnerName;
 }
 
 uint32_t CGameServer::RoundsStarted() const {
@@ -259,7 +290,7 @@ int32_t CGameServer::RoundWinner() const {
 
 void CGameServer::CastAtEveryone(int32_t kind) {
     std::scoped_lock guard(lock);
-    if (!roundRunning) return;
+    if (round != RoundPhase::Running) return;
     const int32_t from = announcer.empty() ? 0 : ANNOUNCER_ID;
     // From a table drawn by lot: when the rows fill two tables at once, the one told
     // first goes out first, and that must not always be the same seat.
@@ -429,7 +460,7 @@ void CGameServer::OnPlayerLeft(int32_t playerId) {
     // Leaving a round is going out of it: when the last opponent leaves, the one left
     // standing wins, as if the others' tables had overflowed.
     const int32_t own = TableOfLocked(playerId);
-    if (roundRunning && own >= 0 && outFlags[own] == 0) PlayerOut(playerId);
+    if (round == RoundPhase::Running && own >= 0 && outFlags[own] == 0) PlayerOut(playerId);
     for (int32_t& seat : seats)
         if (seat == playerId) seat = 0;
     players.erase(std::remove_if(players.begin(), players.end(),
@@ -470,7 +501,7 @@ void CGameServer::OnPlayerRejoined(int32_t playerId) {
     TellLinkStatus(playerId, PlayerLinkStatus::Back);
     // A round that ended while the player was away ends at its table too.
     const int32_t own = TableOfLocked(playerId);
-    if (!roundRunning && own >= 0) {
+    if (round != RoundPhase::Running && own >= 0) {
         SendGame(playerId, GM_OUT, playerId, 1);
         if (roundWinner == playerId) SendGame(playerId, GM_OUT, playerId, 3);
     }
@@ -603,9 +634,8 @@ void CGameServer::PlayerOut(int32_t sender) {
     if (remaining < 2) {
         // An out after the round's end (two tables full at once) is told as before, but the
         // round had its winner already.
-        const bool ending = roundRunning;
-        roundRunning = false;
-        if (ending) roundWinner = remaining == 1 ? seats[last] : 0;
+        const bool ending = round == RoundPhase::Running;
+        if (ending) FinishRoundLocked(remaining == 1 ? seats[last] : 0);
         BroadcastGame(GM_OUT, sender, Code(GameOverCase::ALL_OVER));
         if (remaining == 1) SendGame(seats[last], GM_OUT, sender, Code(GameOverCase::WE_WON));
         if (observer && ending) observer->OnRoundOver(roundWinner);
@@ -720,7 +750,7 @@ int32_t CGameServer::SeatAt(int table) const {
 
 bool CGameServer::RoundRunning() const {
     std::scoped_lock guard(lock);
-    return roundRunning;
+    return round == RoundPhase::Running;
 }
 
 int32_t CGameServer::ActivePlayers() const {

@@ -32,6 +32,11 @@ struct ServerLimits {
     static constexpr int32_t DEFAULT_MAX_WATCHERS = 8;
 };
 
+// A round's life as the server runs it. A hosted game goes Waiting, Running, Over, Running
+// ...; a dedicated server's room puts its countdown before a round and its pause after one
+// (BeginCountdown, BeginPause, EndPause), and reads the phase at each tick.
+enum class RoundPhase { Waiting, Countdown, Running, Over, Pause };
+
 // What a game's owner may want to know of it (a dedicated server logs it and runs its rounds
 // by it). Called under the server's lock, on the thread of the event: quick, and never waiting
 // for anything; the server's own queries may be used.
@@ -94,6 +99,15 @@ public:
     uint32_t RoundsStarted() const;
     // The last one standing of the round that ended last; 0 = nobody (or none ended yet).
     int32_t RoundWinner() const;
+    // The round's phase, and the room's steps in it: each only from the phase before it
+    // (Waiting -> Countdown -> Waiting, Over -> Pause -> Waiting); false when not there.
+    RoundPhase Round() const;
+    bool BeginCountdown();
+    bool CancelCountdown();
+    bool BeginPause();
+    bool EndPause();
+    // The winner of the round that ended last, under the name it had then ("": nobody).
+    std::string RoundWinnerName() const;
     // The game itself casts `kind` on every table still in the round (sudden death), in the
     // name of its announcer; nobody's pile is touched.
     void CastAtEveryone(int32_t kind);
@@ -224,6 +238,10 @@ private:
     std::array<int32_t, TABLE_COUNT> outFlags{};
     std::vector<PlayerEntry> players;  // in arrival order: the order newcomers hear about them
     uint32_t roundsStarted = 0;
-    bool roundRunning = false;  // from StartRound until fewer than two are left in it
+    // Running from StartRound until fewer than two are left in it.
+    RoundPhase round = RoundPhase::Waiting;
     int32_t roundWinner = 0;    // of the round that ended last, 0 = nobody
+    std::string roundWinnerName;
+    bool Step(RoundPhase from, RoundPhase to);
+    void FinishRoundLocked(int32_t winner);
 };

@@ -16,10 +16,15 @@ uint32_t Ms(double seconds) {
     return static_cast<uint32_t>(std::llround(seconds * 1000.0));
 }
 
-const char* PhaseText(int phase) {
-    static const char* const texts[] = {"waiting for players", "counting down", "round running",
-                                        "between rounds"};
-    return texts[phase];
+const char* PhaseText(RoundPhase phase) {
+    switch (phase) {
+        case RoundPhase::Waiting: return "waiting for players";
+        case RoundPhase::Countdown: return "counting down";
+        case RoundPhase::Running: return "round running";
+        case RoundPhase::Over:
+        case RoundPhase::Pause: break;
+    }
+    return "between rounds";
 }
 
 std::string LevelsText(const RoomConfig& config) {
@@ -145,11 +150,6 @@ void CRoom::OnPlayerGone(int32_t playerId, const std::string& name) {
     events.push_back({Event::Kind::Gone, playerId, name, ""});
 }
 
-void CRoom::OnRoundOver(int32_t winnerId) {
-    std::scoped_lock guard(eventsMutex);
-    events.push_back({Event::Kind::RoundOver, winnerId, server->NameOf(winnerId), ""});
-}
-
 void CRoom::OnLimitHit(int32_t, const std::string& name, const char* what) {
     // Logged at once: the log is thread-safe and does not call back.
     services.log.Room(config.name, "limit hit by " + name + ": " + what);
@@ -193,7 +193,7 @@ void CRoom::TakeEvents() {
                     services.log.Room(config.name, e.name + " joined from " +
                                                        (e.address.empty() ? "?" : e.address));
                     // Whoever comes during the countdown hears when the round starts too.
-                    if (phase == Phase::Countdown) {
+                    if (server->Round() == RoundPhase::Countdown) {
                         const uint64_t now = Now();
                         const double left = deadline > now ? (deadline - now) / 1000.0 : 0.0;
                         server->Announce(ServerText::RoundStartsIn(left));
@@ -215,10 +215,6 @@ void CRoom::TakeEvents() {
                 }
                 break;
             }
-            case Event::Kind::RoundOver:
-                if (phase == Phase::Running)
-                    EndRound(e.name, false);
-                break;
         }
     }
 }
@@ -230,34 +226,35 @@ void CRoom::Tick() {
     if (recorder)
         recorder->Tick();
     const uint64_t now = Now();
-    switch (phase) {
-        case Phase::Running:
-            // The game server ends a round itself (the last one standing, or nobody); this
-            // only catches a round it ended without telling us, so the next one can start.
-            if (!server->RoundRunning())
-                EndRound("", true);
+    // The game server runs the round and ends it itself (the last one standing, or nobody);
+    // the room steps it through its countdown and its pause.
+    switch (server->Round()) {
+        case RoundPhase::Running:
             break;
-        case Phase::Pause:
+        case RoundPhase::Over:
+            EndRound();
+            break;
+        case RoundPhase::Pause:
             ManageSeats();
             if (now >= deadline)
-                phase = Phase::Waiting;
+                server->EndPause();
             break;
-        case Phase::Waiting:
+        case RoundPhase::Waiting:
             ManageSeats();
             if (server->SeatedPlayers() >= 2) {
                 server->Announce(ServerText::RoundStartsIn(services.countdownSeconds));
-                phase = Phase::Countdown;
+                server->BeginCountdown();
                 deadline = now + Ms(services.countdownSeconds);
             }
             break;
-        case Phase::Countdown:
+        case RoundPhase::Countdown:
             ManageSeats();
             if (now < deadline)
                 break;
             if (server->SeatedPlayers() >= 2) {
                 StartRoundLocked("");
             } else {
-                phase = Phase::Waiting;
+                server->CancelCountdown();
             }
             break;
     }
@@ -266,25 +263,15 @@ void CRoom::Tick() {
 void CRoom::StartRoundLocked(const char* why) {
     server->StartRound();
     ++rounds;
-    phase = Phase::Running;
     services.log.Room(config.name, "round " + std::to_string(rounds) + " starts with " +
                                        std::to_string(server->SeatedPlayers()) + " players" + why);
 }
 
-void CRoom::EndRound(std::string winner, bool byDepartures) {
-    std::string text = "round " + std::to_string(rounds);
-    if (byDepartures) {
-        // The one still playing, if any, is the last one standing.
-        for (int t = 0; t < TABLE_COUNT; ++t) {
-            if (server->SeatAt(t) != 0 && !server->IsOut(t))
-                winner = server->NameOf(server->SeatAt(t));
-        }
-    }
-    text += winner.empty() ? " over without a winner" : " won by " + winner;
-    if (byDepartures)
-        text += " (the others left)";
-    services.log.Room(config.name, text);
-    phase = Phase::Pause;
+void CRoom::EndRound() {
+    const std::string winner = server->RoundWinnerName();
+    services.log.Room(config.name, "round " + std::to_string(rounds) +
+                                       (winner.empty() ? " over without a winner" : " won by " + winner));
+    server->BeginPause();
     deadline = Now() + Ms(services.pauseSeconds);
 }
 
@@ -415,7 +402,7 @@ std::string CRoom::Status() const {
         config.name + ": port " + std::to_string(port) + ", " +
         std::to_string(server->SeatedPlayers()) + "/" + std::to_string(config.tables) +
         " seated, " + std::to_string(persons.size()) + " people, " + std::to_string(bots.size()) +
-        " bots, " + PhaseText(static_cast<int>(phase)) + ", " + std::to_string(rounds) + " rounds";
+        " bots, " + PhaseText(server->Round()) + ", " + std::to_string(rounds) + " rounds";
     if (!names.empty())
         line += " (" + names + ")";
     return line;

@@ -85,9 +85,8 @@ public:
     int32_t BotsSeated() const;
 
 private:
-    enum class Phase { Waiting, Countdown, Running, Pause };
     struct Event {
-        enum class Kind { Joined, Gone, RoundOver } kind;
+        enum class Kind { Joined, Gone } kind;
         int32_t id = 0;
         std::string name;
         std::string address;
@@ -105,7 +104,6 @@ private:
     // IServerObserver: noted down for the tick.
     void OnPlayerJoined(int32_t playerId, const std::string& name) override;
     void OnPlayerGone(int32_t playerId, const std::string& name) override;
-    void OnRoundOver(int32_t winnerId) override;
     void OnLimitHit(int32_t playerId, const std::string& name, const char* what) override;
     void OnRefused(const std::string& address, const std::string& name, const char* why) override;
 
@@ -113,7 +111,7 @@ private:
     void TakeEvents();
     void ManageSeats();
     void StartRoundLocked(const char* why);
-    void EndRound(std::string winnerName, bool byDepartures);
+    void EndRound();
     void AddBot();
     void DropBot(size_t index);
     uint64_t Now() const { return timers->NowMs(); }
@@ -150,8 +148,7 @@ private:
     bool open = false;
     bool closing = false;
     TimerId tickTimer = NO_TIMER;
-    Phase phase = Phase::Waiting;
-    uint64_t deadline = 0;
+    uint64_t deadline = 0;  // of the game server's countdown or pause
     int32_t rounds = 0;
     std::vector<Bot> bots;
     std::vector<Person> persons;

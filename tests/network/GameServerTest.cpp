@@ -254,6 +254,41 @@ TEST_F(GameServerTest, OutSequencesEndTheRoundWhenFewerThanTwoRemain) {
     EXPECT_FALSE(server.IsOut(0));
 }
 
+// One round state machine: the game ends its rounds, the room only steps through its
+// countdown and pause, each step from the phase before it.
+TEST_F(GameServerTest, TheRoundGoesThroughItsPhasesAndKeepsItsWinnersName) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    EXPECT_EQ(server.Round(), RoundPhase::Waiting);
+    EXPECT_FALSE(server.BeginPause() || server.EndPause() || server.CancelCountdown());
+    EXPECT_TRUE(server.BeginCountdown());
+    EXPECT_FALSE(server.BeginCountdown());
+    EXPECT_TRUE(server.CancelCountdown());
+    EXPECT_TRUE(server.BeginCountdown());
+    server.StartRound();
+    EXPECT_EQ(server.Round(), RoundPhase::Running);
+    EXPECT_FALSE(server.BeginPause()) << "a running round is the game's to end";
+
+    // Bob's loss ends it; Ann wins, and her name stays with the round after she leaves.
+    Game(BOB, GM_OUT);
+    EXPECT_EQ(server.Round(), RoundPhase::Over);
+    // Her own table overflowing afterwards ends no second round.
+    EXPECT_TRUE(server.BeginPause());
+    Game(ANN, GM_OUT);
+    EXPECT_EQ(server.Round(), RoundPhase::Pause);
+    server.OnPlayerLeft(ANN);
+    EXPECT_EQ(server.RoundWinnerName(), "Ann");
+    EXPECT_TRUE(server.EndPause());
+    EXPECT_EQ(server.Round(), RoundPhase::Waiting);
+
+    // Ended at once by its owner: no winner.
+    server.StartRound();
+    server.EndRound();
+    EXPECT_EQ(server.Round(), RoundPhase::Over);
+    EXPECT_EQ(server.RoundWinnerName(), "");
+}
+
 TEST_F(GameServerTest, SoloOutHasNoWinner) {
     server.HostGame("", true, 0, 1, &settings);
     Game(SOLO_PLAYER_ID, GM_TAKE_TABLE, 0);
