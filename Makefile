@@ -31,10 +31,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Leaks that system libraries keep on purpose until exit are not ours to report.
+# Leaks that system libraries keep on purpose until exit are not ours to report. As root,
+# the tests run in a network namespace of their own with only loopback up (scripts/offline).
 test: build
 	@cd $(BUILD_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-		ctest --output-on-failure -j $(JOBS) --timeout 600
+		$(CURDIR)/scripts/offline ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: build
 	@scripts/run-game $(BUILD_DIR)
