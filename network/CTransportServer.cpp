@@ -3,7 +3,9 @@
 #include <enet/time.h>
 #include <sys/random.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -48,10 +50,14 @@ const char* RefusalText(TransportDisconnectReason reason) {
 
 namespace {
 // Tokens compared without an early end, so the time taken tells nothing of a near miss.
-bool SameToken(const RejoinToken& a, const RejoinToken& b) {
-    uint8_t diff = 0;
-    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<uint8_t>(a[i] ^ b[i]);
-    return diff == 0;
+// A kept token of all zeros (one the random source could not make) matches nothing.
+bool SameToken(const RejoinToken& kept, const RejoinToken& given) {
+    uint8_t diff = 0, any = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        diff |= static_cast<uint8_t>(kept[i] ^ given[i]);
+        any |= kept[i];
+    }
+    return diff == 0 && any != 0;
 }
 }  // namespace
 
@@ -67,6 +73,12 @@ std::unique_ptr<CTransportServer> CTransportServer::Open(IServerHandler& handler
                                                          const std::string& sessionName,
                                                          int32_t port, TransportLimits limits) {
     auto server = std::make_unique<CTransportServer>(handler, limits);
+    // Every player gets a rejoin token: without a random source to make them, no game.
+    RejoinToken probe;
+    if (!NewRejoinToken(probe)) {
+        std::fprintf(stderr, "mivara: cannot host: the system's random source fails (%s)\n", std::strerror(errno));
+        return nullptr;
+    }
     if (server->Host(port, sessionName) < 0) return nullptr;
     return server;
 }
@@ -323,7 +335,12 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
 // The welcome goes first on channel 0, so it precedes whatever the handler sends; a fresh
 // rejoin token follows it.
 void CTransportServer::Welcome(ENetPeer* peer, Peer& state) {
-    state.token = NewRejoinToken();
+    // The source worked when the game opened; should it fail now, this player gets no way
+    // back rather than a guessable one.
+    if (!NewRejoinToken(state.token)) {
+        std::fprintf(stderr, "mivara: the system's random source fails (%s): no rejoin token\n", std::strerror(errno));
+        state.token.fill(0);
+    }
     for (const std::vector<uint8_t>& bytes : {BuildWelcome(state.id), BuildTokenMessage(state.token)}) {
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
         if (packet && enet_peer_send(peer, CHANNEL_HIGH, packet) < 0) enet_packet_destroy(packet);

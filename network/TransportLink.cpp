@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -64,15 +65,17 @@ bool ParseTokenMessage(const uint8_t* data, size_t size, RejoinToken& token) {
     return true;
 }
 
-RejoinToken NewRejoinToken() {
-    RejoinToken t{};
+bool NewRejoinToken(RejoinToken& out, RandomFill fill) {
+    if (!fill) fill = [](void* buffer, size_t size, unsigned flags) { return getrandom(buffer, size, flags); };
     size_t filled = 0;
-    while (filled < t.size()) {
-        const ssize_t n = getrandom(t.data() + filled, t.size() - filled, 0);
+    while (filled < out.size()) {
+        const ssize_t n = fill(out.data() + filled, out.size() - filled, 0);
         if (n > 0)
             filled += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)  // a signal is the only reason to ask again
+            return false;
     }
-    return t;
+    return true;
 }
 
 void CapResendWait(ENetPeer* peer, uint32_t capMs) {

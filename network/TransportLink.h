@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -102,5 +103,8 @@ std::vector<uint8_t> BuildWelcome(int32_t playerId);
 bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId);
 std::vector<uint8_t> BuildTokenMessage(const RejoinToken& token);
 bool ParseTokenMessage(const uint8_t* data, size_t size, RejoinToken& token);
-// An unguessable token from the system's random source.
-RejoinToken NewRejoinToken();
+// Fills `out` with an unguessable token from the system's random source; false (errno
+// set) when that source fails: a host must not hand out guessable tokens, so it says so and
+// refuses. `fill` stands for getrandom(2) (tests give one that fails).
+using RandomFill = ssize_t (*)(void* buffer, size_t size, unsigned flags);
+bool NewRejoinToken(RejoinToken& out, RandomFill fill = nullptr);

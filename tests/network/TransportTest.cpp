@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CEnetHostThread.h"
@@ -824,4 +826,38 @@ TEST(TransportFloodTest, HellosFromOneAddressBeyondItsBudgetAreSentAwayToTryAgai
     RawPeer late(server.Port());
     EXPECT_EQ(Greet(late, "Late", nullptr, unused), 0);
     EXPECT_EQ(late.lastDisconnect, DISCONNECT_BUSY);
+}
+
+// A random source that fails makes no token (a host then refuses to start) instead of
+// asking forever; one cut short by a signal is asked again.
+TEST(TransportRejoinTest, ATokenComesWholeFromTheRandomSourceOrNotAtAll) {
+    struct Case {
+        const char* what;
+        RandomFill fill;
+        bool made;
+    } cases[] = {
+        {"fails", [](void*, size_t, unsigned) -> ssize_t { errno = EIO; return -1; }, false},
+        {"gives nothing", [](void*, size_t, unsigned) -> ssize_t { return 0; }, false},
+        {"interrupted once, then a byte at a time",
+         [](void* b, size_t, unsigned) -> ssize_t {
+             static bool interrupted = false;
+             if (!std::exchange(interrupted, true)) { errno = EINTR; return -1; }
+             *static_cast<uint8_t*>(b) = 7;
+             return 1;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        RejoinToken token{};
+        EXPECT_EQ(NewRejoinToken(token, c.fill), c.made) << c.what;
+        RejoinToken sevens;
+        sevens.fill(7);
+        if (c.made) {
+            EXPECT_EQ(token, sevens) << c.what;
+        }
+    }
+    RejoinToken a{}, b{};
+    ASSERT_TRUE(NewRejoinToken(a));
+    ASSERT_TRUE(NewRejoinToken(b));
+    EXPECT_NE(a, b);
 }
