@@ -41,6 +41,7 @@ int64_t CGameReporter::NowMs() {
 }
 
 void CGameReporter::ReportGame(const GameReport& report) {
+    if (!ListConfigured(settings)) return;  // no list named: reported nowhere
     {
         std::scoped_lock lock(mutex);
         games[report.port] = Listed{report, NowMs()};
@@ -149,6 +150,8 @@ std::string CGameReporter::ServerBase(const ISettings& settings) {
     return base.empty() ? ServerBase(DEFAULT_LIST_SERVER) : base;
 }
 
+bool CGameReporter::ListConfigured(const ISettings& settings) { return !ServerBase(settings).empty(); }
+
 std::string CGameReporter::PercentEncode(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
@@ -172,11 +175,13 @@ std::string CGameReporter::ReportUrl(const std::string& base, const GameReport& 
 }
 
 std::string CGameReporter::OnlineGamesPageUrl(const ISettings& settings) {
-    return ServerBase(settings) + "/index2.php?url=mivara/showgames&c=1";
+    const std::string base = ServerBase(settings);
+    return base.empty() ? "" : base + "/index2.php?url=mivara/showgames&c=1";
 }
 
 std::string CGameReporter::GamesJsonUrl(const ISettings& settings) {
-    return ServerBase(settings) + GAMES_JSON_PATH;
+    const std::string base = ServerBase(settings);
+    return base.empty() ? "" : base + GAMES_JSON_PATH;
 }
 
 void CGameReporter::Send(const GameReport& report) {

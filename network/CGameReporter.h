@@ -15,7 +15,8 @@
 // (pl is ours; lists that do not know it ignore it). The list server is the setting
 // "ListServer": a host name with an optional ":port" and an optional "http://" or
 // "https://" in front; anything else (a path, a query, blanks) is not a server name and the
-// default is used.
+// build's default is used. A build may name no list at all: then nothing is reported and the
+// list's addresses are empty.
 //
 // Requests leave from the reporter's own worker thread, so that a slow or dead list server
 // never holds up the caller (the window thread at hosting and at round start). A report that
@@ -26,8 +27,8 @@
 class CGameReporter : public IGameReporter {
 public:
     static constexpr const char* LIST_SERVER = "ListServer";
-    // mivara-list's own default port on this machine: a list run beside the game just works.
-    static constexpr const char* DEFAULT_LIST_SERVER = "localhost:8080";
+    // The build's list (-DMIVARA_LIST_SERVER=HOST[:PORT]); empty when it names none.
+    static constexpr const char* DEFAULT_LIST_SERVER = MIVARA_LIST_SERVER;
     static constexpr const char* USER_AGENT = "Microsoft Internet Explorer";
     static constexpr const char* GAMES_JSON_PATH = "/mivara/games.json";
     static constexpr long CONNECT_TIMEOUT_MS = 3000;
@@ -60,12 +61,16 @@ public:
 
     // "http://host[:port]" from a setting's text, or "" when it names no server.
     static std::string ServerBase(const std::string& setting);
-    // The configured server's base, the default when the setting is missing or invalid.
+    // The configured server's base, the build's default when the setting is missing or
+    // invalid; "" when neither names a list.
     static std::string ServerBase(const ISettings& settings);
+    // Whether any online games list is named (the setting, or the build's default).
+    static bool ListConfigured(const ISettings& settings);
     static std::string ReportUrl(const std::string& base, const GameReport& report);
-    // The page of hosted games, for the join dialog's button (opened in the browser).
+    // The page of hosted games, for the join dialog's button (opened in the browser); ""
+    // without a list.
     static std::string OnlineGamesPageUrl(const ISettings& settings);
-    // The same list as JSON, for the join dialog's own list.
+    // The same list as JSON, for the join dialog's own list; "" without a list.
     static std::string GamesJsonUrl(const ISettings& settings);
     // Every byte but letters, digits and "-._~" as %XX.
     static std::string PercentEncode(const std::string& text);

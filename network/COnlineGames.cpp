@@ -33,6 +33,10 @@ bool IntIn(const nlohmann::json& value, int64_t low, int64_t high) {
 
 COnlineGames::COnlineGames(std::string address, int64_t refresh, long timeout)
     : url(std::move(address)), refreshMs(refresh), timeoutMs(timeout) {
+    if (url.empty()) {
+        view.state = OnlineGamesView::State::NotSetUp;
+        return;
+    }
     CurlSupport::InitOnce();
     worker = std::thread([this] { Run(); });
 }
@@ -44,7 +48,7 @@ COnlineGames::~COnlineGames() {
     }
     abandon = true;
     wake.notify_all();
-    worker.join();
+    if (worker.joinable()) worker.join();
 }
 
 OnlineGamesView COnlineGames::View() const {

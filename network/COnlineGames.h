@@ -17,7 +17,8 @@ struct OnlineGame {
 };
 
 struct OnlineGamesView {
-    enum class State { Loading, Ready, Failed };
+    // NotSetUp: no online games list is named, so none is asked.
+    enum class State { Loading, Ready, Failed, NotSetUp };
     State state = State::Loading;
     std::vector<OnlineGame> games;  // as the list server sorts them: most players first
 };
@@ -32,6 +33,7 @@ public:
 // Fetches the online games list (mivara-list's JSON) with libcurl on a worker thread of its
 // own, at once and then every `refreshMs`, so that the window thread never waits for the
 // network. View() may be called from any thread. Destruction abandons a fetch under way.
+// An empty url (no list named) fetches nothing: the view says the list is not set up.
 class COnlineGames : public IOnlineGames {
 public:
     static constexpr int64_t REFRESH_MS = 10000;

@@ -65,10 +65,13 @@ bool CDedicatedServer::Open() {
     }
     bool listed = false;
     for (const RoomConfig& room : config.rooms) listed = listed || room.listed;
-    const std::string list =
-        config.listServer.empty() ? CGameReporter::DEFAULT_LIST_SERVER : config.listServer;
-    log.Line("serving " + std::to_string(rooms.size()) + " rooms" +
-             (listed ? ", listed on " + list : ""));
+    const std::string list = CGameReporter::ServerBase(listSettings);
+    std::string where;
+    if (listed && !list.empty())
+        where = ", listed on " + list.substr(list.find("://") + 3);
+    else if (listed)
+        where = ", listed nowhere: no online games list is named (list_server)";
+    log.Line("serving " + std::to_string(rooms.size()) + " rooms" + where);
     return true;
 }
 

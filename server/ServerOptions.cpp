@@ -277,7 +277,8 @@ Rounds:
   --pause SECONDS           after a round ends, before the next countdown (default 5)
 
 Online games list:
-  --list-server HOST[:PORT] where the rooms are reported (default localhost:8080)
+  --list-server HOST[:PORT] where the rooms are reported (default: the build's list;
+                            with none, public rooms are reported nowhere)
   --heartbeat SECONDS       between two reports of a room (default 60; the list drops a
                             room it has not heard from for 3 minutes)
 

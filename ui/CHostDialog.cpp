@@ -7,6 +7,8 @@
 #include "IModeCommands.h"
 
 namespace {
+// In place of "Submit game on LIST" when the build and the settings name no list.
+constexpr const char* NO_LIST_LABEL = "No online games list is set up (ListServer in settings.ini)";
 constexpr float FIELD_WIDTH = 240.0f;
 constexpr float BUTTON_WIDTH = 100.0f;
 
@@ -37,10 +39,12 @@ int TypedPlayerCount(const std::string& text) {
 }
 
 CHostDialog::CHostDialog(CSettings& settings, const std::string& listServerName)
-    : settings_(settings), submitLabel_("Submit game on " + listServerName) {
+    : settings_(settings),
+      submitLabel_(listServerName.empty() ? NO_LIST_LABEL : "Submit game on " + listServerName),
+      listNamed_(!listServerName.empty()) {
     name_ = settings_.GetString(CSettings::HOST_NAME, CSettings::DEFAULT_HOST_NAME);
     session_ = settings_.GetString(CSettings::SESSION_NAME, CSettings::DEFAULT_SESSION_NAME);
-    submit_ = settings_.GetInt(CSettings::SUBMIT, 0) == 1;
+    submit_ = listNamed_ && settings_.GetInt(CSettings::SUBMIT, 0) == 1;
     players_ = std::to_string(PLAYER_STEPS[position_]);
 }
 
@@ -97,7 +101,9 @@ void CHostDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         ImGui::SameLine();
         if (ImGui::ArrowButton("##down", ImGuiDir_Down)) StepPlayers(-1);
 
+        ImGui::BeginDisabled(!listNamed_);
         ImGui::Checkbox(submitLabel_.c_str(), &submit_);
+        ImGui::EndDisabled();
         ImGui::Spacing();
         CentreRow(2, BUTTON_WIDTH);
         if (DialogButton("Host", ImVec2(BUTTON_WIDTH, 0.0f))) Host(context);

@@ -38,6 +38,7 @@ public:
 private:
     CSettings& settings_;
     std::string submitLabel_;
+    bool listNamed_ = true;  // false: no online games list to submit to
     std::string name_;
     std::string session_;
     std::string players_ = "2";

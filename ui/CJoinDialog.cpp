@@ -21,6 +21,7 @@ CJoinDialog::CJoinDialog(CSessionConnector& connector, const std::string& online
                          const IOnlineGames* online)
     : connector_(connector),
       onlineButton_(std::string(JoinDialogText::ONLINE_GAMES_PREFIX) + onlineSiteName),
+      onlineSiteName_(onlineSiteName),
       openOnlineGames_(std::move(openOnlineGames)),
       finished_(std::move(finished)),
       online_(online) {}
@@ -79,9 +80,10 @@ void CJoinDialog::DrawOnlineList(bool& join) {
     if (!ImGui::BeginListBox("##online", ImVec2(LIST_WIDTH, ListHeight()))) return;
     if (onlineLines_.empty()) {
         using State = OnlineGamesView::State;
-        const char* note = onlineView_.state == State::Loading  ? OnlineGamesText::LOADING
-                           : onlineView_.state == State::Failed ? OnlineGamesText::FAILED
-                                                                : OnlineGamesText::NONE;
+        const char* note = onlineView_.state == State::Loading    ? OnlineGamesText::LOADING
+                           : onlineView_.state == State::Failed   ? OnlineGamesText::FAILED
+                           : onlineView_.state == State::NotSetUp ? OnlineGamesText::NOT_SET_UP
+                                                                  : OnlineGamesText::NONE;
         ImGui::TextDisabled("%s", note);
     }
     for (int i = 0; i < static_cast<int>(onlineLines_.size()); ++i) {
@@ -116,9 +118,13 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         const float column =
             LabelColumn({JoinDialogText::NAME_LABEL, JoinDialogText::ADDRESS_LABEL});
         const float fieldWidth = LIST_WIDTH - (column - ImGui::GetStyle().WindowPadding.x);
-        if (DialogButton(onlineButton_.c_str(), ImVec2(LIST_WIDTH, 0.0f)) &&
+        // Without a list there is no page to open: the button stays, greyed.
+        const bool listNamed = !onlineSiteName_.empty();
+        ImGui::BeginDisabled(!listNamed);
+        if (DialogButton(onlineButton_.c_str(), ImVec2(LIST_WIDTH, 0.0f)) && listNamed &&
             openOnlineGames_)
             openOnlineGames_();
+        ImGui::EndDisabled();
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(JoinDialogText::NAME_LABEL);
@@ -215,7 +221,9 @@ void CJoinDialog::CheckFinished(IDialogContext& context) {
 }
 
 void OpenOnlineGamesAndQuit(const CProcessLauncher& launcher, const ISettings& settings) {
-    launcher.Open(CGameReporter::OnlineGamesPageUrl(settings));
+    const std::string page = CGameReporter::OnlineGamesPageUrl(settings);
+    if (page.empty()) return;  // no list named: nothing to open, the game goes on
+    launcher.Open(page);
     // At once, without our own shutdown: other threads (timers, network) are still running,
     // and destroying objects under them could crash on the way out. Settings are already
     // on disk; nothing else needs saving.

@@ -14,6 +14,8 @@ constexpr const char* LABEL = "Online games:";
 constexpr const char* LOADING = "Asking the online games list...";
 constexpr const char* FAILED = "The online games list cannot be reached.";
 constexpr const char* NONE = "No online game right now.";
+constexpr const char* NOT_SET_UP =
+    "No online games list is set up: ListServer=HOST[:PORT] in settings.ini names one.";
 }  // namespace OnlineGamesText
 
 // "Join a game": draws the session connector's model (name and address, the search button,
@@ -55,6 +57,7 @@ private:
 
     CSessionConnector& connector_;
     std::string onlineButton_;
+    std::string onlineSiteName_;  // empty: no online games list is named
     std::function<void()> openOnlineGames_;
     FinishedCallback finished_;
     CSessionConnector::ListView shown_;

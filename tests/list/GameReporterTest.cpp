@@ -150,11 +150,14 @@ TEST(GameReporter, ServerSettingNamesOnlyAServer) {
     for (const Case& c : cases)
         EXPECT_EQ(CGameReporter::ServerBase(c.setting), c.base) << c.setting;
 
+    // The test build names no list of its own: without the setting there is none.
     MapSettings settings;
-    EXPECT_EQ(CGameReporter::OnlineGamesPageUrl(settings),
-              "http://localhost:8080/index2.php?url=mivara/showgames&c=1");
+    ASSERT_STREQ(CGameReporter::DEFAULT_LIST_SERVER, "");
+    EXPECT_FALSE(CGameReporter::ListConfigured(settings));
+    EXPECT_EQ(CGameReporter::OnlineGamesPageUrl(settings), "");
+    EXPECT_EQ(CGameReporter::GamesJsonUrl(settings), "");
     settings.values["ListServer"] = "evil.org/x?";
-    EXPECT_EQ(CGameReporter::ServerBase(settings), "http://localhost:8080");
+    EXPECT_EQ(CGameReporter::ServerBase(settings), "");
     settings.values["ListServer"] = "list.example.net";
     EXPECT_EQ(CGameReporter::OnlineGamesPageUrl(settings),
               "http://list.example.net/index2.php?url=mivara/showgames&c=1");

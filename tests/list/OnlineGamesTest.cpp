@@ -66,6 +66,10 @@ TEST(OnlineGames, AListThatCannotBeReachedSaysSo) {
     ASSERT_TRUE(notJson.Start());
     COnlineGames html(notJson.Base() + CListServer::JSON_PATH, 60000, 2000);
     EXPECT_EQ(Settled(html).state, OnlineGamesView::State::Failed);
+
+    // No list named at all: nothing is asked, and the view says so at once.
+    COnlineGames none("");
+    EXPECT_EQ(none.View().state, OnlineGamesView::State::NotSetUp);
 }
 
 TEST(OnlineGames, OnlyWellFormedEntriesAreKept) {
