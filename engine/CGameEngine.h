@@ -87,11 +87,22 @@ public:
     static constexpr uint32_t TIMER_RESOLUTION = 50;
     static constexpr uint32_t SLOW_TIMER_RESOLUTION = 500;  // snapshot and speed-up
 
+    // What the host of a network game can make us do: its messages say anything it likes.
+    // The settings can change both (values above 0).
+    static constexpr const char* MAX_PLAYERS_LISTED_KEY = "MaxPlayersListed";
+    static constexpr const char* MAX_SPELLS_PER_SECOND_KEY = "MaxSpellsPerSecond";
+    struct HostLimits {
+        size_t maxPlayers = 64;        // ids the roster takes (players and watchers); more are not listed
+        int32_t spellsPerSecond = 16;  // spells applied to our table in a second; more are dropped
+    };
+
     CGameEngine(ITimerService& timers, CRandom& random, IEventSink& events, ISoundSink& sound,
                 ISettings* settings /* may be null: "Player Name" defaults to "TestPlayer" */);
     ~CGameEngine() override;  // ends all its timers: no callback of theirs reaches it afterwards
     CGameEngine(const CGameEngine&) = delete;
     CGameEngine& operator=(const CGameEngine&) = delete;
+
+    void SetHostLimits(const HostLimits& limits);
 
     // In-process server in solo, the network client otherwise. Not owned; nullptr = none.
     void SetSessionLink(ISessionLink* link);
@@ -176,6 +187,8 @@ private:
         int32_t refCount = 0;
         int32_t playerId = 0;
         std::string name;  // at most 15 characters
+        int32_t table = -1;  // the table the server last seated the player at
+        std::string announced;  // the whole name as first announced
     };
 
     void TimerEntry(TimerKind kind, TimerId id, intptr_t user);
@@ -243,6 +256,12 @@ private:
     void HandlePlayerStatus(const PlayerStatusMessage& m);
     void HandlePlayerRole(const PlayerRoleMessage& m);
     bool RosterFind(int32_t playerId, std::string* name) const;
+    void SeatInRosterLocked(int32_t playerId, int32_t table);  // with rosterLock held
+    // The name the server gave us, when it is ours (maybe cut, maybe numbered apart from a
+    // namesake, as the server's rule does); otherwise the one we chose.
+    std::string OwnName(const std::string& announced) const;
+    bool SpellAllowed();  // within the second's budget of spells applied to us
+    void OthersOut(int32_t playerId);  // a player of the round is out: maybe our win is now sure
 
     // Spells (GameEngineSpells.cpp) and their effects (GameEngineEffects.cpp).
     int32_t TakeTopSpell();
@@ -336,6 +355,14 @@ private:
     // What only we can cause: our own loss (we told the server) and our win (we were still in).
     bool inRound = false;   // we play this round and have not heard who won
     bool outOfRound = false;  // we told the server we are out
+    // The others seated when the round started and not out yet: we win only once all are
+    // (a win heard before the last of their losses waits for it).
+    std::vector<int32_t> roundOthers;
+    bool winPending = false;
+    bool ownIdKnown = false;  // the server told us our id in this session; it never changes
+    HostLimits hostLimits;
+    uint64_t spellSecondMs = 0;  // start of the second the spell budget counts
+    int32_t spellsThisSecond = 0;
     bool needTransport = true;
     std::string sessionName = "Mivara";
     std::string playerName;

@@ -18,6 +18,12 @@ CGameEngine::CGameEngine(ITimerService& timers_, CRandom& random_, IEventSink& e
     markedBlocks.reserve(TABLE_CELLS);
     spellPile.reserve(32);
     playerName = settings ? settings->GetString("Player Name", "TestPlayer") : "TestPlayer";
+    if (settings) {
+        const int32_t players = settings->GetInt(MAX_PLAYERS_LISTED_KEY, static_cast<int32_t>(hostLimits.maxPlayers));
+        if (players > 0) hostLimits.maxPlayers = static_cast<size_t>(players);
+        const int32_t spells = settings->GetInt(MAX_SPELLS_PER_SECOND_KEY, hostLimits.spellsPerSecond);
+        if (spells > 0) hostLimits.spellsPerSecond = spells;
+    }
 }
 
 CGameEngine::~CGameEngine() {

@@ -39,6 +39,14 @@ void CGameEngine::SetNetworkSession(ISessionLink* newLink, const std::string& na
     needTransport = false;
     layoutTables = 0;
     watching = false;
+    ownIdKnown = false;
+    roundOthers.clear();
+    winPending = false;
+}
+
+void CGameEngine::SetHostLimits(const HostLimits& limits) {
+    std::lock_guard<std::recursive_mutex> guard(engineLock);
+    hostLimits = limits;
 }
 
 void CGameEngine::SetPlayerName(const std::string& name) {
@@ -69,6 +77,9 @@ void CGameEngine::CloseSession() {
         needTransport = true;
         layoutTables = 0;
         watching = false;
+        ownIdKnown = false;
+        roundOthers.clear();
+        winPending = false;
         std::lock_guard<std::mutex> rosterGuard(rosterLock);
         roster.clear();
     }
@@ -242,7 +253,12 @@ void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
     }
     case MSG_YOUR_ID: {
         PlayerIdMessage m;
-        if (ParseYourId(data, size, m)) ownPlayerId = m.playerId;
+        // Told once a session: a host that tells us another id later would have us speak
+        // and lose as somebody else.
+        if (ParseYourId(data, size, m) && !ownIdKnown) {
+            ownPlayerId = m.playerId;
+            ownIdKnown = true;
+        }
         break;
     }
     case MSG_CHAT: {
@@ -281,19 +297,25 @@ bool CGameEngine::InLayout(int32_t table) const {
     return table >= 0 && table < (layoutTables > 0 ? layoutTables : TABLE_COUNT);
 }
 
-void CGameEngine::HandlePlayerInfo(const PlayerInfoMessage& m) {
+void CGameEngine::HandlePlayerInfo(const PlayerInfoMessage& announced) {
+    PlayerInfoMessage m = announced;
+    bool validTable = InLayout(m.table);
     {
         std::lock_guard<std::mutex> rosterGuard(rosterLock);
         auto it = std::find_if(roster.begin(), roster.end(),
                                [&](const RosterEntry& e) { return e.playerId == m.playerId; });
         if (it != roster.end()) {
+            // A player keeps the name first announced: nobody is renamed in a game.
             ++it->refCount;
-            it->name = m.name.substr(0, ROSTER_NAME_CHARS);
+            m.name = it->announced;
         } else {
-            roster.push_back({1, m.playerId, m.name.substr(0, ROSTER_NAME_CHARS)});
+            // A host announcing players without end gets no more listed.
+            if (roster.size() >= hostLimits.maxPlayers) return;
+            if (m.playerId == ownPlayerId) m.name = OwnName(m.name);
+            roster.push_back({1, m.playerId, m.name.substr(0, ROSTER_NAME_CHARS), -1, m.name});
         }
+        if (m.newcomer == 0 && validTable) SeatInRosterLocked(m.playerId, m.table);
     }
-    bool validTable = InLayout(m.table);
     if (m.newcomer == 0) {
         // A player without a table comes with -1; anything else off the tables seats nobody.
         if (!validTable && m.table != -1) {
@@ -326,6 +348,7 @@ void CGameEngine::HandlePlayerLeft(int32_t playerId) {
         if (it == roster.end()) return;
         if (--it->refCount <= 0) roster.erase(it);
     }
+    OthersOut(playerId);
     int32_t table = -1;
     for (int t = 0; t < TABLE_COUNT; ++t)
         if (players[t] == playerId) {
@@ -344,6 +367,53 @@ bool CGameEngine::RosterFind(int32_t playerId, std::string* name) const {
             return true;
         }
     return false;
+}
+
+void CGameEngine::SeatInRosterLocked(int32_t playerId, int32_t table) {
+    for (RosterEntry& e : roster) {
+        if (e.playerId == playerId) e.table = table;
+        else if (e.table == table) e.table = -1;
+    }
+}
+
+std::string CGameEngine::OwnName(const std::string& announced) const {
+    // The server may cut our name to its field and number it apart from a namesake
+    // ("Ada (2)"): that is its rule, and the name is still ours.
+    std::string base = announced;
+    const size_t open = base.rfind(" (");
+    if (open != std::string::npos && base.size() > open + 3 && base.back() == ')' &&
+        std::all_of(base.begin() + static_cast<std::ptrdiff_t>(open + 2), base.end() - 1,
+                    [](char c) { return c >= '0' && c <= '9'; }))
+        base.resize(open);
+    const auto trimmed = [](const std::string& t) {
+        const size_t first = t.find_first_not_of(' ');
+        if (first == std::string::npos) return std::string();
+        return t.substr(first, t.find_last_not_of(' ') - first + 1);
+    };
+    base = trimmed(base);
+    const std::string ours = trimmed(CleanWireText(playerName, playerName.size()));
+    if (!base.empty() && ours.compare(0, base.size(), base) == 0) return announced;
+    const std::string cut = trimmed(CleanWireText(ours, PLAYER_NAME_FIELD - 1));
+    return cut.empty() ? announced : cut;
+}
+
+bool CGameEngine::SpellAllowed() {
+    if (solo) return true;
+    const uint64_t now = timers.NowMs();
+    if (now - spellSecondMs >= 1000) {
+        spellSecondMs = now;
+        spellsThisSecond = 0;
+    }
+    return spellsThisSecond++ < hostLimits.spellsPerSecond;
+}
+
+void CGameEngine::OthersOut(int32_t playerId) {
+    roundOthers.erase(std::remove(roundOthers.begin(), roundOthers.end(), playerId), roundOthers.end());
+    if (!winPending || !roundOthers.empty()) return;
+    winPending = false;
+    if (!inRound || outOfRound) return;
+    inRound = false;
+    Raise(GameEventType::GAME_OVER, Code(GameOverCase::WE_WON));
 }
 
 std::string CGameEngine::RosterName(int32_t playerId) const {
@@ -371,18 +441,30 @@ void CGameEngine::HandleSnapshot(const SnapshotMessage& m) {
 
 void CGameEngine::HandleGame(const GameMessage& m) {
     switch (m.kind) {
-    case GM_START:
+    case GM_START: {
         connectionOver = false;
+        roundOthers.clear();
+        winPending = false;
+        {
+            std::lock_guard<std::mutex> rosterGuard(rosterLock);
+            for (const RosterEntry& e : roster)
+                if (e.playerId != ownPlayerId && InLayout(e.table)) roundOthers.push_back(e.playerId);
+        }
         StartGame();
         // A watcher plays nothing, but its screen begins the round as a player's does.
         if (watching && !HasTable()) Raise(GameEventType::GAME_START);
         break;
+    }
     case GM_FIRST_PIECE:
         SetFirstPiece(m.a, m.b, m.c, m.d);
         break;
     case GM_TABLE_TAKEN:
         if (!InLayout(m.a)) break;
         players[m.a] = m.sender;
+        {
+            std::lock_guard<std::mutex> rosterGuard(rosterLock);
+            SeatInRosterLocked(m.sender, m.a);
+        }
         if (m.sender == ownPlayerId) {
             ownTable = m.a;
             Raise(GameEventType::OWN_TABLE, -1, m.a, m.b);
@@ -391,8 +473,13 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         break;
     case GM_OUT:
         if (m.a == GameOverCase::WE_WON) {
-            // Only a player still in the round wins it, and once.
+            // Only a player still in the round wins it, and once, and only when every other
+            // player of the round is out: until the last loss is heard, the win waits.
             if (!inRound || outOfRound) break;
+            if (!roundOthers.empty()) {
+                winPending = true;
+                break;
+            }
             inRound = false;
             Raise(GameEventType::GAME_OVER, Code(GameOverCase::WE_WON));
         } else if (m.a == GameOverCase::ALL_OVER) {
@@ -406,10 +493,11 @@ void CGameEngine::HandleGame(const GameMessage& m) {
                 StopGame();
                 Raise(GameEventType::GAME_OVER, Code(GameOverCase::WE_LOST));
             }
+            OthersOut(m.b);
         }
         break;
     case GM_CAST:
-        if (HasTable() && m.b == ownTable + 1) ApplySpell(m.a);
+        if (HasTable() && m.b == ownTable + 1 && SpellAllowed()) ApplySpell(m.a);
         break;
     case GM_STOP:
         connectionOver = true;
@@ -433,7 +521,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         if (watching) RaiseText(TextEventKind::LINK_STATUS, NO_FREE_TABLE_TEXT, 0);
         break;
     case GM_APPLY_SPELL:
-        ApplySpell(m.a);
+        if (SpellAllowed()) ApplySpell(m.a);
         break;
     case GM_SPELL_CAST:
         Raise(GameEventType::SPELL_CAST, m.a, m.b, m.c);

@@ -64,6 +64,11 @@ public:
     // Where recorded rounds are kept, and how many of the newest.
     static constexpr const char* REPLAY_FOLDER = "ReplayFolder";
     static constexpr const char* REPLAYS_KEPT = "ReplaysKept";
+    // Chat lines kept for scrolling back; the engine's records waiting for the screen, and
+    // how many of them one frame shows (the rest wait for the next).
+    static constexpr const char* CHAT_HISTORY = "ChatHistory";
+    static constexpr const char* EVENTS_WAITING = "EventsWaiting";
+    static constexpr const char* EVENTS_PER_FRAME = "EventsPerFrame";
     // A round shorter than this many seconds is not kept; at most this many older replays
     // make way for new ones in a minute (0: no bound).
     static constexpr const char* REPLAY_MIN_SECONDS = "ReplayMinSeconds";

@@ -19,6 +19,9 @@ public:
     virtual void SetCounters(int32_t score, int32_t credit, int creditColour) = 0;
     // Another player's table: 105 cell bytes (0xFF empty, otherwise a block code).
     virtual void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) = 0;
+    // After a batch of records handed on together (one drain of the queue): what several
+    // records of the batch asked for is done here once.
+    virtual void EndOfBatch() {}
 };
 
 // Shows nothing: for engines that have no screen to feed.

@@ -167,7 +167,9 @@ private:
     void RunFrame();
     bool DrawDialogFrame(bool mustDraw);  // true when the window shows a new frame
     bool DialogStill() const;
-    void DrainEvents();
+    // One frame's share of the queued records, or `everything` queued (before a mode command
+    // or a replay's jump, which must come after what was raised before it).
+    void DrainEvents(bool everything = false);
     void ShowFatal(const std::string& caption, const std::string& text);
 
     // The player's controls (GameAppControls.cpp).

@@ -64,7 +64,14 @@ void CGameScreen::ReleaseScreen() {
     nameLabelsOn = false;
 }
 
+void CGameScreen::EndOfBatch() {
+    if (!namesDue) return;
+    namesDue = false;
+    RefreshPlayerNames();
+}
+
 void CGameScreen::AdvanceFrame(double seconds) {
+    EndOfBatch();
     effects.animClock += seconds;
     UpdateDrawList(lists, seconds);
     UpdateIndicators();
@@ -303,6 +310,7 @@ std::string CGameScreen::ClippedName(int32_t slot, CTextElement* label, const st
 
 void CGameScreen::RefreshPlayerNames() {
     if (!nameLabelsOn) return;
+    ++nameRefreshes;
     auto setLabel = [this](int32_t slot, const std::string& text) {
         if (!elements.ShowsNames(slot)) return;
         if (CTextElement* label = elements.NameLabel(slot)) {

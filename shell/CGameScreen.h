@@ -83,6 +83,9 @@ public:
     void SetCounters(int32_t score, int32_t credit, int creditColour) override;
     // Another player's table: its sprites replaced by the snapshot's blocks (id 0).
     void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override;
+    // The names shown again once for every roster change of the batch: a host that seats and
+    // names players in a loop costs one refresh a frame, not one per message.
+    void EndOfBatch() override;
 
     void OnGameEvent(const GameEventRecord& record);
     void OnTextEvent(const TextEventRecord& record);
@@ -100,7 +103,9 @@ public:
 
     // ---- roster and message lines ----
     CPlayerRoster& Roster() { return roster; }
+    // At once; the events' own changes wait for the end of their batch (EndOfBatch).
     void RefreshPlayerNames();
+    size_t NameRefreshes() const { return nameRefreshes; }  // how often they were shown again
     // The roster, the player list and the name labels emptied.
     void ClearRoster();
     void AddGameMessage(const std::string& text) { elements.AddGameMessage(text); }
@@ -190,6 +195,8 @@ private:
     bool keysActive = false;
     bool invertedControls = false;
     bool nameLabelsOn = false;  // RefreshPlayerNames maintains the labels
+    bool namesDue = false;      // the roster changed during this batch
+    size_t nameRefreshes = 0;
     bool caretShown = false;    // the chat caret's phase when Moving last looked
     std::string shareLink;      // the hosted game's link, once the gateway mapped its port
 };

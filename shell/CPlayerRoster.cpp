@@ -10,21 +10,21 @@ void CPlayerRoster::SetPlayerName(int32_t id, const std::string& name) {
     bool found = false;
     for (PlayerRecord& r : records)
         if (r.id == id) r.name = name, found = true;
-    if (!found) records.push_front(PlayerRecord{name, id, -1});
+    if (!found && !Full()) records.push_front(PlayerRecord{name, id, -1});
 }
 
 void CPlayerRoster::SetPlayerTable(int32_t id, int32_t table) {
     bool found = false;
     for (PlayerRecord& r : records)
         if (r.id == id) r.table = table, found = true;
-    if (!found) records.push_front(PlayerRecord{"", id, table});
+    if (!found && !Full()) records.push_front(PlayerRecord{"", id, table});
 }
 
 void CPlayerRoster::SetWatcher(int32_t id, bool watcher) {
     bool found = false;
     for (PlayerRecord& r : records)
         if (r.id == id) r.watcher = watcher, found = true;
-    if (!found) records.push_front(PlayerRecord{"", id, -1, watcher});
+    if (!found && !Full()) records.push_front(PlayerRecord{"", id, -1, watcher});
 }
 
 void CPlayerRoster::RemovePlayer(int32_t id) {

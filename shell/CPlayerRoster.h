@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -16,6 +17,10 @@ struct PlayerRecord {
 
 class CPlayerRoster {
 public:
+    // Ids beyond this many are not taken: a host's events cannot grow the list without end.
+    static constexpr size_t DEFAULT_MAX_RECORDS = 64;
+    void SetMaxRecords(size_t n) { maxRecords = n; }
+
     // The first record's name, or "" for an id the roster does not hold.
     std::string PlayerName(int32_t id) const;
     void SetPlayerName(int32_t id, const std::string& name);
@@ -30,5 +35,8 @@ public:
     void PushFront(const PlayerRecord& record) { records.push_front(record); }
 
 private:
+    bool Full() const { return records.size() >= maxRecords; }
+
     std::list<PlayerRecord> records;
+    size_t maxRecords = DEFAULT_MAX_RECORDS;
 };

@@ -30,7 +30,7 @@ void CGameApp::ModeCommand(int command) {
     frames.Touch();  // a dialog opens or closes, the screen changes
     // What the engine raised before this command reaches the screen first, as it would
     // have had the events been handed over one by one.
-    DrainEvents();
+    DrainEvents(true);
     switch (command) {
     case MODE_SOLO_GAME:
         StartSolo();

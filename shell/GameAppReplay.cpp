@@ -65,7 +65,7 @@ bool CGameApp::WatchReplay(const std::string& path) {
 bool CGameApp::ReplayKey(SDL_Keycode sym) {
     IReplayControls* replay = session ? session->Replay() : nullptr;
     if (!replay) return false;
-    DrainEvents();
+    DrainEvents(true);
     switch (sym) {
         case SDLK_SPACE: case SDLK_p: replay->TogglePause(); break;
         case SDLK_RIGHT: replay->SeekBy(5); break;

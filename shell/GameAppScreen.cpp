@@ -13,6 +13,10 @@ void CGameApp::MakeScreen() {
     screen->SetEngine(SessionEngine());
     screen->SetSound(sound.get());
     screen->BuildGameScreen();
+    if (CMessageZone* chat = screen->ChatZone()) {
+        const int32_t lines = settings->GetInt(CSettings::CHAT_HISTORY, static_cast<int32_t>(chat->History()));
+        if (lines > 0) chat->SetHistory(static_cast<size_t>(lines));
+    }
     if (CInputLine* line = screen->ChatLine())
         line->SetSendLine([this](const std::string& text) { SendChatLine(text); });
 }
@@ -32,12 +36,16 @@ void CGameApp::AdvanceScreen(double seconds) {
     else UpdateDrawList(lists, seconds);
 }
 
-void CGameApp::DrainEvents() {
+void CGameApp::DrainEvents(bool everything) {
     // A handler may give a mode command that drains again (game over opens a dialog): the
     // queue is walked once at a time.
     if (draining || !screen) return;
     draining = true;
-    if (eventQueue.Drain(*screen) > 0) frames.Touch();
+    size_t handed;
+    do {
+        handed = eventQueue.Drain(*screen);
+        if (handed > 0) frames.Touch();
+    } while (everything && handed > 0);
     draining = false;
 }
 

@@ -1,4 +1,5 @@
 // Start-up, the main loop and its frames, quitting and the deletions.
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -155,6 +156,12 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     sound = std::move(openedSound);
     MakeReplayRecorder();
 
+    CEventQueue::Limits queueLimits;
+    queueLimits.maxPending = static_cast<size_t>(std::max(
+        1, settings->GetInt(CSettings::EVENTS_WAITING, static_cast<int32_t>(queueLimits.maxPending))));
+    queueLimits.maxPerDrain = static_cast<size_t>(std::max(
+        1, settings->GetInt(CSettings::EVENTS_PER_FRAME, static_cast<int32_t>(queueLimits.maxPerDrain))));
+    eventQueue.SetLimits(queueLimits);
     MakeScreen();
     // The window thread sleeps until the next frame is due or something happens: a record
     // from the engine's threads is something.

@@ -46,12 +46,12 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case GameEventType::SEAT_TAKEN:
             if (r.a1 >= 0 && r.a1 < TABLE_COUNT) {
                 roster.SetPlayerTable(r.a2, r.a1);
-                RefreshPlayerNames();
+                namesDue = true;
             }
             break;
         case GameEventType::PLAYER_ROLE:
             roster.SetWatcher(r.a1, r.a2 == Code(PlayerRole::Watcher));
-            RefreshPlayerNames();
+            namesDue = true;
             break;
         case GameEventType::PIECE_FELL:
             PieceFalls(r.a1);
@@ -76,7 +76,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case GameEventType::PLAYER_LEFT:
             AddGameMessage(roster.PlayerName(r.a1) + " has left the game");
             roster.RemovePlayer(r.a1);
-            RefreshPlayerNames();
+            namesDue = true;
             break;
         case GameEventType::GAME_OVER:
             GameOver(r.a1, r.a2);
@@ -137,7 +137,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             LayoutGameScreen();
             // The names of those already seated came before the layout; a player's own seat
             // shows them all again, a watcher has none to wait for.
-            RefreshPlayerNames();
+            namesDue = true;
             break;
         case GameEventType::SPELL_CAST:
             SpellCast(r.a1, r.a2, r.a3);
@@ -169,7 +169,7 @@ void CGameScreen::OnTextEvent(const TextEventRecord& r) {
         case TextEventKind::PLAYER_PRESENT:
             AddGameMessage(r.text + " added");
             roster.SetPlayerName(r.a, r.text);
-            RefreshPlayerNames();
+            namesDue = true;
             break;
         case TextEventKind::NO_TABLE: AddNotice(r.text); break;
         case TextEventKind::SHARE_ADDRESS:

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "EngineFixture.h"
+#include "SpellCatalogue.h"
 
 namespace {
 
@@ -149,6 +150,82 @@ INSTANTIATE_TEST_SUITE_P(
                       OutCase{"OurLossNamedByAnother", 0, 55, 77, {}, true},
                       OutCase{"WinAfterOurLoss", 3, 0, 77, {}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, AWinWaitsUntilEveryOtherPlayerOfTheRoundIsOut) {
+    Connect();
+    Info(77, "Bob", 1, 0);
+    Info(88, "Cy", 2, 0);
+    Deliver(GM_TABLE_TAKEN, 55, 0, 3);
+    Deliver(GM_START);
+    Info(99, "Dee", 3, 0);  // seated during the round: not in it
+    auto wins = [&] {
+        size_t n = 0;
+        for (const auto& e : sink.OfType(GameEventType::GAME_OVER)) n += e.a1 == Code(GameOverCase::WE_WON);
+        return n;
+    };
+    Deliver(GM_OUT, 77, Code(GameOverCase::WE_WON), 0);  // Bob and Cy still play
+    EXPECT_EQ(wins(), 0u);
+    Deliver(GM_OUT, 77, Code(GameOverCase::PLAYER_LOST), 77);
+    EXPECT_EQ(wins(), 0u);
+    Left(88);  // the last of them: the win heard before comes now
+    EXPECT_EQ(wins(), 1u);
+    Deliver(GM_OUT, 99, Code(GameOverCase::WE_WON), 0);
+    EXPECT_EQ(wins(), 1u);
+}
+
+struct OwnNameCase {
+    const char* name;
+    const char* announced;
+    const char* shown;
+};
+void PrintTo(const OwnNameCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnNameTest : public SessionTest, public ::testing::WithParamInterface<OwnNameCase> {};
+
+TEST_P(OwnNameTest, TheServerNamesUsOnlyByItsRules) {
+    engine.SetNetworkSession(&link, " Annabelle Longname");
+    PlayerIdBytes id = BuildYourId(55);
+    DeliverBytes(id.data(), id.size());
+    Info(55, GetParam().announced, 0, 1);
+    EXPECT_EQ(sink.texts.back().text, GetParam().shown);
+    // Told once: another id later does not make us somebody else.
+    PlayerIdBytes other = BuildYourId(77);
+    DeliverBytes(other.data(), other.size());
+    EXPECT_EQ(engine.OwnPlayerId(), 55);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OwnNameTest,
+    ::testing::Values(OwnNameCase{"AsSent", " Annabelle Lo", " Annabelle Lo"},
+                      OwnNameCase{"CutToTheField", "Annabelle Lon", "Annabelle Lon"},
+                      OwnNameCase{"NumberedApart", "Annabelle (2)", "Annabelle (2)"},
+                      OwnNameCase{"Renamed", "Mallory", "Annabelle Lon"},
+                      OwnNameCase{"NotANumber", "Annabelle (x)", "Annabelle Lon"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, AHostsFloodsOfPlayersNamesAndSpellsAreBounded) {
+    Connect();
+    Deliver(GM_TABLE_TAKEN, 55, 0, 2);
+    Info(77, "Bob", 1, 0);
+    sink.Clear();
+    // Players without end: the roster takes its share and lists nobody more.
+    for (int32_t i = 0; i < 50000; ++i) Info(1000 + i, "p" + std::to_string(i), -1, 0);
+    EXPECT_EQ(sink.texts.size(), CGameEngine::HostLimits{}.maxPlayers - 1);
+    EXPECT_EQ(engine.RosterName(1000 + 50000 - 1), "");
+    // Announced again under another name: nobody is renamed.
+    Info(77, "Mallory", 1, 0);
+    EXPECT_EQ(engine.RosterName(77), "Bob");
+    EXPECT_EQ(sink.texts.back().text, "Bob");
+
+    Deliver(GM_START);
+    sink.Clear();
+    for (int i = 0; i < 10000; ++i) Deliver(GM_CAST, 77, Code(SpellKind::ADD_FOUR_ROWS), 1);
+    const size_t budget = static_cast<size_t>(CGameEngine::HostLimits{}.spellsPerSecond);
+    EXPECT_EQ(sink.OfType(GameEventType::SPELL_ON_US).size(), budget);
+    Advance(1000);
+    Deliver(GM_APPLY_SPELL, 77, Code(SpellKind::ADD_ROW));
+    EXPECT_EQ(sink.OfType(GameEventType::SPELL_ON_US).size(), budget + 1);
+}
 
 // What a hostile host sends to draw over the screen or to put words in our mouth.
 TEST_F(SessionTest, AHostileHostCannotSeatUsOffTheLayoutOrSpeakForUs) {

@@ -65,3 +65,52 @@ TEST(EventQueue, TheFirstRecordOfAnEmptyQueueWakesTheWindowThread) {
     queue.RaiseTextEvent({16, 0, 0, "lost"});
     EXPECT_EQ(wakes, 2);
 }
+
+TEST(EventQueue, AFloodWaitsInOrderAcrossDrainsAndAFullQueueDropsOnlyTheRaised) {
+    CEventQueue queue({5, 2});
+    queue.SetEnabled(true);
+    int wakes = 0;
+    queue.SetWakeUp([&wakes] { ++wakes; });
+    for (int i = 0; i < 8; ++i) queue.RaiseEvent(MakeGameEvent(12, i));
+    queue.PostLocal(MakeGameEvent(30));  // the window's own quit is never refused
+    EXPECT_EQ(queue.Dropped(), 3u);
+    struct Batches : Recorder {
+        int ends = 0;
+        void EndOfBatch() override { ++ends; }
+    } screen;
+    wakes = 0;
+    EXPECT_EQ(queue.Drain(screen), 2u);
+    EXPECT_EQ(wakes, 1) << "records still wait: the window must not sleep";
+    // Room again for what is raised meanwhile, behind the waiting ones.
+    queue.RaiseEvent(MakeGameEvent(13, 7));
+    while (queue.Drain(screen) > 0) {
+    }
+    EXPECT_EQ(screen.log, (std::vector<std::string>{"event 12 0", "event 12 1", "event 12 2",
+                                                    "event 12 3", "event 12 4", "event 30 0",
+                                                    "event 13 7"}));
+    EXPECT_EQ(screen.ends, 4);
+    EXPECT_EQ(queue.Waiting(), 0u);
+}
+
+TEST(EventQueue, OnlyTheLatestSnapshotAndCountersWaitUntilAGameEventComes) {
+    CEventQueue queue;
+    queue.SetEnabled(true);
+    uint8_t cells[SNAPSHOT_CELLS] = {};
+    for (uint8_t i = 1; i <= 200; ++i) {
+        cells[3] = i;
+        queue.ShowTableSnapshot(cells, 2);
+        queue.ShowTableSnapshot(cells, 5);
+        queue.SetCounters(i, 0, 1);
+    }
+    queue.RaiseTextEvent({16, 0, 0, "Bob> hi"});  // a line changes no table
+    cells[3] = 201;
+    queue.ShowTableSnapshot(cells, 2);
+    queue.RaiseEvent(MakeGameEvent(1));  // a round start: what came before stays before it
+    cells[3] = 202;
+    queue.ShowTableSnapshot(cells, 2);
+    Recorder screen;
+    EXPECT_EQ(queue.Drain(screen), 6u);
+    EXPECT_EQ(screen.log,
+              (std::vector<std::string>{"snapshot 2 201", "snapshot 5 200", "counters 200 0 1",
+                                        "text Bob> hi", "event 1 0", "snapshot 2 202"}));
+}

@@ -91,3 +91,21 @@ TEST_F(ScreenTest, LongNamesEndBeforeTheTableNumberAndOtherScriptsShow) {
         h->SaveBmp(std::string(shots) + "/names.bmp");
     }
 }
+
+TEST_F(ScreenTest, AFloodOfSeatsAndNamesShowsTheNamesOncePerDrainAndListsABoundedRoster) {
+    EnterGame(0, 4);
+    h->queue.SetEnabled(true);
+    const size_t before = screen->NameRefreshes();
+    // A host seating and naming players in a loop (each copy would have re-rendered every name).
+    for (int32_t i = 0; i < 1000; ++i) {
+        TextEventRecord name{Code(TextEventKind::PLAYER_PRESENT), 100 + i, 0, "p" + std::to_string(i)};
+        h->queue.RaiseTextEvent(name);
+        h->queue.RaiseEvent(MakeGameEvent(Code(GameEventType::SEAT_TAKEN), 1 + i % 3, 100 + i));
+    }
+    h->DrainEvents();
+    EXPECT_EQ(screen->NameRefreshes(), before + 1);
+    EXPECT_EQ(screen->Roster().Records().size(), CPlayerRoster::DEFAULT_MAX_RECORDS);
+    EXPECT_EQ(PlayerLines().size(), CPlayerRoster::DEFAULT_MAX_RECORDS);
+    EXPECT_EQ(screen->ChatZone()->Lines().size(), screen->ChatZone()->History());
+    EXPECT_EQ(ChatLines().front(), "p999 added");
+}

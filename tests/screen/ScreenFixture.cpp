@@ -16,6 +16,7 @@ void ScreenTest::SetUp() {
 
 void ScreenTest::Event(int32_t type, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
     screen->OnGameEvent(MakeGameEvent(type, a1, a2, a3, a4, a5));
+    screen->EndOfBatch();  // one event, one drain
 }
 
 void ScreenTest::Text(int32_t kind, int32_t a, const std::string& text) {
@@ -24,6 +25,7 @@ void ScreenTest::Text(int32_t kind, int32_t a, const std::string& text) {
     r.a = a;
     r.text = text;
     screen->OnTextEvent(r);
+    screen->EndOfBatch();
 }
 
 void ScreenTest::EnterGame(int32_t table, int32_t count) {
