@@ -1,5 +1,7 @@
 #include "CBotBoard.h"
 
+#include "SpellCatalogue.h"
+
 namespace {
 constexpr int32_t SPECIAL_SMALL_BOMB = 0;  // top codes of the special pieces
 constexpr int32_t SPECIAL_COLOUR_REMOVER = 1;
@@ -18,7 +20,7 @@ CBotBoard CBotBoard::FromCells(const int8_t* cells) {
 CBotBoard CBotBoard::FromSnapshot(const uint8_t* cells) {
     CBotBoard board;
     for (int i = 0; i < COLUMNS * ROWS; ++i)
-        board.codes[i] = cells[i] > 27 ? EMPTY : static_cast<int8_t>(cells[i]);
+        board.codes[i] = cells[i] > LAST_SPELL ? EMPTY : static_cast<int8_t>(cells[i]);
     return board;
 }
 

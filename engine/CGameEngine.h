@@ -83,7 +83,6 @@ public:
     static constexpr uint32_t SOLO_SPEED_UP = 20000;     // pieces get faster this often alone
     static constexpr uint32_t NETWORK_SPEED_UP = 30000;  // ... and this often with others
     static constexpr uint32_t NO_TABLE_DELAY = 1000;     // "Maximum player reach" stays this long
-    static constexpr uint32_t XTASY_TICK = 500;          // between two Xtasy flashes
     static constexpr uint32_t TIMER_RESOLUTION = 50;
     static constexpr uint32_t SLOW_TIMER_RESOLUTION = 500;  // snapshot and speed-up
 

@@ -1,6 +1,7 @@
 // Timed spell effects, bomb blasts and the landing of special pieces.
 #include "CGameEngine.h"
 #include "GameEvents.h"
+#include "SpellCatalogue.h"
 
 namespace {
 constexpr int32_t XTASY_TICK_EVENT = 0;
@@ -58,7 +59,8 @@ void CGameEngine::EffectTimer(TimerId id, int32_t selector) {
             Raise(GameEventType::XTASY, XTASY_END_EVENT);
         } else {
             --xtasyTicks;
-            StartTimer(XTASY_TICK, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_XTASY_TICK);
+            StartTimer(XTASY_TICK_MS, TIMER_RESOLUTION, false, TimerKind::Effect,
+                       EFFECT_XTASY_TICK);
         }
         break;
     default:

@@ -6,20 +6,15 @@
 #include "SpellCatalogue.h"
 
 namespace {
-// Gravity spells: fall periods and how long they hold.
+// Gravity spells: fall periods (how long they hold is the spell catalogue's).
 constexpr int32_t LUNAR_NORMAL = 1300;
 constexpr int32_t LUNAR_FAST = 45;
-constexpr uint32_t LUNAR_DURATION = 5000;
 constexpr int32_t MARS_NORMAL = 45;
 constexpr int32_t MARS_FAST = 45;
-constexpr uint32_t MARS_DURATION = 3500;
 constexpr int32_t RAIN_PERIOD = 45;  // rain drops fall this fast, whatever the key says
 constexpr int RAIN_DROPS_QUEUED = 6;  // after the one shown at once: seven drops in all
 constexpr int32_t RAIN_DROP = 3;      // top code of a rain drop
-constexpr int32_t LAST_RAIN_DROP = 4; // ... and of the one that ends the rain
-constexpr uint32_t LSD_DURATION = 8000;
-constexpr uint32_t RANDOM_START_DURATION = 15000;
-constexpr int32_t XTASY_TICKS = 20;   // ticks after the first: 21 in all
+constexpr int32_t LAST_RAIN_DROP = 4;  // ... and of the one that ends the rain
 constexpr uint32_t METEOR_DELAY = 950;
 constexpr int POWERS_REMOVED = 5;
 constexpr int ROWS_OF_FOUR = 4;
@@ -68,24 +63,10 @@ void CGameEngine::CastSpell(int32_t kind, int32_t target, int32_t defensive) {
     SendGameMessage(GM_CAST, kind, target, defensive);
 }
 
-namespace {
-// How long a spell's effect lasts on the table it hits; 0 for those done at once.
-uint32_t EffectDuration(int32_t kind) {
-    switch (kind) {
-    case 12: return LUNAR_DURATION;
-    case 13: return MARS_DURATION;
-    case 14: return LSD_DURATION;
-    case 20: return RANDOM_START_DURATION;
-    case 26: return CGameEngine::XTASY_TICK * (XTASY_TICKS + 1);
-    default: return 0;
-    }
-}
-}  // namespace
-
 void CGameEngine::ApplySpell(int32_t kind) {
     // The player is told what hit them and for how long.
     if (IsSpellKind(kind))
-        Raise(GameEventType::SPELL_ON_US, kind, static_cast<int32_t>(EffectDuration(kind)));
+        Raise(GameEventType::SPELL_ON_US, kind, static_cast<int32_t>(FindSpell(kind)->durationMs));
     // A spell reaches us whether or not our game still runs.
     if (!IsSpellKind(kind))
         return;
@@ -112,18 +93,18 @@ void CGameEngine::ApplySpell(int32_t kind) {
             break;
         case SpellKind::LUNAR_GRAVITY:
             PlaySample(EngineSample::LUNAR_GRAVITY);
-            GravitySpell(LUNAR_NORMAL, LUNAR_FAST, LUNAR_DURATION, GameEventType::LUNAR_GRAVITY);
+            GravitySpell(LUNAR_NORMAL, LUNAR_FAST, LUNAR_GRAVITY_MS, GameEventType::LUNAR_GRAVITY);
             break;
         case SpellKind::MARS_GRAVITY:
             PlaySample(EngineSample::MARS_GRAVITY);
-            GravitySpell(MARS_NORMAL, MARS_FAST, MARS_DURATION, GameEventType::MARS_GRAVITY);
+            GravitySpell(MARS_NORMAL, MARS_FAST, MARS_GRAVITY_MS, GameEventType::MARS_GRAVITY);
             break;
         case SpellKind::LSD:  // the screen swaps the keys until the end event
             PlaySample(EngineSample::LSD);
             KillTimer(lsdEndTimer);
             Raise(GameEventType::LSD, 0);
-            lsdEndTimer = StartTimer(LSD_DURATION, TIMER_RESOLUTION, false, TimerKind::Effect,
-                                     EFFECT_LSD_END);
+            lsdEndTimer =
+                StartTimer(LSD_MS, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_LSD_END);
             break;
         case SpellKind::REMOVE_POWERS:
             PlaySample(EngineSample::REMOVE_POWERS);
@@ -147,7 +128,7 @@ void CGameEngine::ApplySpell(int32_t kind) {
             break;
         case SpellKind::RANDOM_START:
             KillTimer(randomStartEndTimer);
-            randomStartEndTimer = StartTimer(RANDOM_START_DURATION, TIMER_RESOLUTION, false,
+            randomStartEndTimer = StartTimer(RANDOM_START_MS, TIMER_RESOLUTION, false,
                                              TimerKind::Effect, EFFECT_RANDOM_START_END);
             randomStart = true;
             break;
@@ -173,7 +154,8 @@ void CGameEngine::ApplySpell(int32_t kind) {
         case SpellKind::XTASY:
             PlaySample(EngineSample::XTASY);
             xtasyTicks = XTASY_TICKS;
-            StartTimer(XTASY_TICK, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_XTASY_TICK);
+            StartTimer(XTASY_TICK_MS, TIMER_RESOLUTION, false, TimerKind::Effect,
+                       EFFECT_XTASY_TICK);
             break;
         case SpellKind::METEOR:
             PlaySample(EngineSample::METEOR);

@@ -53,12 +53,23 @@ constexpr int32_t FirstKindOfTier(int32_t tier) {
     return FIRST_SPELL + (tier - 1) * KINDS_PER_TIER;
 }
 
+// How long the lasting spells hold on the table they hit. Xtasy flashes once a tick, the
+// first at once and XTASY_TICKS more after it.
+constexpr uint32_t LUNAR_GRAVITY_MS = 5000;
+constexpr uint32_t MARS_GRAVITY_MS = 3500;
+constexpr uint32_t LSD_MS = 8000;
+constexpr uint32_t RANDOM_START_MS = 15000;
+constexpr uint32_t XTASY_TICK_MS = 500;
+constexpr int32_t XTASY_TICKS = 20;
+constexpr uint32_t XTASY_MS = XTASY_TICK_MS * (XTASY_TICKS + 1);
+
 struct SpellInfo {
     int32_t kind;
     const char* name;
     int tier;  // the credit tier the kind is drawn in (1..3)
     bool offensive;
     const char* castMessage;
+    uint32_t durationMs;  // how long it holds on the table it hits; 0 when done at once
 };
 
 bool IsSpellKind(int32_t kind);

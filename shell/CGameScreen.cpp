@@ -238,7 +238,7 @@ void CGameScreen::SpellOnUs(int32_t kind, int32_t milliseconds) {
     UpdateIndicators();
 }
 
-void CGameScreen::EndSpellOnUs(int32_t kind) {
+void CGameScreen::EndSpellOnUs(SpellKind kind) {
     spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),
                                     [&](const SpellOnPlayer& s) { return s.kind == kind; }),
                      spellsOnUs.end());
@@ -259,8 +259,10 @@ void CGameScreen::UpdateIndicators() {
         lines.push_back(line);
     }
     // The view effects of the screen's own clocks, while they run.
-    if (effects.jitter.active) lines.push_back(skin.SpellText(21).name + " ...");
-    if (effects.vortex.active) lines.push_back(skin.SpellText(25).name + " ...");
+    if (effects.jitter.active)
+        lines.push_back(skin.SpellText(Code(SpellKind::CRAZY_BLOCKS)).name + " ...");
+    if (effects.vortex.active)
+        lines.push_back(skin.SpellText(Code(SpellKind::VORTEX)).name + " ...");
     if (lines != overlay->Indicators()) {
         overlay->SetIndicators(lines);
         indicatorsChanged = true;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "CPlayerRoster.h"
-#include "GameEvents.h"
 #include "CScreenEffects.h"
 #include "CSkinElements.h"
 #include "GameEvents.h"
 #include "IEventSink.h"
+#include "SpellCatalogue.h"
 
 class CBlockSprite;
 class CEventQueue;
@@ -161,7 +161,7 @@ private:
     static constexpr int32_t NAME_GAP = 4;  // pixels between a name and the table number
     void ShowGameOver(bool won);
     void SpellOnUs(int32_t kind, int32_t milliseconds);
-    void EndSpellOnUs(int32_t kind);
+    void EndSpellOnUs(SpellKind kind);
     void UpdateIndicators();
     void Mode(int command);
 

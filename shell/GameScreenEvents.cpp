@@ -100,8 +100,8 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case GameEventType::LUNAR_GRAVITY: effects.particleGravity = LUNAR_PARTICLE_GRAVITY; break;
         case GameEventType::GRAVITY_END:
             effects.particleGravity = NORMAL_PARTICLE_GRAVITY;
-            EndSpellOnUs(12);
-            EndSpellOnUs(13);
+            EndSpellOnUs(SpellKind::LUNAR_GRAVITY);
+            EndSpellOnUs(SpellKind::MARS_GRAVITY);
             break;
         case GameEventType::MARS_GRAVITY: effects.particleGravity = MARS_PARTICLE_GRAVITY; break;
         case GameEventType::LSD:
@@ -110,7 +110,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 if (engine)
                     engine->KeyAction(PlayerAction::FAST_DROP, 1);
                 invertedControls = false;
-                EndSpellOnUs(14);
+                EndSpellOnUs(SpellKind::LSD);
             } else {
                 invertedControls = true;
             }
@@ -148,7 +148,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 ++effects.singleColour.counter;
             } else {
                 effects.singleColour.active = false;
-                EndSpellOnUs(26);
+                EndSpellOnUs(SpellKind::XTASY);
             }
             break;
         case GameEventType::SPELL_ON_US: SpellOnUs(r.a1, r.a2); break;
@@ -180,7 +180,8 @@ void CGameScreen::OnTextEvent(const TextEventRecord& r) {
             break;
         case TextEventKind::LOCAL_ONLY: AddNotice(LOCAL_ONLY_TEXT); break;
         case TextEventKind::LINK_STATUS: AddNotice(r.text); break;
-        default: break;  // 21: another player joined - the name follows as 20
+        default:
+            break;  // PLAYER_JOINED: the name follows as PLAYER_PRESENT
     }
 }
 
