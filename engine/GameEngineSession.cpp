@@ -517,6 +517,13 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         // A watcher sits down only when the player asks to (TakeFreeTable).
         if (!watching) SendGameMessage(GM_REQUEST_TABLE, ownTable);
         break;
+    case GM_ROUND_RESULT:
+        // What the round-over said, with the names: a place or table out of bounds is
+        // no place or table.
+        Raise(GameEventType::ROUND_RESULT, m.sender, InLayout(m.a) ? m.a : -1,
+              m.b >= 0 && m.b <= TABLE_COUNT ? m.b : 0, std::clamp(m.c, 0, TABLE_COUNT),
+              m.sender != 0 && m.sender == ownPlayerId ? 1 : 0);
+        break;
     case GM_NO_FREE_TABLE:
         if (watching) RaiseText(TextEventKind::LINK_STATUS, NO_FREE_TABLE_TEXT, 0);
         break;

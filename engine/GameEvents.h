@@ -39,6 +39,8 @@ enum class GameEventType : int32_t {
     COMBO = 46,             // combo level (2 and up)
     SPELL_ON_US = 47,       // kind, how long it lasts in ms (0: at once)
     PLAYER_ROLE = 48,       // player id, PlayerRole (WireMessages.h)
+    ROUND_RESULT = 49,      // winner id (0: none), winner's table (-1), our place (0: none),
+                            // players in the round, 1 when the winner is us
 };
 
 // SCREEN_EFFECT's argument.

@@ -232,6 +232,8 @@ void CGameServer::StartRound() {
     std::scoped_lock guard(lock);
     BroadcastGame(GM_START, 0);
     outFlags.fill(0);
+    places.fill(0);
+    roundSize = static_cast<int32_t>(std::count_if(seats.begin(), seats.end(), [](int32_t s) { return s != 0; }));
     ++roundsStarted;
     round = RoundPhase::Running;
     roundWinner = 0;
@@ -245,13 +247,28 @@ void CGameServer::EndRound() {
         if (seats[t] != 0) outFlags[t] = 1;
     FinishRoundLocked(0);
     BroadcastGame(GM_OUT, 0, Code(GameOverCase::ALL_OVER));
+    TellRoundResult(0);
     if (observer) observer->OnRoundOver(0);
+}
+
+// After the round-over (and the win) on the same channel, so that it is read after them.
+// Caller holds the lock.
+void CGameServer::TellRoundResult(int32_t to) {
+    if (soloMode) return;
+    const int32_t table = TableOfLocked(roundWinner);
+    for (const PlayerEntry& p : players) {
+        if (to != 0 && p.id != to) continue;
+        const int32_t own = TableOfLocked(p.id);
+        SendGame(p.id, GM_ROUND_RESULT, roundWinner, table, own >= 0 ? places[own] : 0, roundSize);
+    }
 }
 
 // Caller holds the lock.
 void CGameServer::FinishRoundLocked(int32_t winner) {
     round = RoundPhase::Over;
     roundWinner = winner;
+    const int32_t table = TableOfLocked(winner);
+    if (table >= 0) places[table] = 1;
     const PlayerEntry* p = winner ? FindEntry(winner) : nullptr;
     roundWinnerName = p ? p->name : "";
 }
@@ -504,6 +521,7 @@ void CGameServer::OnPlayerRejoined(int32_t playerId) {
     if (round != RoundPhase::Running && own >= 0) {
         SendGame(playerId, GM_OUT, playerId, 1);
         if (roundWinner == playerId) SendGame(playerId, GM_OUT, playerId, 3);
+        TellRoundResult(playerId);
     }
 }
 
@@ -610,6 +628,7 @@ void CGameServer::RequestTable(int32_t sender) {
         }
         seats[t] = sender;
         outFlags[t] = 1;  // a newcomer watches the running round
+        places[t] = 0;
         if (watcher) {
             entry->watcher = false;
             SendRole(0, sender, PlayerRole::Player);
@@ -630,6 +649,8 @@ void CGameServer::PlayerOut(int32_t sender) {
             last = t;
         }
     }
+    // Out while the round runs: behind everyone still in it.
+    if (own >= 0 && round == RoundPhase::Running && places[own] == 0) places[own] = remaining + 1;
     BroadcastGame(GM_OUT, sender, Code(GameOverCase::PLAYER_LOST), sender, 0, SendPriority::Low);
     if (remaining < 2) {
         // An out after the round's end (two tables full at once) is told as before, but the
@@ -638,6 +659,7 @@ void CGameServer::PlayerOut(int32_t sender) {
         if (ending) FinishRoundLocked(remaining == 1 ? seats[last] : 0);
         BroadcastGame(GM_OUT, sender, Code(GameOverCase::ALL_OVER));
         if (remaining == 1) SendGame(seats[last], GM_OUT, sender, Code(GameOverCase::WE_WON));
+        if (ending) TellRoundResult(0);
         if (observer && ending) observer->OnRoundOver(roundWinner);
     }
 }

@@ -242,6 +242,11 @@ private:
     RoundPhase round = RoundPhase::Waiting;
     int32_t roundWinner = 0;    // of the round that ended last, 0 = nobody
     std::string roundWinnerName;
+    // Each table's place in the round (1 = won, 0 = none yet or not in it), and how many
+    // tables played it.
+    std::array<int32_t, TABLE_COUNT> places{};
+    int32_t roundSize = 0;
     bool Step(RoundPhase from, RoundPhase to);
     void FinishRoundLocked(int32_t winner);
+    void TellRoundResult(int32_t to);  // GM_ROUND_RESULT; to 0: everyone
 };

@@ -53,6 +53,10 @@ constexpr int32_t GM_CHAT_REFUSED = 40;
 // Our own addition: a watcher who asked for a table finds none free and keeps watching
 // (a player is told GM_NO_TABLE and leaves).
 constexpr int32_t GM_NO_FREE_TABLE = 41;
+// Our own addition: how the round ended, to everyone after the round-over, one message each:
+// sender = the winner (0: nobody won), a = the winner's table (-1: none), b = the addressee's
+// place (1 = won; 0: not in the round), c = how many played the round.
+constexpr int32_t GM_ROUND_RESULT = 42;
 // Both ways.
 constexpr int32_t GM_OUT = 11;
 constexpr int32_t GM_CAST = 12;

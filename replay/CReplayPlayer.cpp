@@ -176,6 +176,8 @@ void CReplayPlayer::Deliver(const ReplayRecord& r, bool withSound) {
                     (e.a1 == GameOverCase::WE_WON || e.a1 == GameOverCase::WE_LOST))
                     return;
                 if (e.type == GameEventType::OWN_TABLE) e.a2 = viewTable_;
+                // The winner is everyone's news; the place was the recording player's.
+                if (e.type == GameEventType::ROUND_RESULT) e.a3 = e.a5 = 0;
             } else if (OwnTableEvent(e)) {
                 TrackOwnTable(e);
                 ownTableChanged_ = false;

@@ -50,6 +50,9 @@ void CGameScreen::BuildGameScreen() {
     auto newOverlay = MakeElement<CTableOverlay>();
     newOverlay->SetVisible(true);
     overlay = AddToDrawList(lists, std::move(newOverlay), true);
+    auto newMark = MakeElement<CTableOverlay>();
+    newMark->SetVisible(true);
+    winnerMark = AddToDrawList(lists, std::move(newMark), true);
     // The falling piece keeps its shape in a vortex, so the player can still steer it.
     for (auto* s : pieceSprites) s->SetVortexExempt(true);
 }
@@ -61,6 +64,8 @@ void CGameScreen::ReleaseScreen() {
     previewSprites.fill(nullptr);
     pile = nullptr;
     overlay = nullptr;
+    winnerMark = nullptr;
+    winnerTable = -1;
     nameLabelsOn = false;
 }
 
@@ -78,6 +83,7 @@ void CGameScreen::AdvanceFrame(double seconds) {
     // Over everything on the table, the blocks that came since included.
     if (overlay && (overlay->BannerShown() || !overlay->Indicators().empty()))
         MoveToDrawListTail(lists, overlay);
+    if (winnerMark && !winnerMark->Indicators().empty()) MoveToDrawListTail(lists, winnerMark);
 }
 
 namespace {
@@ -141,7 +147,10 @@ void CGameScreen::BeginGameScreen() {
     effects.gameRunning = true;
     gameOverShown = false;
     spellsOnUs.clear();
+    roundPlace = roundPlayers = 0;
+    winnerTable = -1;
     if (overlay) overlay->HideBanner();
+    if (winnerMark) winnerMark->SetIndicators({});
     PlaceOverlay();
     elements.RemoveAllBlockSprites();
     if (host.MusicOn()) {
@@ -169,6 +178,8 @@ void CGameScreen::LayoutGameScreen() {
     for (auto* s : previewSprites)
         if (s) MoveToDrawListTail(lists, s);
     if (overlay) MoveToDrawListTail(lists, overlay);
+    PlaceWinnerMark();
+    if (winnerMark) MoveToDrawListTail(lists, winnerMark);
     nameLabelsOn = true;
 }
 
@@ -182,21 +193,41 @@ void CGameScreen::ClearBlockSprites() {
     HidePieces();
     gameOverShown = false;
     spellsOnUs.clear();
+    roundPlace = roundPlayers = 0;
+    winnerTable = -1;
+    effects.localTable = -1;
+    if (winnerMark) winnerMark->SetIndicators({});
     if (overlay) {
         overlay->HideBanner();
         overlay->SetIndicators({});
     }
 }
 
-void CGameScreen::PlaceOverlay() {
-    if (!overlay) return;
-    // The player's own table: its slot in the current layout, its size set's grid.
-    const int32_t slot = effects.localTable >= 0 ? elements.TableToSlot(effects.localTable) : 0;
+namespace {
+// A table's rectangle on the screen: its slot in the current layout, its size set's grid.
+GfxRect TableRect(const CSkin& skin, const CSkinElements& elements, int32_t table) {
+    const int32_t slot = table >= 0 ? elements.TableToSlot(table) : 0;
     const SkinSizeSet& set = skin.SizeSet(elements.SlotSizeSet(slot));
     const SkinSlot& origin = elements.SlotOrigin(slot);
     const int32_t left = origin.x + set.startx, top = origin.y + set.starty;
-    overlay->SetTable(GfxRect{left, top, left + CSkinElements::COLUMNS * set.xspaccing,
-                              top + CSkinElements::ROWS * set.yspaccing});
+    return GfxRect{left, top, left + CSkinElements::COLUMNS * set.xspaccing,
+                   top + CSkinElements::ROWS * set.yspaccing};
+}
+}  // namespace
+
+void CGameScreen::PlaceOverlay() {
+    if (overlay) overlay->SetTable(TableRect(skin, elements, effects.localTable));
+}
+
+void CGameScreen::PlaceWinnerMark() {
+    if (!winnerMark) return;
+    // Along the table's top, where our own banner in the middle leaves it alone.
+    if (winnerTable < 0 || winnerTable >= elements.TableCount()) {
+        winnerMark->SetIndicators({});
+        return;
+    }
+    winnerMark->SetTable(TableRect(skin, elements, winnerTable));
+    winnerMark->SetIndicators({WINNER_MARK});
 }
 
 void CGameScreen::ShowPaused(bool on) {
@@ -214,6 +245,7 @@ void CGameScreen::ShowGameOver(bool won) {
     PlaceOverlay();
     std::vector<std::string> lines{"Game Over"};
     if (won) lines.push_back("You win !");
+    else if (roundPlace > 1 && roundPlayers > 1) lines.push_back(PlaceText(roundPlace, roundPlayers));
     lines.push_back("Score " + std::to_string(engine ? engine->Score() : 0));
     if (host.KeepsHighScores()) lines.push_back("Enter: play again");
     overlay->ShowBanner(lines);

@@ -143,6 +143,11 @@ public:
     void ShowPaused(bool on);
     // The game is over for the player: Enter starts the next solo game.
     bool GameOverShown() const { return gameOverShown; }
+    // Marks the winner's table (along its top) until the next round.
+    CTableOverlay* WinnerMark() const { return winnerMark; }
+    static constexpr const char* WINNER_MARK = "Winner";
+    // "2nd of 4".
+    static std::string PlaceText(int32_t place, int32_t players);
     // How long an instant spell's sign stays, in seconds.
     static constexpr double INSTANT_SIGN_SECONDS = 2.0;
 
@@ -152,6 +157,8 @@ private:
     void PieceFalls(int32_t milliseconds);
     void BlockRemoved(const GameEventRecord& r);
     void GameOver(int32_t which, int32_t playerId);
+    void RoundResult(const GameEventRecord& r);
+    void PlaceWinnerMark();
     void Preview(int32_t bottom, int32_t middle, int32_t top);
     void SpellCast(int32_t kind, int32_t target, int32_t caster);
     void PlaySample(int number);
@@ -182,6 +189,10 @@ private:
     std::array<int32_t, 3> pieceCodes{};
     CSpellPile* pile = nullptr;
     CTableOverlay* overlay = nullptr;
+    CTableOverlay* winnerMark = nullptr;
+    int32_t winnerTable = -1;  // marked, -1 none
+    // Our place in the round that ended and how many played it (0: none told).
+    int32_t roundPlace = 0, roundPlayers = 0;
     bool gameOverShown = false;
     bool indicatorsChanged = false;  // the seconds shown changed this frame
     // The spells now on the player: kind, and when (animation clock) the sign goes; timed

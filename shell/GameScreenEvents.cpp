@@ -81,6 +81,9 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case GameEventType::GAME_OVER:
             GameOver(r.a1, r.a2);
             break;
+        case GameEventType::ROUND_RESULT:
+            RoundResult(r);
+            break;
         case GameEventType::NEXT_PIECE:
             Preview(r.a1, r.a2, r.a3);
             break;
@@ -271,7 +274,8 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
             } else {
                 if (host.LaunchStartsRounds()) SetLaunchButton(CButtonElement::NORMAL);
                 EndGameScreen();
-                if (!gameOverShown) ShowGameOver(false);
+                // A watcher has no table of its own to write over.
+                if (!gameOverShown && effects.localTable >= 0) ShowGameOver(false);
                 AddGameMessage("Game Over !");
                 PlaySample(SAMPLE_GAME_OVER);
             }
@@ -291,6 +295,33 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
             break;
         default: break;
     }
+}
+
+std::string CGameScreen::PlaceText(int32_t place, int32_t players) {
+    const int32_t tens = place % 100, units = place % 10;
+    const char* suffix = "th";
+    if (tens < 11 || tens > 13) suffix = units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
+    return std::to_string(place) + suffix + " of " + std::to_string(players);
+}
+
+void CGameScreen::RoundResult(const GameEventRecord& r) {
+    if (host.Alone()) return;
+    const int32_t winner = r.a1;
+    const bool weWon = r.a5 == 1;
+    // The winner reads its own congratulations (the win above); everyone else reads the name.
+    if (winner != 0 && !weWon) {
+        const std::string name = roster.PlayerName(winner);
+        AddGameMessage((name.empty() ? std::string("A player") : name) + " wins the round");
+    } else if (winner == 0) {
+        AddGameMessage("Nobody wins the round");
+    }
+    winnerTable = winner != 0 ? r.a2 : -1;
+    PlaceWinnerMark();
+    if (weWon || r.a3 < 2 || r.a4 < 2 || r.a3 > r.a4) return;
+    roundPlace = r.a3;
+    roundPlayers = r.a4;
+    AddGameMessage("You finish " + PlaceText(roundPlace, roundPlayers));
+    if (gameOverShown) ShowGameOver(false);
 }
 
 void CGameScreen::Preview(int32_t bottom, int32_t middle, int32_t top) {

@@ -356,6 +356,14 @@ TEST_F(RoundWithCydOut, ThePlayerLeftStandingWins) {
             p.get() == &ann ? std::multiset<int32_t>{0, 0, 1, 3} : std::multiset<int32_t>{0, 0, 1};
         EXPECT_EQ(cases, expected) << p->name;
     }
+    // Everyone is told who won and where they came: Cyd out first is third of three.
+    const struct {
+        CNetPlayer* player;
+        int32_t place;
+    } results[] = {{&ann, 1}, {&bob, 2}, {&cyd, 3}};
+    for (const auto& r : results)
+        EXPECT_TRUE(r.player->Saw(MakeGameEvent(Code(Ev::ROUND_RESULT), ann.Id(), ann.Table(), r.place)))
+            << r.player->name;
 }
 
 TEST(Netplay, AKilledPlayerIsMissedThenGoesOutAndTheRoundGoesOn) {

@@ -96,6 +96,30 @@ TEST(Watch, AWatcherArrivingMidRoundSeesTablesCastsAndChatAndCannotPlay) {
     EXPECT_EQ(cyd.Table(), -1);
 }
 
+TEST(Watch, EveryPlayerAndWatcherHearsWhoWonTheRound) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    auto ann = Seated(game, "Ann");
+    auto bob = Seated(game, "Bob");
+    CNetPlayer cyd("Cyd");
+    ASSERT_EQ(cyd.Watch(game.address), ConnectResult::Connected);
+    ASSERT_TRUE(Watching(cyd, cyd));
+    game.server.StartRound();
+    ASSERT_TRUE(bob->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > 0; }));
+    SendRaw(*bob, GameMessage{0, GM_OUT, 0, 0, 0, 0, 0});
+    // Ann's table won; the watcher has no place in the round.
+    const int32_t table = ann->Table();
+    EXPECT_TRUE(ann->Saw(MakeGameEvent(Code(Ev::ROUND_RESULT), ann->Id(), table, 1)));
+    EXPECT_TRUE(bob->Saw(MakeGameEvent(Code(Ev::ROUND_RESULT), ann->Id(), table, 2)));
+    EXPECT_TRUE(cyd.Saw(MakeGameEvent(Code(Ev::ROUND_RESULT), ann->Id(), table, 0)));
+    for (const CNetPlayer* p : {static_cast<const CNetPlayer*>(ann.get()), static_cast<const CNetPlayer*>(bob.get()), static_cast<const CNetPlayer*>(&cyd)})
+        for (const GameEventRecord& e : p->sink.Copy().events)
+            if (e.type == Code(Ev::ROUND_RESULT)) {
+                EXPECT_EQ(e.a4, 2) << p->name << ": two played the round";
+                EXPECT_EQ(e.a5, p == ann.get() ? 1 : 0) << p->name << ": the winner is told it is ours";
+            }
+}
+
 TEST(Watch, WatchersOverTheCapAreTurnedAwayAndTheOthersStay) {
     CHostedGame game(2);
     ASSERT_TRUE(game.Hosting());

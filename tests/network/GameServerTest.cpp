@@ -238,10 +238,14 @@ TEST_F(GameServerTest, OutSequencesEndTheRoundWhenFewerThanTwoRemain) {
         "to -1 kind 11 sender 202 a 0 b 202 c 0 d 0",
         "to -1 kind 11 sender 202 a 1 b 0 c 0 d 0",
         "to 303 kind 11 sender 202 a 3 b 0 c 0 d 0",
+        // Then how it ended, to each with its own place: Cyd won at table 2, Bob came
+        // second, Ann third, of three.
+        "to 101 kind 42 sender 303 a 2 b 3 c 3 d 0",
+        "to 202 kind 42 sender 303 a 2 b 2 c 3 d 0",
+        "to 303 kind 42 sender 303 a 2 b 1 c 3 d 0",
     };
     EXPECT_EQ(Lines(), end);
-    EXPECT_EQ(Games()[1].priority, SendPriority::High);
-    EXPECT_EQ(Games()[2].priority, SendPriority::High);
+    for (size_t i = 1; i < end.size(); ++i) EXPECT_EQ(Games()[i].priority, SendPriority::High);
     EXPECT_TRUE(server.IsOut(0));
     EXPECT_FALSE(server.IsOut(2));
 
@@ -252,6 +256,20 @@ TEST_F(GameServerTest, OutSequencesEndTheRoundWhenFewerThanTwoRemain) {
     Game(DEE, GM_OUT);
     EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 11 sender 404 a 0 b 404 c 0 d 0"});
     EXPECT_FALSE(server.IsOut(0));
+
+    // Cut short: nobody won and nobody has a place but those already out; Dee, without a
+    // table, has none either.
+    Game(CYD, GM_OUT);
+    net.sent.clear();
+    server.EndRound();
+    const std::vector<std::string> cut = {
+        "to -1 kind 11 sender 0 a 1 b 0 c 0 d 0",
+        "to 101 kind 42 sender 0 a -1 b 0 c 3 d 0",
+        "to 202 kind 42 sender 0 a -1 b 0 c 3 d 0",
+        "to 303 kind 42 sender 0 a -1 b 3 c 3 d 0",
+        "to 404 kind 42 sender 0 a -1 b 0 c 3 d 0",
+    };
+    EXPECT_EQ(Lines(), cut);
 }
 
 // One round state machine: the game ends its rounds, the room only steps through its

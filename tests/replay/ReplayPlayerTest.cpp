@@ -29,6 +29,8 @@ ReplayFile Round() {
     f.records.push_back(EventAt(8000, Code(GameEventType::BLOCK_MOVED), 41, 3, 13, 2, 350));
     f.records.push_back(EventAt(12000, Code(GameEventType::SPELL_CAST), 9, 1, 2));
     f.records.push_back(EventAt(15000, Code(GameEventType::GAME_OVER), Code(GameOverCase::WE_WON)));
+    // We (player 3) won at table 2, first of two.
+    f.records.push_back(EventAt(15000, Code(GameEventType::ROUND_RESULT), 3, 2, 1, 2, 1));
     return f;
 }
 
@@ -94,9 +96,11 @@ TEST_F(PlayerTest, AnotherTablesViewPutsItInOurPlaceAndShowsOursAsSnapshots) {
                                 // our piece stays out; our table as a snapshot, as moved
                                 "snapshot 2 58=5"}));
     player.Seek(15000);
-    // Our win is not the viewed table's win.
-    EXPECT_EQ(screen.lines.back(), "event 43 9 1 2 0 0");
+    // Our win is not the viewed table's win: the viewer reads who won, with no place.
+    EXPECT_EQ(screen.lines.back(), "event 49 3 2 0 2 0");
+    EXPECT_EQ(screen.lines.end()[-2], "event 43 9 1 2 0 0");
     player.SetPointOfView(2);  // back to the recording player's own view
     EXPECT_EQ(player.PointOfView(), -1);
-    EXPECT_EQ(screen.lines.back(), "event 23 3 0 0 0 0");
+    EXPECT_EQ(screen.lines.end()[-2], "event 23 3 0 0 0 0");
+    EXPECT_EQ(screen.lines.back(), "event 49 3 2 1 2 1");
 }

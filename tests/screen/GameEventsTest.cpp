@@ -313,3 +313,52 @@ TEST_F(ScreenTest, SpellsOnThePlayerShowTheirSecondsLeftAndInstantOnesASign) {
     Event(Code(GameEventType::SPELL_ON_US), 99, 1000);  // not a spell
     EXPECT_TRUE(screen->Overlay()->Indicators().empty());
 }
+
+TEST_F(ScreenTest, EveryoneReadsWhoWonTheirOwnPlaceAndSeesTheWinnersTableMarked) {
+    h->solo = false;
+    constexpr int32_t ANN = 7, WINNER_TABLE = 1;
+    struct Case {
+        const char* who;
+        int32_t ownTable;  // -1: a watcher
+        std::vector<int32_t> overCases;
+        int32_t place, weWon;
+        std::vector<std::string> lines;  // newest first
+        const char* banner;
+    } cases[] = {
+        {"loser", 2, {2, 1}, 3, 0, {"You finish 3rd of 4", "Ann wins the round", "Game Over !"},
+         "Game Over / 3rd of 4 / Score 0"},
+        {"watcher", -1, {1}, 0, 0, {"Ann wins the round", "Game Over !"}, ""},
+        {"winner", WINNER_TABLE, {3, 1}, 1, 1, {"Game Over !", "Congratulations you're the winner !"},
+         "Game Over / You win ! / Score 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        screen->ClearBlockSprites();
+        screen->ChatZone()->Clear();
+        Event(Code(GameEventType::GAME_START));
+        if (c.ownTable >= 0) Event(Code(GameEventType::OWN_TABLE), -1, c.ownTable, 4);
+        Event(Code(GameEventType::TABLE_COUNT), 4);
+        screen->Roster().SetPlayerName(ANN, "Ann");
+        for (int32_t which : c.overCases) Event(Code(GameEventType::GAME_OVER), which, 0);
+        Event(Code(GameEventType::ROUND_RESULT), ANN, WINNER_TABLE, c.place, 4, c.weWon);
+        EXPECT_EQ(ChatLines(), c.lines);
+        EXPECT_EQ(Joined(screen->Overlay()->BannerLines()), c.banner);
+        // The mark sits on the winner's table, wherever the layout put it.
+        const SkinSlot& slot = elements->SlotOrigin(elements->TableToSlot(WINNER_TABLE));
+        EXPECT_EQ(screen->WinnerMark()->Indicators(), std::vector<std::string>{CGameScreen::WINNER_MARK});
+        EXPECT_EQ(screen->WinnerMark()->Table().left, slot.x + h->skin.SizeSet(slot.mode).startx);
+        EXPECT_EQ(screen->WinnerMark()->Table().top, slot.y + h->skin.SizeSet(slot.mode).starty);
+    }
+    // The next round takes the mark away; a round nobody won marks nothing.
+    Event(Code(GameEventType::GAME_START));
+    EXPECT_TRUE(screen->WinnerMark()->Indicators().empty());
+    Event(Code(GameEventType::ROUND_RESULT), 0, -1, 0, 4, 0);
+    EXPECT_EQ(ChatLines().front(), "Nobody wins the round");
+    EXPECT_TRUE(screen->WinnerMark()->Indicators().empty());
+}
+
+TEST_F(ScreenTest, PlacesReadAsOrdinals) {
+    const std::pair<int32_t, const char*> cases[] = {{2, "2nd of 16"}, {3, "3rd of 16"}, {4, "4th of 16"},
+                                                     {11, "11th of 16"}, {12, "12th of 16"}, {13, "13th of 16"}};
+    for (const auto& [place, text] : cases) EXPECT_EQ(CGameScreen::PlaceText(place, 16), text);
+}

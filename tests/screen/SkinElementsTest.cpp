@@ -75,12 +75,13 @@ TEST_F(ScreenTest, TableNumberOfSlotZeroReadsOneAndDecorationsGoAgain) {
     EXPECT_EQ(elements->TableNumberLabel(3)->Text(), "4");
     EXPECT_EQ(elements->TableNumberLabel(4), nullptr);
     // The piece and its preview are drawn above the new decorations, the table's overlay
-    // above them.
+    // and the winner's mark above them.
     std::vector<CScreenElement*> order;
     h->lists.drawList.ForEach([&order](CScreenElement* e) { order.push_back(e); });
-    ASSERT_GE(order.size(), 2u);
-    EXPECT_EQ(order[order.size() - 2], screen->PreviewSprite(2));
-    EXPECT_EQ(order.back(), static_cast<CScreenElement*>(screen->Overlay()));
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[order.size() - 3], screen->PreviewSprite(2));
+    EXPECT_EQ(order[order.size() - 2], static_cast<CScreenElement*>(screen->Overlay()));
+    EXPECT_EQ(order.back(), static_cast<CScreenElement*>(screen->WinnerMark()));
 
     screen->ClearBlockSprites();
     EXPECT_FALSE(elements->LaidOut());
