@@ -124,6 +124,7 @@ bool CGameScreen::Moving() {
 }
 
 void CGameScreen::SetCounters(int32_t score, int32_t credit, int creditColour) {
+    shownScore = score;
     if (CCounterElement* c = elements.ScoreCounter()) c->SetTarget(static_cast<uint32_t>(score));
     if (CCounterElement* c = elements.CreditCounter()) {
         c->SetTarget(static_cast<uint32_t>(credit));
@@ -193,6 +194,12 @@ void CGameScreen::ClearBlockSprites() {
     HidePieces();
     gameOverShown = false;
     spellsOnUs.clear();
+    // The panels of the game that ended: its pile, the spell it held, its counters.
+    if (pile) pile->Clear();
+    elements.ShowSpellName(-1);
+    if (CCounterElement* c = elements.ScoreCounter()) c->Reset();
+    if (CCounterElement* c = elements.CreditCounter()) c->Reset();
+    shownScore = 0;
     roundPlace = roundPlayers = 0;
     winnerTable = -1;
     effects.localTable = -1;
@@ -246,7 +253,8 @@ void CGameScreen::ShowGameOver(bool won) {
     std::vector<std::string> lines{"Game Over"};
     if (won) lines.push_back("You win !");
     else if (roundPlace > 1 && roundPlayers > 1) lines.push_back(PlaceText(roundPlace, roundPlayers));
-    lines.push_back("Score " + std::to_string(engine ? engine->Score() : 0));
+    // The score the counter was given: in a replay it is the recorded one, not the engine's.
+    lines.push_back("Score " + std::to_string(shownScore));
     if (host.KeepsHighScores()) lines.push_back("Enter: play again");
     overlay->ShowBanner(lines);
     gameOverShown = true;

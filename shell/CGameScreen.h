@@ -193,6 +193,7 @@ private:
     int32_t winnerTable = -1;  // marked, -1 none
     // Our place in the round that ended and how many played it (0: none told).
     int32_t roundPlace = 0, roundPlayers = 0;
+    int32_t shownScore = 0;  // what the score counter was last given
     bool gameOverShown = false;
     bool indicatorsChanged = false;  // the seconds shown changed this frame
     // The spells now on the player: kind, and when (animation clock) the sign goes; timed

@@ -127,10 +127,8 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case GameEventType::BLOCK_RECOLOURED: elements.RecodeBlockSprite(r.a1, r.a2, r.a3); break;
         case GameEventType::CONNECTION_OVER:
             AddNotice("Connexion Lost");
-            ClearBlockSprites();
             // Nobody is left to play with and nothing left to cast.
-            if (pile) pile->Clear();
-            elements.ShowSpellName(-1);
+            ClearBlockSprites();
             roster.ClearRoster();
             if (CMessageZone* players = elements.PlayersZone()) players->Clear();
             host.NetworkGameLost();

@@ -12,6 +12,8 @@ public:
     CCounterElement();
 
     void SetTarget(uint32_t value) { target = value; }
+    // Shows `value` at once, without counting toward it.
+    void Reset(uint32_t value = 0);
     uint32_t Target() const { return target; }
     uint32_t Shown() const { return shown; }
     const std::string& Digits() const { return digits; }
@@ -32,6 +34,8 @@ protected:
     ~CCounterElement() override = default;
 
 private:
+    void WriteDigits();
+
     ElementPtr<CTextElement> text;
     uint32_t target = 0;
     uint32_t shown = 0;

@@ -25,6 +25,11 @@ void CSpellPile::PopSpell() {
     UpdateOverflow();
 }
 
+void CSpellPile::Clear() {
+    sprites.clear();
+    UpdateOverflow();
+}
+
 size_t CSpellPile::Shown() const {
     const int32_t most = skin.Skin().pile.ppilemax;
     return most > 0 ? std::min(sprites.size(), static_cast<size_t>(most)) : sprites.size();

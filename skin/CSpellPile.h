@@ -17,7 +17,7 @@ public:
 
     void PushSpell(int32_t kind);
     void PopSpell();  // nothing on an empty pile
-    void Clear() { sprites.clear(); }
+    void Clear();
     size_t Size() const { return sprites.size(); }
     // Newest first.
     CBlockSprite* At(size_t i) const { return i < sprites.size() ? sprites[i].get() : nullptr; }

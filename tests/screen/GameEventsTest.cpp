@@ -1,4 +1,5 @@
 #include "CButtonElement.h"
+#include "CCounterElement.h"
 #include "CMessageZone.h"
 #include "CTextElement.h"
 #include "CSkin.h"
@@ -361,4 +362,32 @@ TEST_F(ScreenTest, PlacesReadAsOrdinals) {
     const std::pair<int32_t, const char*> cases[] = {{2, "2nd of 16"}, {3, "3rd of 16"}, {4, "4th of 16"},
                                                      {11, "11th of 16"}, {12, "12th of 16"}, {13, "13th of 16"}};
     for (const auto& [place, text] : cases) EXPECT_EQ(CGameScreen::PlaceText(place, 16), text);
+}
+
+TEST_F(ScreenTest, AGameThatEndsTakesItsPileSpellNameCountersAndBannersAlong) {
+    h->solo = false;
+    EnterGame(0, 2);
+    for (int i = 0; i < 12; ++i) Event(Code(GameEventType::SPELL_GAINED), 8);
+    ASSERT_FALSE(screen->Pile()->OverflowText().empty());
+    screen->SetCounters(5100, 40, 2);
+    h->DrawBackBuffer();
+    Event(Code(GameEventType::GAME_OVER), Code(GameOverCase::WE_LOST));
+    // The banner tells the score the counter was given (a replay's has no engine behind it).
+    EXPECT_EQ(Joined(screen->Overlay()->BannerLines()), "Game Over / Score 5100");
+    Event(Code(GameEventType::ROUND_RESULT), 9, 1, 2, 2, 0);
+    ASSERT_FALSE(screen->WinnerMark()->Indicators().empty());
+
+    // Left (Disconnect, or another game started): what was the player's goes with it.
+    screen->ClearBlockSprites();
+    EXPECT_EQ(screen->Pile()->Size(), 0u);
+    EXPECT_EQ(screen->Pile()->OverflowText(), "");
+    EXPECT_EQ(elements->SpellName()->Text(), "");
+    for (CCounterElement* c : {elements->ScoreCounter(), elements->CreditCounter()}) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Digits(), "000000");
+        EXPECT_EQ(c->Target(), 0u);
+    }
+    EXPECT_FALSE(screen->Overlay()->BannerShown());
+    EXPECT_TRUE(screen->WinnerMark()->Indicators().empty());
+    EXPECT_EQ(screen->OwnTableDisplay(), -1);
 }
