@@ -58,6 +58,7 @@ enum class TextEventKind : int32_t {
     SHARE_ADDRESS = 60,   // text = "ADDRESS:PORT" others join with
     LOCAL_ONLY = 61,      // no gateway: the local network only; text = why, for a log (may be "")
     LINK_STATUS = 50,     // a = player id (0: our own link), text = the notice
+    NOTICE = 62,          // a notice of the program's own for the message lines; text = the notice
 };
 
 // BLOCK_REMOVED's third argument.

@@ -86,7 +86,10 @@ void CReplayLibrary::Write(const ReplayFile& round) {
     const std::string bytes = EncodeReplay(round);
     if (bytes.empty()) return;
     std::error_code error;
-    fs::create_directories(folder_, error);
+    if (!fs::create_directories(folder_, error) && error) {
+        Failed(error.message());
+        return;
+    }
     char stamp[32];
     const std::time_t when = static_cast<std::time_t>(round.startedAt);
     std::tm local{};
@@ -95,8 +98,20 @@ void CReplayLibrary::Write(const ReplayFile& round) {
     std::string path = folder_ + "/" + stamp + EXTENSION;
     for (int n = 2; fs::exists(path, error) && n < 1000; ++n)
         path = folder_ + "/" + stamp + "-" + std::to_string(n) + EXTENSION;
-    // A replay that cannot be written is lost quietly: the game goes on.
-    CProfileFile::WriteAtomically(path, bytes);
+    // A replay that cannot be written is lost, but the game goes on.
+    std::string why;
+    if (!CProfileFile::WriteAtomically(path, bytes, &why)) {
+        Failed(why);
+        return;
+    }
+    failureTold_ = false;
+}
+
+void CReplayLibrary::Failed(const std::string& why) {
+    if (failureTold_ || !onFailure_) return;
+    failureTold_ = true;
+    onFailure_("Replays cannot be saved in " + folder_ + (why.empty() ? "" : ": " + why) +
+               ". The game goes on without them.");
 }
 
 std::vector<std::string> CReplayLibrary::List() const {

@@ -33,6 +33,8 @@ public:
     static constexpr size_t MAX_FILE_BYTES = 16u << 20;
     using Keeping = ReplayKeeping;
     using Clock = std::function<int64_t()>;  // milliseconds of a steady clock
+    // Told, on the worker thread, a sentence for the player when a round cannot be written.
+    using FailureSink = std::function<void(const std::string& sentence)>;
     static int64_t SteadyMs();
 
     explicit CReplayLibrary(std::string folder = DefaultFolder(), size_t keep = DEFAULT_KEEP,
@@ -57,10 +59,15 @@ public:
 
     const std::string& Folder() const { return folder_; }
 
+    // Who hears that rounds cannot be saved: once, and again only after a round was saved
+    // since (a full disk says so once, not at every round). Set before the first Save.
+    void OnWriteFailure(FailureSink sink) { onFailure_ = std::move(sink); }
+
 private:
     void Work();
     bool MayEvict();  // on the worker: the eviction budget of the last minute is not spent
     void Write(const ReplayFile& round);
+    void Failed(const std::string& why);  // on the worker
     void Prune();
 
     std::string folder_;
@@ -68,6 +75,8 @@ private:
     const Keeping keeping_;
     const Clock clock_;
     std::deque<int64_t> evictions_;  // when older replays went, the last minute's; worker only
+    FailureSink onFailure_;
+    bool failureTold_ = false;  // worker only
     std::mutex lock_;
     std::condition_variable wake_, idle_;
     std::deque<ReplayFile> queue_;

@@ -43,6 +43,7 @@ CDedicatedServer::CDedicatedServer(const ServerConfig& c, CServerLog& serverLog,
         CReplayLibrary::Keeping keeping;
         keeping.evictionsPerMinute = 0;
         replays = std::make_unique<CReplayLibrary>(config.recordFolder, static_cast<size_t>(config.recordKeep), keeping);
+        replays->OnWriteFailure([this](const std::string& sentence) { log.Line(sentence); });
         services.replays = replays.get();
     }
     if (config.connectionsPerAddress > 0)

@@ -29,6 +29,13 @@ void CGameApp::MakeReplayRecorder() {
     if (evictions >= 0) keeping.evictionsPerMinute = static_cast<size_t>(evictions);
     replays = std::make_unique<CReplayLibrary>(folder, std::max<size_t>(keep, 1), keeping);
     if (keep == 0) return;
+    // Said in the message lines; the queue takes records from any thread.
+    replays->OnWriteFailure([this](const std::string& sentence) {
+        TextEventRecord notice;
+        notice.kind = static_cast<int32_t>(TextEventKind::NOTICE);
+        notice.text = sentence;
+        eventQueue.RaiseTextEvent(notice);
+    });
     recorder = std::make_unique<CReplayRecorder>(
         eventQueue, *sound, [this] { return timers->NowMs(); },
         [this](ReplayFile&& round) { replays->Save(std::move(round)); });

@@ -181,6 +181,7 @@ void CGameScreen::OnTextEvent(const TextEventRecord& r) {
             break;
         case TextEventKind::LOCAL_ONLY: AddNotice(LOCAL_ONLY_TEXT); break;
         case TextEventKind::LINK_STATUS: AddNotice(r.text); break;
+        case TextEventKind::NOTICE: AddNotice(r.text); break;
         default:
             break;  // PLAYER_JOINED: the name follows as PLAYER_PRESENT
     }

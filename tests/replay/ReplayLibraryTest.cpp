@@ -92,3 +92,35 @@ TEST(ReplayLibrary, AHostStartingAndEndingRoundsInALoopCannotEmptyTheFolder) {
     }
     std::filesystem::remove_all(pattern);
 }
+
+TEST(ReplayLibrary, AFolderThatCannotTakeReplaysIsToldOnceUntilARoundIsSavedAgain) {
+    char pattern[] = "/tmp/mivara-replays-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // A plain file where the folder's parent should be: no replay can go there, even as root.
+    const std::string blocker = std::string(pattern) + "/taken";
+    std::ofstream(blocker) << "not a folder";
+    const std::string folder = blocker + "/replays";
+    std::vector<std::string> told;
+    {
+        CReplayLibrary library(folder, 5);
+        library.OnWriteFailure([&told](const std::string& sentence) { told.push_back(sentence); });
+        for (int32_t mark = 1; mark <= 3; ++mark) {
+            library.Save(RoundOf(60000, mark));
+            library.Flush();
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(folder), std::string::npos) << told[0];
+
+        // Once the folder can be made, rounds are saved and the next failure is told again.
+        std::filesystem::remove(blocker);
+        library.Save(RoundOf(60000, 4));
+        library.Flush();
+        EXPECT_EQ(library.List().size(), 1u);
+        std::filesystem::remove_all(blocker);
+        std::ofstream(blocker) << "not a folder";
+        library.Save(RoundOf(60000, 5));
+        library.Flush();
+        EXPECT_EQ(told.size(), 2u);
+    }
+    std::filesystem::remove_all(pattern);
+}
