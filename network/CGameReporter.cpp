@@ -33,6 +33,19 @@ CGameReporter::~CGameReporter() {
     abandon = true;
     wake.notify_all();
     worker.join();
+    SendWithdrawals();
+}
+
+void CGameReporter::SendWithdrawals() {
+    const int64_t end = NowMs() + WITHDRAW_DEADLINE_MS;
+    const std::string base = ServerBase(settings);
+    for (int32_t port : withdrawals) {
+        const int64_t left = end - NowMs();
+        if (left <= 0) break;
+        const long timeout = static_cast<long>(std::min<int64_t>(left, WITHDRAW_TIMEOUT_MS));
+        Send(WithdrawUrl(base, port), timeout, timeout, false);
+    }
+    withdrawals.clear();
 }
 
 int64_t CGameReporter::NowMs() {
@@ -45,6 +58,8 @@ void CGameReporter::ReportGame(const GameReport& report) {
     {
         std::scoped_lock lock(mutex);
         games[report.port] = Listed{report, NowMs()};
+        withdrawals.erase(std::remove(withdrawals.begin(), withdrawals.end(), report.port),
+                          withdrawals.end());
     }
     wake.notify_all();
 }
@@ -62,15 +77,20 @@ void CGameReporter::UpdatePlayers(int32_t port, int32_t players, int32_t watcher
 }
 
 void CGameReporter::Withdraw(int32_t port) {
-    std::scoped_lock lock(mutex);
-    games.erase(port);
+    {
+        std::scoped_lock lock(mutex);
+        if (games.erase(port) == 0) return;  // never reported: nothing to take off
+        if (std::find(withdrawals.begin(), withdrawals.end(), port) == withdrawals.end())
+            withdrawals.push_back(port);
+    }
+    wake.notify_all();
 }
 
 void CGameReporter::Flush() {
     std::unique_lock lock(mutex);
     wake.wait(lock, [this] {
         if (stopping) return true;
-        if (sending) return false;
+        if (sending || !withdrawals.empty()) return false;
         const int64_t now = NowMs();
         for (const auto& [port, game] : games)
             if (game.dueMs <= now) return false;
@@ -81,6 +101,17 @@ void CGameReporter::Flush() {
 void CGameReporter::Run() {
     std::unique_lock lock(mutex);
     while (!stopping) {
+        if (!withdrawals.empty()) {
+            const std::string url = WithdrawUrl(ServerBase(settings), withdrawals.front());
+            withdrawals.erase(withdrawals.begin());
+            sending = true;
+            lock.unlock();
+            Send(url, WITHDRAW_TIMEOUT_MS, WITHDRAW_TIMEOUT_MS, false);
+            lock.lock();
+            sending = false;
+            wake.notify_all();  // Flush
+            continue;
+        }
         const int64_t now = NowMs();
         auto due = games.end();
         for (auto it = games.begin(); it != games.end(); ++it)
@@ -98,7 +129,8 @@ void CGameReporter::Run() {
         due->second.sentMs = now;
         sending = true;
         lock.unlock();
-        Send(report);
+        Send(ReportUrl(ServerBase(settings), report), timing.connectTimeoutMs,
+             timing.totalTimeoutMs, true);
         lock.lock();
         sending = false;
         wake.notify_all();  // Flush
@@ -174,6 +206,10 @@ std::string CGameReporter::ReportUrl(const std::string& base, const GameReport& 
            (report.watchers > 0 ? "&wt=" + std::to_string(report.watchers) : std::string());
 }
 
+std::string CGameReporter::WithdrawUrl(const std::string& base, int32_t port) {
+    return base + "/mivara/withdrawip.php?pp=" + std::to_string(port);
+}
+
 std::string CGameReporter::OnlineGamesPageUrl(const ISettings& settings) {
     const std::string base = ServerBase(settings);
     return base.empty() ? "" : base + "/index2.php?url=mivara/showgames&c=1";
@@ -184,10 +220,9 @@ std::string CGameReporter::GamesJsonUrl(const ISettings& settings) {
     return base.empty() ? "" : base + GAMES_JSON_PATH;
 }
 
-void CGameReporter::Send(const GameReport& report) {
+void CGameReporter::Send(const std::string& url, long connectMs, long totalMs, bool abandonable) {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return;
-    std::string url = ReportUrl(ServerBase(settings), report);
     curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -196,10 +231,10 @@ void CGameReporter::Send(const GameReport& report) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timing.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timing.totalTimeoutMs);
-    // The reporter going away ends a request under way at once.
-    CurlSupport::AbandonWhen(curl, &abandon);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+    // The reporter going away ends a report under way at once (its withdrawal follows).
+    if (abandonable) CurlSupport::AbandonWhen(curl, &abandon);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // timeouts without SIGALRM: any thread
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
     // libcurl keeps no cache of answers, so nothing is written to one.

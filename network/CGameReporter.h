@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "IGameReporter.h"
 #include "ISettings.h"
@@ -23,7 +24,12 @@
 // is waiting when a newer one of the same game comes is replaced by it. Every listed game is
 // reported again each heartbeat with its latest values, so that the list keeps it. A request
 // waits for the answer's headers at most the total timeout, reads no body and ignores the
-// outcome. Any thread may call; destruction abandons a request under way.
+// outcome. A withdrawn game is taken off the list at once:
+//   http://SERVER/mivara/withdrawip.php?pp=PORT
+// Withdrawals go before waiting reports, and those still waiting when the reporter goes are
+// sent before it goes, each within WITHDRAW_TIMEOUT_MS and all within WITHDRAW_DEADLINE_MS
+// (a server stopping on SIGTERM takes its rooms off the list instead of leaving them listed
+// for minutes). Any thread may call; destruction abandons a report under way.
 class CGameReporter : public IGameReporter {
 public:
     static constexpr const char* LIST_SERVER = "ListServer";
@@ -38,6 +44,8 @@ public:
     // A new player count is reported this soon after the last report, not only at the next
     // heartbeat; a crowd arriving still costs one request per game in this time.
     static constexpr int64_t CHANGE_GAP_MS = 3000;
+    static constexpr long WITHDRAW_TIMEOUT_MS = 1500;
+    static constexpr int64_t WITHDRAW_DEADLINE_MS = 3000;
 
     struct Timing {
         long connectTimeoutMs = CONNECT_TIMEOUT_MS;
@@ -67,6 +75,7 @@ public:
     // Whether any online games list is named (the setting, or the build's default).
     static bool ListConfigured(const ISettings& settings);
     static std::string ReportUrl(const std::string& base, const GameReport& report);
+    static std::string WithdrawUrl(const std::string& base, int32_t port);
     // The page of hosted games, for the join dialog's button (opened in the browser); ""
     // without a list.
     static std::string OnlineGamesPageUrl(const ISettings& settings);
@@ -83,7 +92,9 @@ private:
     };
 
     void Run();
-    void Send(const GameReport& report);
+    // One GET; `abandonable` ends it when the reporter goes.
+    void Send(const std::string& url, long connectMs, long totalMs, bool abandonable);
+    void SendWithdrawals();  // those left when the reporter goes, within the deadline
     static int64_t NowMs();
 
     const ISettings& settings;
@@ -91,6 +102,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     std::map<int32_t, Listed> games;  // by port
+    std::vector<int32_t> withdrawals;  // ports the list is still to be told of
     bool sending = false;
     bool stopping = false;
     std::atomic<bool> abandon{false};  // read by libcurl's progress callback

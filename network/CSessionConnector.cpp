@@ -8,6 +8,12 @@ namespace {
 
 std::string Cut(const std::string& text) { return text.substr(0, CSessionConnector::TEXT_LIMIT); }
 
+std::string Format(const char* format, const std::string& value) {
+    char text[CSessionConnector::TEXT_LIMIT + 80];
+    std::snprintf(text, sizeof text, format, value.c_str());
+    return text;
+}
+
 // The list sorts its lines as a list box does: alphabetically, case aside.
 bool LineBefore(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -120,6 +126,12 @@ CSessionConnector::ListView CSessionConnector::List() const {
     }
     view.selected = selected;
     view.joinEnabled = joinEnabled;
+    if (connecting) {
+        view.status = Format(JoinDialogText::JOINING_FORMAT, joiningAt);
+        view.lines = {view.status};
+        view.addresses = {""};
+        view.selected = 0;
+    }
     return view;
 }
 
@@ -145,8 +157,15 @@ std::vector<CSessionConnector::Message> CSessionConnector::TakeMessages() {
     return out;
 }
 
+std::string CSessionConnector::SearchLineLocked() const {
+    if (!searching) return JoinDialogText::IDLE;
+    if (!silent) return JoinDialogText::LOOKING;
+    return searchTarget.empty() ? JoinDialogText::SILENT_NETWORK
+                                : Format(JoinDialogText::SILENT_ADDRESS_FORMAT, searchTarget);
+}
+
 void CSessionConnector::ResetListLocked() {
-    lines = {Line{searching ? JoinDialogText::LOOKING : JoinDialogText::IDLE, false, {}, {}}};
+    lines = {Line{SearchLineLocked(), false, {}, {}}};
     selected = 0;
     joinEnabled = false;
     expiryMs = static_cast<uint64_t>(EXPIRY_RETRIES) * search.RetryIntervalMs();
@@ -180,6 +199,9 @@ void CSessionConnector::ToggleSearch() {
             listTimer = StartTimer(LIST_TIMER_MS, &CSessionConnector::OnListTimer);
             address = Cut(addressText);
             start = true;
+            searchTarget = address;
+            lastHeardMs = timers.NowMs();
+            silent = false;
         }
     }
     // Starting and stopping happen outside the lock: stopping waits for the search's
@@ -221,6 +243,8 @@ void CSessionConnector::OnHostAnswer(const HostAnswer& answer) {
     e.text = text;
     e.lastSeen = timers.NowMs();
     e.active = true;
+    lastHeardMs = e.lastSeen;
+    silent = false;
 }
 
 std::string CSessionConnector::DisplayText(const HostAnswer& answer) {
@@ -235,11 +259,18 @@ void CSessionConnector::OnListTimer(TimerId id) {
     std::scoped_lock guard(lock);
     if (id != listTimer || !searching) return;
     const uint64_t now = timers.NowMs();
+    bool listed = false;
     for (Entry& e : entries) {
         if (e.active && now - e.lastSeen > expiryMs) {
             e.active = false;
             listChanged = true;
         }
+        listed = listed || e.active;
+    }
+    if (!listed && !silent &&
+        now - lastHeardMs >= static_cast<uint64_t>(SILENT_RETRIES) * search.RetryIntervalMs()) {
+        silent = true;
+        listChanged = true;
     }
     if (listChanged) {
         listChanged = false;
@@ -306,6 +337,7 @@ bool CSessionConnector::JoinedToWatch() const {
 
 void CSessionConnector::JoinLocked(const std::string& address, bool watch) {
     connecting = true;
+    joiningAt = address;
     watching = watch;
     playerName = Cut(nameText);
     {
@@ -345,9 +377,11 @@ void CSessionConnector::OnConnectTimer(TimerId id) {
         finished = true;
         return;
     }
-    messages.push_back({result == ConnectResult::NoWatchers ? JoinDialogText::NO_WATCHERS
-                                                            : JoinDialogText::JOIN_FAILED,
-                        caption, true});
+    const std::string text =
+        result == ConnectResult::NoWatchers ? JoinDialogText::NO_WATCHERS
+        : result == ConnectResult::NoAnswer ? Format(JoinDialogText::NO_ANSWER_FORMAT, joiningAt)
+                                            : JoinDialogText::JOIN_FAILED;
+    messages.push_back({text, caption, true});
     // The dialog stays: the next redraw offers Join again.
     listChanged = true;
 }

@@ -30,6 +30,14 @@ constexpr const char* BAD_ADDRESS = "IP address not valid. Stopping search";
 constexpr const char* SEARCH_FAILED = "Error enumerating DirectPlay games.";
 constexpr const char* NO_GAMES = "There are no games to join.";
 constexpr const char* JOIN_FAILED = "Unable to join game.";
+// While a join waits for its answer, under the list; then, when nothing answered at all.
+constexpr const char* JOINING_FORMAT = "Joining %s...";
+constexpr const char* NO_ANSWER_FORMAT =
+    "No game answers at %s: it may have closed, or the address is wrong.";
+// A search that hears nothing for a few seconds says so instead of looking on in silence.
+constexpr const char* SILENT_ADDRESS_FORMAT =
+    "No game answers at %s. Inside the host's own network, use its LAN address.";
+constexpr const char* SILENT_NETWORK = "No game answers on the local network.";
 constexpr const char* SAMPLE_CAPTION = "DirectPlay Sample";
 }  // namespace JoinDialogText
 
@@ -49,6 +57,7 @@ public:
     static constexpr uint32_t LIST_TIMER_MS = 250;       // expiry and redraw while searching
     static constexpr uint32_t CONNECT_TIMER_MS = 100;    // looks for the connect's end
     static constexpr uint32_t EXPIRY_RETRIES = 3;        // a host is gone after 3 missed retries
+    static constexpr uint32_t SILENT_RETRIES = 2;        // nobody answers: said after 2 retries
     static constexpr size_t TEXT_LIMIT = 259;            // characters taken from an edit
 
     struct Message {
@@ -63,6 +72,8 @@ public:
         std::vector<std::string> addresses;
         int selected = 0;
         bool joinEnabled = false;
+        // The join under way ("" when none): while it waits, the list shows only this line.
+        std::string status;
     };
 
     // `caption` is the game's name ("Mivara"). The search, the timers and the client belong
@@ -139,6 +150,7 @@ private:
     };
 
     void ResetListLocked();
+    std::string SearchLineLocked() const;  // the message line while nothing is listed
     const Entry* SelectedEntryLocked() const;
     void RedrawLocked();
     void JoinSelected(bool watch);
@@ -172,6 +184,10 @@ private:
     bool finished = false;
     int32_t dialogResult = 0;
     uint64_t expiryMs = 0;
+    std::string searchTarget;   // the address searched ("" for the local network)
+    uint64_t lastHeardMs = 0;   // the search's start or its latest answer
+    bool silent = false;        // nothing has answered for SILENT_RETRIES retries
+    std::string joiningAt;      // the join under way
     TimerId listTimer = NO_TIMER;
     TimerId connectTimer = NO_TIMER;
     std::vector<Entry> entries;  // most recent first

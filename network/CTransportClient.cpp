@@ -44,6 +44,7 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
     journal = CLinkJournal{};
     resuming = false;
     watch = watching;
+    heard = false;
     playerId = 0;
     state = State::Connecting;
 
@@ -153,6 +154,7 @@ void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
     if (event.peer != server) return;
     switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
+            heard = true;
             SendHello();
             if (state == State::Connecting) deadline = NowMs() + limits.helloTimeoutMs;
             break;
@@ -199,7 +201,8 @@ void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
             if (state == State::Connecting)
                 Complete(event.data == DISCONNECT_FULL          ? ConnectResult::Refused
                          : event.data == DISCONNECT_NO_WATCHERS ? ConnectResult::NoWatchers
-                                                                : ConnectResult::Failed);
+                         : heard                                ? ConnectResult::Failed
+                                                                : ConnectResult::NoAnswer);
             End();
             if (wasConnected && !closing) handler.OnConnectionLost();
             break;
@@ -287,6 +290,7 @@ bool CTransportClient::OnCookie(ENetHost* h) {
     // Only the answer to our own request, while our connect still waits for it.
     if (server && !withCookie && cookie != 0 && nonce == cookieNonce && from.host == serverAddress.host &&
         from.port == serverAddress.port && server->state != ENET_PEER_STATE_CONNECTED) {
+        heard = true;
         enet_peer_reset(server);
         StartConnect(h, cookie);
     }

@@ -15,7 +15,8 @@ enum class ConnectResult {
     Connected,  // the server knows us by name and gave us our id
     Refused,    // the server is full
     NoWatchers, // asked to watch: the game has no room for another watcher
-    Failed,     // no answer, no such host, turned away, or closed before it completed
+    NoAnswer,   // nothing at all came back from the address (no game there, or unreachable)
+    Failed,     // no such host, turned away, or closed before it completed
 };
 
 // One engine's connection to a game server over ENet. Messages the server sends reach the
@@ -60,8 +61,9 @@ public:
     static constexpr uint32_t CLOSE_LINGER_MS = 1000;
     // A broken link is tried again this often; each try gets this long to get through.
     static constexpr uint32_t REJOIN_INTERVAL_MS = 2000;
-    // A first connect that gets no answer fails after this.
-    static constexpr uint32_t CONNECT_TIMEOUT_MS = 5000;
+    // A first connect that gets no answer fails after this: a room that has closed is
+    // told as such within a few seconds.
+    static constexpr uint32_t CONNECT_TIMEOUT_MS = 3000;
 
 private:
     enum class State { Idle, Connecting, Connected, Rejoining, Ended };
@@ -107,6 +109,7 @@ private:
     static constexpr uint64_t COOKIE_ASK_MS = 250;
     uint32_t cookieNonce = 0;
     bool withCookie = false;
+    bool heard = false;  // the address has answered this connect (its handshake or a cookie)
     uint64_t nextCookieAsk = 0;
     CLinkJournal journal;
     bool resuming = false;  // back in, holding what we send until the server says resume

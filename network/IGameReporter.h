@@ -21,6 +21,6 @@ public:
     virtual void ReportGame(const GameReport& report) = 0;
     // A new player or watcher count, reported soon (a few seconds after the last report at most).
     virtual void UpdatePlayers(int32_t port, int32_t players, int32_t watchers = 0) = 0;
-    // No more heartbeats for the game on `port` (the list lets it expire).
+    // No more heartbeats for the game on `port`, and the list is told to drop it now.
     virtual void Withdraw(int32_t port) = 0;
 };

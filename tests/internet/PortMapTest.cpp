@@ -126,7 +126,7 @@ TEST_P(PortMapThroughGateway, APlayerOutsideJoinsThroughTheMappedPortUntilTheGam
     TransportLimits quick;
     quick.peerTimeoutMinMs = 500;
     quick.peerTimeoutMaxMs = 1000;
-    EXPECT_EQ(JoinFromOutside(std::string(CHomeNetwork::WAN_ADDRESS) + ":24680", quick), ConnectResult::Failed);
+    EXPECT_EQ(JoinFromOutside(std::string(CHomeNetwork::WAN_ADDRESS) + ":24680", quick), ConnectResult::NoAnswer);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -58,15 +58,16 @@ struct CountingList {
     HttpTestServer http;
 
     CountingList() {
-        http.server.Get("/mivara/submitip.php",
-                        [this](const httplib::Request& req, httplib::Response& res) {
-                            {
-                                std::scoped_lock lock(mutex);
-                                targets.push_back(req.target);
-                            }
-                            changed.notify_all();
-                            res.set_content("ok", "text/plain");
-                        });
+        const auto note = [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::scoped_lock lock(mutex);
+                targets.push_back(req.target);
+            }
+            changed.notify_all();
+            res.set_content("ok", "text/plain");
+        };
+        http.server.Get("/mivara/submitip.php", note);
+        http.server.Get("/mivara/withdrawip.php", note);
     }
     // Waits for a report whose query ends with `tail`.
     bool WaitFor(const std::string& tail) {
@@ -234,6 +235,30 @@ TEST(GameReporter, HeartbeatsCarryTheLatestPlayersUntilWithdrawn) {
     const size_t sent = list.Count();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // ten heartbeats
     EXPECT_EQ(list.Count(), sent);
+}
+
+// The list hears of a stopped game at once, even when the reporter goes right after; a game
+// never reported is nobody's to withdraw.
+TEST(GameReporter, AWithdrawnGameIsTakenOffTheListEvenAsTheReporterGoes) {
+    CountingList list;
+    ASSERT_TRUE(list.http.Start());
+    MapSettings settings;
+    settings.values["ListServer"] = list.http.Base();
+    auto reporter = std::make_unique<CGameReporter>(settings);
+    reporter->ReportGame({"Room", 8, 24681, 0});
+    reporter->ReportGame({"Other", 4, 24682, 0});
+    reporter->Flush();
+    reporter->Withdraw(24681);
+    reporter->Flush();
+    EXPECT_TRUE(list.WaitFor("/mivara/withdrawip.php?pp=24681"));
+    reporter->Withdraw(24699);
+    reporter->Withdraw(24682);
+    reporter.reset();
+    EXPECT_TRUE(list.WaitFor("/mivara/withdrawip.php?pp=24682"));
+    std::scoped_lock lock(list.mutex);
+    for (const std::string& t : list.targets) {
+        EXPECT_EQ(t.find("pp=24699"), std::string::npos) << t;
+    }
 }
 
 TEST(GameReporter, DoesNotWaitForTheBody) {

@@ -181,13 +181,37 @@ TEST_F(ConnectorTest, AHostThatStopsAnsweringExpires) {
     EXPECT_EQ(Lines().size(), 2u);
     clock.Advance(CSessionConnector::LIST_TIMER_MS);
     EXPECT_EQ(Lines(), Text{"New (1) (5ms)"});
-    clock.Advance(3000);
-    EXPECT_EQ(Lines(), Text{T::LOOKING});
+    clock.Advance(3000);  // and nothing heard for longer than two retries
+    EXPECT_EQ(Lines(), Text{T::SILENT_NETWORK});
     EXPECT_FALSE(connector.List().joinEnabled);
 
     connector.OnHostAnswer(Answer("Old", 1, 2, 9));  // back again
     clock.Advance(CSessionConnector::LIST_TIMER_MS);
     EXPECT_EQ(Lines(), Text{"Old (2) (9ms)"});
+}
+
+// A search that hears nothing says so after two retries, on the network or at an address;
+// an answer puts the game in the list, and once it expires the silence is told again.
+TEST_F(ConnectorTest, ASearchThatHearsNothingSaysSo) {
+    for (const std::string address : {"", "203.0.113.9:24680"}) {
+        connector.Open();
+        connector.SetAddressText(address);
+        connector.ToggleSearch();
+        const std::string silent =
+            address.empty() ? T::SILENT_NETWORK
+                            : "No game answers at " + address +
+                                  ". Inside the host's own network, use its LAN address.";
+        clock.Advance(1750);
+        EXPECT_EQ(Lines(), Text{T::LOOKING});
+        clock.Advance(250);
+        EXPECT_EQ(Lines(), Text{silent});
+        connector.OnHostAnswer(Answer("Late", 1, 1, 5));
+        clock.Advance(CSessionConnector::LIST_TIMER_MS);
+        EXPECT_EQ(Lines(), Text{"Late (1) (5ms)"});
+        clock.Advance(3000);
+        EXPECT_EQ(Lines(), Text{silent});
+        connector.ToggleSearch();
+    }
 }
 
 TEST_F(ConnectorTest, StoppingTheSearchForgetsWhatItFound) {
@@ -258,10 +282,16 @@ TEST_F(ConnectorTest, AFailedJoinSaysSoAndTheDialogStays) {
         ASSERT_EQ(gone.Host(ANY_FREE_PORT, "Gone"), 0);
         deadPort = gone.Port();
     }
-    ListOne("127.0.0.1:" + std::to_string(deadPort));
+    const std::string dead = "127.0.0.1:" + std::to_string(deadPort);
+    ListOne(dead);
     connector.Join();
-    ExpectShown(AdvanceUntilConnectEnds(), "Unable to join game.", "Mivara", true);
+    EXPECT_EQ(connector.List().status, "Joining " + dead + "...");
+    EXPECT_EQ(connector.List().lines, Text{"Joining " + dead + "..."});
+    ExpectShown(AdvanceUntilConnectEnds(),
+                "No game answers at " + dead + ": it may have closed, or the address is wrong.",
+                "Mivara", true);
     EXPECT_FALSE(connector.Finished());
+    EXPECT_EQ(connector.List().status, "");
     clock.Advance(CSessionConnector::LIST_TIMER_MS);
     EXPECT_TRUE(connector.List().joinEnabled);  // the player may try again
 }
@@ -283,7 +313,7 @@ TEST_F(ConnectorTest, TheHostsOwnClientConnectsByName) {
 }
 
 // The whole chain on real threads: a hosted game is found at its address, and once the
-// host closes, its line goes and the list is looking again.
+// host closes, its line goes and the list says nothing answers there.
 TEST(ConnectorSearchTest, AHostFoundAtItsAddressDisappearsWhenItCloses) {
     ArrivalLog arrivals;
     auto server = std::make_unique<CTransportServer>(arrivals);
@@ -305,7 +335,7 @@ TEST(ConnectorSearchTest, AHostFoundAtItsAddressDisappearsWhenItCloses) {
     };
     EXPECT_TRUE(waitForLines([](const Text& l) { return l.size() == 1 && l[0].rfind("Evening (0) (", 0) == 0; }));
     server.reset();
-    EXPECT_TRUE(waitForLines([](const Text& l) { return l == Text{T::LOOKING}; }));
+    EXPECT_TRUE(waitForLines([](const Text& l) { return l.size() == 1 && l[0].rfind("No game answers at ", 0) == 0; }));
     connector.Close();
 }
 

@@ -400,7 +400,7 @@ TEST(TransportConnectTest, UnusableAddressesAndMissingHostsFail) {
     for (const char* bad : {"", ":2400", "127.0.0.1:99999", "127.0.0.1:port"})
         EXPECT_FALSE(client.Connect(bad, "Ann", [](ConnectResult) {})) << bad;
 
-    // A port nobody listens on: ENet's own timeout ends the attempt.
+    // A port nobody listens on: ENet's own timeout ends the attempt, and says nobody answered.
     RecordingServer handler;
     uint16_t freePort = 0;
     {
@@ -408,7 +408,7 @@ TEST(TransportConnectTest, UnusableAddressesAndMissingHostsFail) {
         ASSERT_EQ(probe.Host(ANY_FREE_PORT, "x"), 0);
         freePort = probe.Port();
     }
-    EXPECT_EQ(ConnectAndWait(client, "127.0.0.1:" + std::to_string(freePort), "Ann"), ConnectResult::Failed);
+    EXPECT_EQ(ConnectAndWait(client, "127.0.0.1:" + std::to_string(freePort), "Ann"), ConnectResult::NoAnswer);
     EXPECT_EQ(ConnectAndWait(client, "no-such-host.invalid", "Ann"), ConnectResult::Failed);
 }
 

@@ -180,6 +180,22 @@ TEST(ServerProgram, ARoomsHeartbeatKeepsItListedAndItsSilenceLetsItExpire) {
     EXPECT_TRUE(gone);
 }
 
+// Stopping takes the rooms off the list before the program exits: nobody finds them after.
+TEST(ServerProgram, AServerStoppedBySigtermWithdrawsItsRoomsFromTheList) {
+    CProgram list({MIVARA_LIST, "--listen", "127.0.0.1", "--port", "0", "--expiry", "600"});
+    const std::string listPort = list.WaitFor("listening on port ([0-9]+)");
+    ASSERT_NE(listPort, "");
+    const int lp = std::stoi(listPort);
+    CProgram server({MIVARA_SERVER, "--rooms", "2", "--port", "0", "--list-server",
+                     "127.0.0.1:" + listPort, "--no-console", "--no-port-mapping"});
+    ASSERT_NE(server.WaitFor(PORT_LINE), "") << server.text;
+    for (int i = 0; i < 400 && Listed(lp).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(Listed(lp).size(), 2u);
+    EXPECT_EQ(server.Signal(SIGTERM), 0);
+    EXPECT_EQ(Listed(lp).size(), 0u);
+}
+
 TEST(ServerProgram, TwoRoomsOfThreeBotsPlayRoundsByThemselves) {
     CProgram server({MIVARA_SERVER, "--rooms", "2", "--bots", "3", "--port", "0", "--private",
                      "--countdown", "0.5", "--no-console"});
