@@ -17,6 +17,31 @@ CLimiter::CLimiter(int rate, float ceiling_, double releaseSeconds)
       releasedSum(static_cast<double>(LOOKAHEAD_FRAMES)) {}
 
 void CLimiter::Process(float* io, size_t frames) {
+    float peak = 0.0f;
+    for (size_t i = 0; i < frames * 2; ++i) peak = std::max(peak, std::fabs(io[i]));
+    silentFrames = peak == 0.0f ? silentFrames + frames : 0;
+    if (peak <= ceiling && restingFrames >= LOOKAHEAD_FRAMES) {
+        Delay(io, frames);
+        restingFrames += frames;
+    } else {
+        Limit(io, frames);
+    }
+}
+
+void CLimiter::Delay(float* io, size_t frames) {
+    const size_t n = LOOKAHEAD_FRAMES;
+    for (size_t f = 0; f < frames; ++f) {
+        const size_t oldest = (at + 1) % n;
+        const float outLeft = delayed[oldest * 2], outRight = delayed[oldest * 2 + 1];
+        delayed[at * 2] = io[f * 2];
+        delayed[at * 2 + 1] = io[f * 2 + 1];
+        io[f * 2] = outLeft;
+        io[f * 2 + 1] = outRight;
+        at = oldest;
+    }
+}
+
+void CLimiter::Limit(float* io, size_t frames) {
     const size_t n = LOOKAHEAD_FRAMES;
     for (size_t f = 0; f < frames; ++f) {
         float& left = io[f * 2];
@@ -25,8 +50,14 @@ void CLimiter::Process(float* io, size_t frames) {
         needed[at] = peak > ceiling ? ceiling / peak : 1.0f;
         const double hold = *std::min_element(needed.begin(), needed.end());
         release = hold < release ? hold : release + (hold - release) * releaseStep;
+        // The last step up would take forever in double arithmetic: close enough is at rest.
+        if (release > 1.0 - 1e-6)
+            release = 1.0;
         releasedSum += release - released[at];
         released[at] = release;
+        restingFrames = needed[at] == 1.0f && release == 1.0 ? restingFrames + 1 : 0;
+        if (restingFrames >= n)
+            releasedSum = static_cast<double>(n);  // every entry is 1: drop the rounding
         // The oldest frame of the window leaves now; the new one takes its place.
         const size_t oldest = (at + 1) % n;
         const float outLeft = delayed[oldest * 2], outRight = delayed[oldest * 2 + 1];

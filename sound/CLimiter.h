@@ -18,8 +18,16 @@ public:
     void Process(float* interleaved, size_t frames);
     // The lowest gain applied since the last call (1 = untouched).
     float TakeDeepestGain();
+    // Everything that went in has come out and the last window's worth of input was silent:
+    // nothing more will come out until something goes in.
+    bool Silent() const { return silentFrames >= LOOKAHEAD_FRAMES; }
 
 private:
+    // A block that stays under the ceiling while the gain is at rest only passes through
+    // the delay; anything else is worked frame by frame.
+    void Delay(float* io, size_t frames);
+    void Limit(float* io, size_t frames);
+
     const float ceiling;
     const double releaseStep;  // per frame, towards the wanted gain
     // Ring buffers of LOOKAHEAD_FRAMES entries: the delayed frames, the gain each input
@@ -31,4 +39,8 @@ private:
     double release = 1.0;
     double releasedSum;
     float deepest = 1.0f;
+    // Frames in a row that needed no gain and found the gain at rest (1): once a window has
+    // passed so, every need and released gain in the window is 1.
+    size_t restingFrames = LOOKAHEAD_FRAMES;
+    size_t silentFrames = LOOKAHEAD_FRAMES;
 };

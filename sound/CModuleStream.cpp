@@ -13,6 +13,9 @@ std::unique_ptr<CModuleStream> CModuleStream::Load(const std::string& path) {
     try {
         auto module = std::make_unique<openmpt::module>(*data);
         module->set_repeat_count(-1);  // background music loops until it is stopped
+        // Cubic interpolation: within 36 dB of the default 8-tap filter on our pieces, under
+        // the music, for about 60 % of the rendering's cost (make bench: bench_sound).
+        module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 4);
         return std::unique_ptr<CModuleStream>(new CModuleStream(std::move(module)));
     } catch (...) {
         // libopenmpt reports unreadable files by throwing; for the game that is just no music.

@@ -18,11 +18,15 @@ int EffectMixerVolume(const SoundLevels& levels) {
     return (scale * MIX_MAX_VOLUME + 500000) / 1000000;  // three 0-100 scales
 }
 
-float MusicGain(const SoundLevels& levels) {
-    return static_cast<float>(CSoundPlayer::MUSIC_VOLUME * levels.music) / 10000.0f;
+}  // namespace
+
+float CSoundPlayer::MusicGain(const SoundLevels& levels) {
+    return static_cast<float>(MUSIC_VOLUME * levels.music) / 10000.0f;
 }
 
-}  // namespace
+float CSoundPlayer::EffectGain(const SoundLevels& levels) {
+    return static_cast<float>(EffectMixerVolume(levels)) / MIX_MAX_VOLUME;
+}
 
 int CSoundPlayer::PlaybackLimit(int sample) {
     for (int single : SINGLE_PLAYBACK_SAMPLES)
@@ -50,6 +54,10 @@ CSoundPlayer::CSoundPlayer(std::string folder, CRandom& random, SoundLevels star
         return;
     }
     audioOpen = true;
+    // SDL_mixer does not say which device it opened; it is the one open device of ours.
+    for (SDL_AudioDeviceID id = 1; id < 16 && !device; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED)
+            device = id;
     Mix_AllocateChannels(channels);
     Mix_Volume(-1, EffectMixerVolume(levels));
     for (int i = 0; i < SAMPLE_COUNT; ++i) {
@@ -145,6 +153,7 @@ void CSoundPlayer::PlaySample(int sample) {
     for (int ch = first; ch < first + PlaybackLimit(sample); ++ch) {
         if (!Mix_Playing(ch)) {
             Mix_PlayChannel(ch, samples[s], 0);
+            Wake();
             started[s] = true;
             lastStart[s] = now;
             return;
@@ -169,6 +178,20 @@ void CSoundPlayer::AfterMix(void* self, unsigned char* stream, int length) {
     player->limiter.Process(reinterpret_cast<float*>(stream), frames);
     player->deepestGain = std::min(player->deepestGain.load(), player->limiter.TakeDeepestGain());
     player->mixedFrames += frames;
+    // The mixer holds the device's lock here, and a request takes it to start its sound
+    // before it wakes the device: a sound started meanwhile is seen playing, and a rest
+    // begun just before a request is ended by it.
+    if (player->device && player->limiter.Silent() && !player->musicSounding && Mix_Playing(-1) == 0)
+        SDL_PauseAudioDevice(player->device, 1);
+}
+
+void CSoundPlayer::Wake() {
+    if (device)
+        SDL_PauseAudioDevice(device, 0);
+}
+
+bool CSoundPlayer::Resting() const {
+    return device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PAUSED;
 }
 
 void CSoundPlayer::AttachMusic() {
@@ -177,13 +200,16 @@ void CSoundPlayer::AttachMusic() {
         return;
     Mix_HookMusic(wanted ? &CSoundPlayer::RenderMusic : nullptr, wanted ? this : nullptr);
     musicHooked = wanted;
+    musicSounding = wanted;
+    if (wanted)
+        Wake();
 }
 
 void CSoundPlayer::RestartMusic() {
     std::scoped_lock lock(musicMutex);
     if (musicHooked)
         Mix_HookMusic(nullptr, nullptr);
-    musicHooked = false;
+    musicHooked = musicSounding = false;
     music.reset();
     musicPosition = 0.0;
     musicName = picker.Pick(mediaFolder);
@@ -197,7 +223,7 @@ void CSoundPlayer::StopMusic() {
     std::scoped_lock lock(musicMutex);
     if (musicHooked)
         Mix_HookMusic(nullptr, nullptr);
-    musicHooked = false;
+    musicHooked = musicSounding = false;
     music.reset();
 }
 

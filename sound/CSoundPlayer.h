@@ -27,6 +27,9 @@ struct Mix_Chunk;
 // Play may be called from any thread (window, engine timers, transport, dialogs). Effect
 // requests are serialized by the effect lock; music requests by the music lock. When the
 // audio device cannot be opened the player stays silent and every request does nothing.
+//
+// While no effect and no music sounds the device rests (SDL pauses it and mixes nothing);
+// a request wakes it.
 class CSoundPlayer : public ISoundSink {
 public:
     static constexpr int SAMPLE_COUNT = 31;
@@ -37,11 +40,13 @@ public:
     static constexpr int SINGLE_PLAYBACK_SAMPLES[] = {28, 30};
     // A request this soon after the same effect started joins that playback.
     static constexpr uint32_t SAME_MOMENT_MS = 30;
-    // The game's levels on its 0-100 scale: music 30, effects 100 overall with 25 per
-    // playback. The player's own levels (SoundLevels) scale these.
-    static constexpr int MUSIC_VOLUME = 30;
+    // The game's levels in per cent of the files' own: the music at 127 brings our pieces to
+    // about -16 LUFS, and each effect at 47 gives a typical effect's loudest moment about
+    // the music's loudness. The player's own levels (SoundLevels) scale these; the limiter
+    // keeps what they add up to under the ceiling.
+    static constexpr int MUSIC_VOLUME = 127;
     static constexpr int SAMPLE_VOLUME = 100;
-    static constexpr int EFFECT_VOLUME = 25;
+    static constexpr int EFFECT_VOLUME = 47;
 
     CSoundPlayer(std::string mediaFolder, CRandom& random, SoundLevels levels = {});
     ~CSoundPlayer() override;
@@ -55,6 +60,9 @@ public:
     SoundLevels Levels() const;
 
     static int PlaybackLimit(int sample);
+    // What the music and each effect are multiplied by at these levels.
+    static float MusicGain(const SoundLevels& levels);
+    static float EffectGain(const SoundLevels& levels);
 
     bool AudioOpen() const { return audioOpen; }
     bool SampleLoaded(int sample) const;
@@ -70,6 +78,8 @@ public:
     // limiter has applied to them (1: it never had to).
     uint64_t MixedFrames() const { return mixedFrames.load(); }
     float DeepestLimiterGain() const { return deepestGain.load(); }
+    // Nothing sounds and the device is paused until the next request.
+    bool Resting() const;
 
 private:
     void PlaySample(int sample);
@@ -80,9 +90,11 @@ private:
     void AttachMusic();
     static void RenderMusic(void* self, unsigned char* stream, int length);
     static void AfterMix(void* self, unsigned char* stream, int length);
+    void Wake();
 
     const std::string mediaFolder;
     bool audioOpen = false;
+    unsigned device = 0;  // the mixer's SDL audio device
     std::array<Mix_Chunk*, SAMPLE_COUNT> samples{};
     // Each sample owns a fixed run of mixer channels, as many as it may play at once.
     std::array<int, SAMPLE_COUNT> firstChannel{};
@@ -96,6 +108,7 @@ private:
     std::string musicName;
     std::unique_ptr<CModuleStream> music;
     bool musicHooked = false;
+    std::atomic<bool> musicSounding{false};  // musicHooked, for the audio thread
     std::atomic<float> musicGain{0.0f};
     std::atomic<double> musicPosition{0.0};  // written by the audio thread as it renders
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,22 @@ public:
         std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(samples.size() * 4),
                   reinterpret_cast<char*>(samples.data()));
         return samples;
+    }
+
+    // Frames the driver has written so far. It writes a period at a time, mixed or, while
+    // the device rests, silent: positions in the file follow the clock, rest or not.
+    uint64_t WrittenFrames() const {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) / (2 * sizeof(float)) : 0;
+    }
+    bool WaitWritten(uint64_t from, uint64_t frames) const {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (WrittenFrames() < from + frames)
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
     }
 
     // Waits until the player has mixed `frames` more than `from` (the disk driver keeps

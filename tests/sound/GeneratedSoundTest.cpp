@@ -11,6 +11,8 @@
 #include "CModuleStream.h"
 #include "FileReading.h"
 #include "CMusicPicker.h"
+#include "CSoundPlayer.h"
+#include "Loudness.h"
 
 namespace {
 
@@ -140,6 +142,34 @@ TEST(GeneratedMusic, EveryShippedPieceLoadsLoopsAndStaysInRange) {
             EXPECT_LT(Peak(block), 0.95);
         }
     }
+}
+
+// At the game's own levels and the player's full ones, each piece sounds at about -16 LUFS
+// (integrated over once through) without reaching the limiter, and a typical effect's
+// loudest moment matches the music.
+TEST(GeneratedSound, MusicAndEffectsAreLoudEnoughAndMatched) {
+    constexpr double TARGET = -16.0;
+    const SoundLevels full;
+    for (const std::string& name : CMusicPicker::ListModuleFiles(MEDIA)) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<CModuleStream> music = CModuleStream::Load(MEDIA + "/" + name);
+        ASSERT_TRUE(music);
+        std::vector<float> once(static_cast<size_t>(music->DurationSeconds() * 44100) * 2);
+        music->Render(once.data(), once.size() / 2, 44100, CSoundPlayer::MusicGain(full));
+        const Loudness l = Loudness::Of(once, 44100);
+        EXPECT_NEAR(l.integrated, TARGET, 1.0);
+        EXPECT_LT(l.peak, CLimiter::DEFAULT_CEILING);
+    }
+    std::vector<double> loudest;
+    for (int i = 0; i < 31; ++i) {
+        const Pcm pcm = LoadEffect(i);
+        std::vector<float> stereo;
+        for (int16_t v : pcm.samples)
+            stereo.insert(stereo.end(), 2, v / 32768.0f * CSoundPlayer::EffectGain(full));
+        loudest.push_back(Loudness::Of(stereo, pcm.rate).momentaryMax);
+    }
+    std::sort(loudest.begin(), loudest.end());
+    EXPECT_NEAR(loudest[loudest.size() / 2], TARGET, 2.0);
 }
 
 TEST(GeneratedMusic, AModuleLargerThanAnyRealOneIsNoMusic) {

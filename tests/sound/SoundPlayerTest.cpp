@@ -172,7 +172,8 @@ void WriteSquareModule(const CTempFolder& folder, const std::string& name) {
     m.patterns[0].At(0, 0).instrument = 1;
     xm::Instrument square;
     square.sample.resize(128);
-    for (size_t i = 0; i < 128; ++i) square.sample[i] = i < 64 ? 16000 : -16000;
+    // quiet enough that the game's music level leaves it under the limiter's ceiling
+    for (size_t i = 0; i < 128; ++i) square.sample[i] = i < 64 ? 2000 : -2000;
     square.loopLength = 128;
     m.instruments = {square};
     ASSERT_TRUE(xm::Write(folder.File(name), m));
@@ -190,14 +191,16 @@ float ModulePeak(const std::string& path) {
 TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
     WriteSquareModule(media, "square.xm");
     const float fullMusic = ModulePeak(media.File("square.xm"));
-    ASSERT_GT(fullMusic, 0.1f);
+    ASSERT_GT(fullMusic, 0.01f);
+    const SoundLevels full;
+    ASSERT_LT(fullMusic * CSoundPlayer::MusicGain(full), CLimiter::DEFAULT_CEILING);
 
     struct Step {
         const char* what;
         std::function<void(CSoundPlayer&)> act;
         float peak;
     };
-    const float tone = 0.3f * 0.25f;  // the test tone at a quarter of full volume
+    const float tone = 0.3f * CSoundPlayer::EffectGain(full);  // the test tone at the game's level
     const Step steps[] = {
         {"silence", [](CSoundPlayer&) {}, 0.0f},
         {"an effect", [](CSoundPlayer& p) { p.Play(ISoundSink::PLAY_SAMPLE, 1); }, tone},
@@ -213,38 +216,40 @@ TEST_F(SoundPlayerTest, EffectsAndMusicReachTheMixAtTheirLevels) {
          0.0f},
         {"a request while off", [](CSoundPlayer& p) { p.Play(ISoundSink::PLAY_SAMPLE, 0); }, 0.0f},
         {"effects back, nothing left sounding", [](CSoundPlayer& p) { p.SetLevels({}); }, 0.0f},
-        {"music at 30", [](CSoundPlayer& p) { p.Play(ISoundSink::START_MUSIC, 0); },
-         0.3f * fullMusic},
+        {"music at the game's level", [](CSoundPlayer& p) { p.Play(ISoundSink::START_MUSIC, 0); },
+         CSoundPlayer::MusicGain(full) * fullMusic},
         {"music at half",
          [](CSoundPlayer& p) {
              p.SetLevels({50, 100, true});
          },
-         0.15f * fullMusic},
+         CSoundPlayer::MusicGain({50, 100, true}) * fullMusic},
         {"music stopped", [](CSoundPlayer& p) { p.Play(ISoundSink::STOP_MUSIC, 0); }, 0.0f},
     };
-    // Mixer periods of 1024 frames: a step is heard from the period after it at the latest.
+    // Mixer periods of 1024 frames: a step is heard from the second period after the one
+    // being written when it was taken, at the latest. Positions are the file's, which keeps
+    // the clock whether the device mixes or rests.
     constexpr uint64_t PERIOD = 1024, SETTLE = 2 * PERIOD, LISTEN = 4 * PERIOD, STEP = 8 * PERIOD;
     std::vector<uint64_t> marks;
+    std::vector<bool> resting;
     CDiskCapture capture(media.File("mix.raw"));
     {
         CSoundPlayer player(media.path, random);
         ASSERT_TRUE(player.AudioOpen());
+        ASSERT_TRUE(capture.WaitWritten(0, PERIOD));
         for (const Step& step : steps) {
-            marks.push_back(player.MixedFrames());
+            marks.push_back(capture.WrittenFrames());
             step.act(player);
-            ASSERT_TRUE(CDiskCapture::WaitMixed(player, marks.back(), STEP));
+            ASSERT_TRUE(capture.WaitWritten(marks.back(), STEP));
+            resting.push_back(player.Resting());
         }
     }
     const std::vector<float> mix = capture.Read();
-    // The file also holds the silence SDL writes before the mixer starts: the first effect's
-    // first sound, which came at most a period after its mark, lines the two up.
-    const uint64_t firstSound = CDiskCapture::FirstSound(mix);
-    ASSERT_GE(firstSound, marks[1]);
-    const uint64_t offset = firstSound - marks[1];
     for (size_t i = 0; i < marks.size(); ++i) {
-        const uint64_t from = marks[i] + offset + SETTLE;
+        const uint64_t from = marks[i] + SETTLE;
         EXPECT_NEAR(CDiskCapture::Peak(mix, from, from + LISTEN), steps[i].peak, 0.004f)
             << steps[i].what;
+        // nothing sounding, nothing mixed; anything sounding keeps the device awake
+        EXPECT_EQ(resting[i], steps[i].peak == 0.0f) << steps[i].what;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Arrangement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Compose.h"
 
@@ -99,6 +100,17 @@ xm::Module NewSong(const char* name, int bpm, std::vector<xm::Instrument> instru
     m.bpm = bpm;
     m.instruments = std::move(instruments);
     return m;
+}
+
+void Quieten(xm::Module& song, double decibels) {
+    const double factor = std::pow(10.0, -std::fabs(decibels) / 20.0);
+    const auto scaled = [factor](int v) { return static_cast<uint8_t>(std::lround(v * factor)); };
+    for (xm::Instrument& i : song.instruments) i.volume = scaled(i.volume);
+    // a note's own volume (0x10 + 0..64 in the volume column) overrides its instrument's
+    for (xm::Pattern& p : song.patterns)
+        for (xm::Cell& c : p.cells)
+            if (c.volume >= 0x10 && c.volume <= 0x50)
+                c.volume = static_cast<uint8_t>(0x10 + scaled(c.volume - 0x10));
 }
 
 xm::Pattern Build(const Band& band, const Groove& g, const Section& s) {

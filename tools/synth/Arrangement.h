@@ -49,4 +49,8 @@ xm::Module NewSong(const char* name, int bpm, std::vector<xm::Instrument> instru
 
 xm::Pattern Build(const Band& band, const Groove& groove, const Section& section);
 
+// Brings a whole song down by `decibels` (its notes' and instruments' volumes), so that the songs sound
+// equally loud: the player plays them all at one level.
+void Quieten(xm::Module& song, double decibels);
+
 }  // namespace arrangement

@@ -74,6 +74,8 @@ xm::Module MoonlitCascade() {
     // intro, A B A' C, the quiet verse, A and its ending, then round again from A
     m.orders = {0, 1, 2, 3, 4, 5, 1, 6};
     m.restart = 1;
+    // Its piano and flute carry further than the other song's band.
+    arrangement::Quieten(m, 1.7);
     return m;
 }
 
