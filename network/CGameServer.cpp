@@ -23,6 +23,15 @@ uint64_t SteadyMs() {
 
 constexpr int32_t ANY_PORT = -1;  // the transport's "any free port" (CTransportServer)
 
+// The host's own machine: its player and a room's bots hold as many seats as they like.
+constexpr const char* OWN_MACHINE = "127.0.0.1";
+
+// "a.b.c.d:port" -> "a.b.c.d".
+std::string HostOf(const std::string& address) {
+    const size_t colon = address.rfind(':');
+    return colon == std::string::npos ? address : address.substr(0, colon);
+}
+
 }  // namespace
 
 CGameServer::CGameServer(CRandom& random, IGameReporter* reporter)
@@ -234,6 +243,11 @@ void CGameServer::StartRound() {
     outFlags.fill(0);
     places.fill(0);
     roundSize = static_cast<int32_t>(std::count_if(seats.begin(), seats.end(), [](int32_t s) { return s != 0; }));
+    const uint64_t now = clock();
+    for (PlayerEntry& p : players) {
+        p.heardMs = now;  // the round's start is the first sign its seats owe
+        p.toldOutsideCast = false;
+    }
     ++roundsStarted;
     round = RoundPhase::Running;
     roundWinner = 0;
@@ -437,10 +451,8 @@ void CGameServer::Arrive(int32_t playerId, const std::string& name, bool watcher
     entry.name = CleanWireText(name, PLAYER_NAME_FIELD - 1);
     if (uniqueNames) entry.name = UniqueName(entry.name);
     entry.watcher = watcher;
-    const uint64_t now = clock();
-    entry.casts = CTokenBucket(limits.castsPerSecond, limits.castBurst, now);
-    const uint32_t lines = std::max<uint32_t>(limits.chatLines, 1);
-    entry.chat = CTokenBucket(1000.0 * lines / std::max<uint32_t>(limits.chatWindowMs, 1), lines, now);
+    entry.host = HostOf(t->PeerAddress(playerId));
+    entry.budgets = CPlayerBudgets(limits, clock());
     players.push_back(entry);
 
     const PlayerIdBytes yourId = BuildYourId(playerId);
@@ -480,9 +492,12 @@ void CGameServer::OnPlayerLeft(int32_t playerId) {
     if (round == RoundPhase::Running && own >= 0 && outFlags[own] == 0) PlayerOut(playerId);
     for (int32_t& seat : seats)
         if (seat == playerId) seat = 0;
+    const std::string host = FindEntry(playerId)->host;
     players.erase(std::remove_if(players.begin(), players.end(),
                                  [&](const PlayerEntry& p) { return p.id == playerId; }),
                   players.end());
+    if (std::none_of(players.begin(), players.end(), [&](const PlayerEntry& p) { return p.host == host; }))
+        addressChat.erase(host);
     UpdateReportedPlayers();
     if (IServerTransport* t = Transport()) {
         const PlayerIdBytes bytes = BuildPlayerLeft(playerId);
@@ -500,7 +515,10 @@ void CGameServer::TellLinkStatus(int32_t playerId, PlayerLinkStatus status) {
 
 void CGameServer::OnPlayerSilent(int32_t playerId, bool silent) {
     std::scoped_lock guard(lock);
-    if (soloMode || !FindEntry(playerId)) return;
+    PlayerEntry* entry = soloMode ? nullptr : FindEntry(playerId);
+    if (!entry) return;
+    entry->linkQuiet = silent;
+    if (!silent) entry->heardMs = clock();
     TellLinkStatus(playerId, silent ? PlayerLinkStatus::NotAnswering : PlayerLinkStatus::Back);
 }
 
@@ -508,13 +526,17 @@ bool CGameServer::OnPlayerLost(int32_t playerId) {
     std::scoped_lock guard(lock);
     // Only a seat is worth keeping: a watcher simply joins again.
     if (soloMode || !hosting || !FindEntry(playerId) || TableOfLocked(playerId) < 0) return false;
+    FindEntry(playerId)->linkQuiet = true;
     TellLinkStatus(playerId, PlayerLinkStatus::Lost);
     return true;
 }
 
 void CGameServer::OnPlayerRejoined(int32_t playerId) {
     std::scoped_lock guard(lock);
-    if (soloMode || !FindEntry(playerId)) return;
+    PlayerEntry* entry = soloMode ? nullptr : FindEntry(playerId);
+    if (!entry) return;
+    entry->linkQuiet = false;
+    entry->heardMs = clock();
     TellLinkStatus(playerId, PlayerLinkStatus::Back);
     // A round that ended while the player was away ends at its table too.
     const int32_t own = TableOfLocked(playerId);
@@ -548,11 +570,13 @@ void CGameServer::HandleChat(int32_t sender, const uint8_t* data, size_t size) {
     if (!ParseChat(data, size, in)) return;
     PlayerEntry* entry = FindEntry(sender);
     if (!entry) return;
-    if (!entry->chat.Take(clock())) {
+    // The writer's own budget, then its address's: many connections from one place share one.
+    const bool own = entry->budgets.Take(CPlayerBudgets::Chat, clock());
+    if (!own || !AddressChat(entry->host)) {
         // Once per burst: a flood of lines must not become a flood of notices.
         if (!entry->toldChatLimit) {
             SendGame(sender, GM_CHAT_REFUSED, 0);
-            if (observer) observer->OnLimitHit(sender, entry->name, "chat lines");
+            if (observer) observer->OnLimitHit(sender, entry->name, own ? "chat lines from one address" : "chat lines");
         }
         entry->toldChatLimit = true;
         return;
@@ -570,24 +594,115 @@ void CGameServer::HandleSnapshot(int32_t sender, const uint8_t* data, size_t siz
     const int32_t own = TableOfLocked(sender);
     if (own < 0 || data[4] != own) return;
     (void)size;  // checked by ValidMessageType; the message is passed on byte for byte
+    // Each copy goes to everyone: a flood would be multiplied by the players.
+    if (PlayerEntry* entry = soloMode ? nullptr : FindEntry(sender)) {
+        if (!Budget(*entry, CPlayerBudgets::Snapshots)) return;
+        if (InRound(sender)) {
+            HearSeat(*entry);
+            entry->played = true;
+        }
+    }
     if (IServerTransport* t = Transport()) t->SendToAll(data, SNAPSHOT_SIZE, SendPriority::Normal);
 }
 
 void CGameServer::HandleGame(int32_t sender, const GameMessage& m) {
     // A watcher looks on: it may ask how many tables there are and take a free one, and
     // nothing else a player sends does anything for it.
-    const PlayerEntry* entry = soloMode ? nullptr : FindEntry(sender);
+    PlayerEntry* entry = soloMode ? nullptr : FindEntry(sender);
     if (entry && entry->watcher && m.kind != GM_REQUEST_TABLE_COUNT && m.kind != GM_REQUEST_TABLE) return;
     // The sender field of what a client sends is never read: the transport says who it is.
+    // Each kind has its budget (none in a solo game, where nobody else is).
     switch (m.kind) {
-        case GM_REQUEST_PIECE: RequestPiece(sender); break;
+        case GM_REQUEST_PIECE:
+            if (entry && !Budget(*entry, CPlayerBudgets::PieceRequests)) break;
+            if (entry && InRound(sender)) HearSeat(*entry);
+            RequestPiece(sender);
+            break;
         case GM_TAKE_TABLE: TakeTable(sender, m.a); break;
-        case GM_REQUEST_TABLE: RequestTable(sender); break;
-        case GM_REQUEST_TABLE_COUNT: SendGame(sender, GM_TABLE_COUNT, 0, tableCount); break;
-        case GM_OUT: PlayerOut(sender); break;
-        case GM_CAST: RouteCast(sender, m.a, m.b, m.c); break;
+        case GM_REQUEST_TABLE:
+        case GM_REQUEST_TABLE_COUNT:
+            if (entry && !Budget(*entry, CPlayerBudgets::TableRequests)) break;
+            if (m.kind == GM_REQUEST_TABLE)
+                RequestTable(sender);
+            else
+                SendGame(sender, GM_TABLE_COUNT, 0, tableCount);
+            break;
+        case GM_OUT:
+            // Only a player still in the running round goes out, and once: anyone else's
+            // "out" would tell every table the round is over, or give it another winner.
+            if (soloMode || InRound(sender)) PlayerOut(sender);
+            break;
+        case GM_CAST:
+            // Spells belong to the round: a watcher, a player who is out or seated during
+            // the round has none to cast.
+            if (soloMode || InRound(sender)) {
+                RouteCast(sender, m.a, m.b, m.c);
+            } else if (entry && !entry->toldOutsideCast) {
+                entry->toldOutsideCast = true;
+                if (observer) observer->OnLimitHit(sender, entry->name, "casts from outside the round");
+            }
+            break;
         default: break;
     }
+}
+
+bool CGameServer::Budget(PlayerEntry& entry, CPlayerBudgets::Kind kind) {
+    bool first = false;
+    if (entry.budgets.Take(kind, clock(), &first)) return true;
+    if (first && observer) observer->OnLimitHit(entry.id, entry.name, CPlayerBudgets::Name(kind));
+    return false;
+}
+
+bool CGameServer::AddressChat(const std::string& host) {
+    if (host.empty()) return true;
+    auto it = addressChat.find(host);
+    if (it == addressChat.end()) {
+        const double lines = std::max<uint32_t>(limits.addressChatLines, 1);
+        const double window = std::max<uint32_t>(limits.chatWindowMs, 1);
+        it = addressChat.emplace(host, CTokenBucket(1000.0 * lines / window, lines, clock())).first;
+    }
+    return it->second.Take(clock());
+}
+
+int32_t CGameServer::SeatsFromHost(const std::string& host) const {
+    int32_t n = 0;
+    for (int32_t seat : seats) {
+        const PlayerEntry* p = seat ? FindEntry(seat) : nullptr;
+        n += p && p->host == host;
+    }
+    return n;
+}
+
+bool CGameServer::InRound(int32_t playerId) const {
+    const int32_t t = TableOfLocked(playerId);
+    return round == RoundPhase::Running && t >= 0 && outFlags[t] == 0;
+}
+
+void CGameServer::HearSeat(PlayerEntry& entry) { entry.heardMs = clock(); }
+
+void CGameServer::CheckSilentSeats() {
+    std::scoped_lock guard(lock);
+    if (soloMode || round != RoundPhase::Running || limits.silentSeatMs == 0) return;
+    const uint64_t now = clock();
+    std::vector<int32_t> silent;
+    for (PlayerEntry& p : players) {
+        if (!InRound(p.id)) continue;
+        // A link that does not answer is the transport's to judge; counting starts again
+        // once it is back.
+        if (p.linkQuiet) p.heardMs = now;
+        if (now - p.heardMs > limits.silentSeatMs) silent.push_back(p.id);
+    }
+    for (int32_t id : silent) {
+        if (!InRound(id)) continue;  // the round may have ended with the one before
+        if (observer) observer->OnLimitHit(id, FindEntry(id)->name, "a silent seat, out of the round");
+        PlayerOut(id);
+    }
+}
+
+bool CGameServer::HasPlayed(int32_t playerId) const {
+    std::scoped_lock guard(lock);
+    const PlayerEntry* entry = FindEntry(playerId);
+    return entry && entry->played;
 }
 
 void CGameServer::RequestPiece(int32_t sender) {
@@ -610,7 +725,20 @@ void CGameServer::RequestTable(int32_t sender) {
     // A player holds one seat: asking again gets the same seat announced again, so that one
     // client cannot fill every table.
     int32_t t = TableOfLocked(sender);
-    if (t < 0) {
+    if (t >= 0) {
+        // Nothing changed: only the asker hears of its seat again.
+        SendGame(sender, GM_TABLE_TAKEN, sender, t, tableCount);
+        return;
+    }
+    {
+        PlayerEntry* asking = soloMode ? nullptr : FindEntry(sender);
+        if (asking && limits.seatsPerAddress > 0 && !asking->host.empty() && asking->host != OWN_MACHINE &&
+            SeatsFromHost(asking->host) >= limits.seatsPerAddress) {
+            SendGame(sender, asking->watcher ? GM_NO_FREE_TABLE : GM_NO_TABLE, 0);
+            if (observer)
+                observer->OnRefused(PeerAddress(sender), asking->name, "its address has all the seats it may hold");
+            return;
+        }
         for (int i = 0; i < tableCount; ++i) {
             if (seats[i] == 0) {
                 t = i;
@@ -668,13 +796,7 @@ void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32
     // Faster than any engine can cast: a hostile client; what it sends beyond is dropped.
     if (!soloMode) {
         PlayerEntry* entry = FindEntry(sender);
-        if (!entry) return;
-        if (!entry->casts.Take(clock())) {
-            if (!entry->castLimited && observer) observer->OnLimitHit(sender, entry->name, "casts");
-            entry->castLimited = true;
-            return;
-        }
-        entry->castLimited = false;
+        if (!entry || !Budget(*entry, CPlayerBudgets::Casts)) return;
     }
     if (target != TARGET_AUTO) {
         // Every client looks at the target table number and only its owner applies it. The

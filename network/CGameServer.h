@@ -5,32 +5,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CRandom.h"
+#include "CPlayerBudgets.h"
 #include "CTokenBucket.h"
 #include "IGameReporter.h"
 #include "ISettings.h"
+#include "ServerLimits.h"
 #include "SessionInterfaces.h"
 #include "TableGeometry.h"
 
-// What one player may send a network game's server; the excess is dropped. A dedicated
-// server passes its own values, the player-hosted game keeps these.
-struct ServerLimits {
-    // Spells cast per second, and at once. A real player gains at most one spell per landing
-    // (one spell piece per landing, its block cleared), and a piece lands one fast-drop tick
-    // (35 ms) after it starts at the earliest, so no engine keeps up more than 28 a second;
-    // Space held down casts about 25 a second.
-    double castsPerSecond = 28;
-    double castBurst = 28;
-    // Chat lines: chatLines at once, then one every chatWindowMs / chatLines.
-    uint32_t chatLines = 5;
-    uint32_t chatWindowMs = 5000;
-    // Watchers at once: they take no table, but every one of them costs the relay a copy of
-    // each message.
-    int32_t maxWatchers = DEFAULT_MAX_WATCHERS;
-    static constexpr int32_t DEFAULT_MAX_WATCHERS = 8;
-};
 
 // A round's life as the server runs it. A hosted game goes Waiting, Running, Over, Running
 // ...; a dedicated server's room puts its countdown before a round and its pause after one
@@ -171,16 +157,25 @@ public:
     // Seated players still in the round (all seated players between rounds).
     int32_t ActivePlayers() const;
     int32_t SeatedPlayers() const;
+    // The player has played at its table in a round (sent its table while in it): a
+    // connection that never did is no reason for a bot to give up its seat.
+    bool HasPlayed(int32_t playerId) const;
+    // Every seat still in the running round that has been silent past the limit while its
+    // link answers goes out (called a few times a second by the game's owner).
+    void CheckSilentSeats();
 
 private:
     struct PlayerEntry {
         int32_t id = 0;
         std::string name;  // at most 13 characters, as on the wire
-        CTokenBucket casts;
-        CTokenBucket chat;
-        bool toldChatLimit = false;  // the sender heard of the chat limit since its last line
-        bool castLimited = false;    // casts are being dropped (told to the observer once)
+        std::string host;  // the address it connects from, without the port
+        CPlayerBudgets budgets;
+        bool toldChatLimit = false;    // the sender heard of the chat limit since its last line
+        bool toldOutsideCast = false;  // a cast from outside the round was logged this round
         bool watcher = false;
+        bool linkQuiet = false;  // its link does not answer (or broke): its silence is no sign
+        bool played = false;     // has shown a game of its own at its table in a round
+        uint64_t heardMs = 0;    // its seat's last snapshot or piece request in the round
         bool house = false;  // the game's own watcher (SetHouseWatcher)
     };
 
@@ -212,6 +207,14 @@ private:
     void TellLinkStatus(int32_t playerId, PlayerLinkStatus status);
     void RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive);
     std::string UniqueName(const std::string& name) const;
+    // False (the drop told to the observer once per flood) when the sender's budget of
+    // that kind is spent.
+    bool Budget(PlayerEntry& entry, CPlayerBudgets::Kind kind);
+    bool AddressChat(const std::string& host);
+    int32_t SeatsFromHost(const std::string& host) const;
+    // Seated, at a table still in the running round.
+    bool InRound(int32_t playerId) const;
+    void HearSeat(PlayerEntry& entry);
     void IntroduceAnnouncer(int32_t to);
 
     mutable std::recursive_mutex lock;
@@ -237,6 +240,8 @@ private:
     std::array<int32_t, TABLE_COUNT> seats{};
     std::array<int32_t, TABLE_COUNT> outFlags{};
     std::vector<PlayerEntry> players;  // in arrival order: the order newcomers hear about them
+    // Chat of all the players of one address together, by address (without the port).
+    std::unordered_map<std::string, CTokenBucket> addressChat;
     uint32_t roundsStarted = 0;
     // Running from StartRound until fewer than two are left in it.
     RoundPhase round = RoundPhase::Waiting;

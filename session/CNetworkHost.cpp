@@ -37,6 +37,8 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
         transport = nullptr;
         return;
     }
+    seatWatch = std::make_unique<CTimerGroup>(services.timers);
+    seatWatch->Start(SEAT_CHECK_MS, SEAT_CHECK_MS, true, [this](TimerId, intptr_t) { server->CheckSilentSeats(); });
     if (!services.portMapper) return;
     mapper = services.portMapper();
     IEventSink* events = &services.events;
@@ -54,6 +56,7 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
 }
 
 CNetworkHost::~CNetworkHost() {
+    seatWatch.reset();
     suddenDeath.reset();
     if (mapper) mapper->Stop();
     server->CloseGame();

@@ -7,6 +7,7 @@
 #include "CGameServer.h"
 #include "CPortMapper.h"
 #include "CSuddenDeath.h"
+#include "CTimerGroup.h"
 #include "CTransportServer.h"
 #include "SessionServices.h"
 
@@ -50,4 +51,7 @@ private:
     CTransportServer* transport = nullptr;  // owned by the server while it hosts
     std::unique_ptr<CPortMapper> mapper;  // only when the services give one
     std::unique_ptr<CSuddenDeath> suddenDeath;  // goes before the server
+    // Asks the server a few times a second for seats gone silent; goes before the server.
+    std::unique_ptr<CTimerGroup> seatWatch;
+    static constexpr uint32_t SEAT_CHECK_MS = 500;
 };

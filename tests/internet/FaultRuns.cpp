@@ -110,6 +110,7 @@ protected:
         ASSERT_TRUE(game->Hosting());
         ServerLimits talkative;  // the runs count every line; the flood limits are not under test
         talkative.chatLines = 1000;
+        talkative.addressChatLines = 2000;
         talkative.chatWindowMs = 1000;
         game->server.SetLimits(talkative);
         const std::string address = std::string(CHomeNetwork::OUTSIDE_ADDRESS) +

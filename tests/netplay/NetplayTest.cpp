@@ -432,9 +432,9 @@ TEST(Netplay, APlayerCannotTakeAnothersSeatOrShowAnothersTable) {
     bob.engine.KeyAction(PlayerAction::TAKE_TABLE, 0);
     const GameBytes again = BuildGame(GameMessage{0, GM_REQUEST_TABLE, bob.Table()});
     bob.client.SendToServer(again.data(), again.size(), SendPriority::High);
-    for (CNetPlayer* p : {&ann, &cyd}) ASSERT_TRUE(p->Saw(Event(Ev::SEAT_TAKEN, 1, bob.Id()), 2)) << p->name;
+    // Nothing changed, so only Bob hears of his seat again.
+    ASSERT_TRUE(bob.Saw(Event(Ev::SEAT_TAKEN, 1, bob.Id()), 2));
     EXPECT_EQ(game.server.SeatAt(0), ann.Id());
-    for (CNetPlayer* p : {&ann, &cyd}) EXPECT_EQ(p->sink.Copy().Count(Event(Ev::SEAT_TAKEN, 0, bob.Id())), 0u);
 
     // Bob sends a picture under Ann's table, then one of his own table.
     SnapshotMessage fake;
@@ -452,6 +452,8 @@ TEST(Netplay, APlayerCannotTakeAnothersSeatOrShowAnothersTable) {
     const int bobsTable = bob.Table();
     ASSERT_TRUE(cyd.sink.WaitFor([&](const SinkState& s) { return s.Shown(bobsTable) == 1; }));
     EXPECT_EQ(cyd.sink.Copy().Shown(0), 0u);
+    EXPECT_EQ(cyd.sink.Copy().Count(Event(Ev::SEAT_TAKEN, 0, bob.Id())), 0u);
+    EXPECT_EQ(cyd.sink.Copy().Count(Event(Ev::SEAT_TAKEN, 1, bob.Id())), 1u);
 }
 
 TEST(Netplay, TheHostClosingTheGameStopsEveryone) {
@@ -562,6 +564,7 @@ TEST(Netplay, LeavingWhileMessagesPourInDoesNotHang) {
     ASSERT_TRUE(game.Hosting());
     ServerLimits chatty;  // so that the lines really pour in
     chatty.chatLines = 1000000;
+    chatty.addressChatLines = 1000000;
     game.server.SetLimits(chatty);
     for (int attempt = 0; attempt < 5; ++attempt) {
         Players players = SeatThree(game);

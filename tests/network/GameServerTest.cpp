@@ -1,6 +1,8 @@
 // The game server against a fake transport carrying several players.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,7 +36,12 @@ public:
         sent.push_back({ALL, std::vector<uint8_t>(d, d + n), p});
     }
     void Disconnect(int32_t id) override { disconnected.push_back(id); }
+    std::string PeerAddress(int32_t id) const override {
+        auto it = addresses.find(id);
+        return it == addresses.end() ? "" : it->second;
+    }
     std::vector<Sent> sent;
+    std::map<int32_t, std::string> addresses;
     std::vector<int32_t> disconnected;
     bool* destroyed;
 };
@@ -211,12 +218,12 @@ TEST_F(GameServerTest, SeatsGoLowestFirstUntilTheTablesRunOutAndADepartureFreesO
     EXPECT_TRUE(net.sent.empty());
 }
 
-TEST_F(GameServerTest, ASeatedPlayerAskingAgainKeepsItsOneSeat) {
+TEST_F(GameServerTest, ASeatedPlayerAskingAgainKeepsItsOneSeatAndOnlyItHearsOfIt) {
     Host(3);
     Join(ANN, "Ann");
     net.sent.clear();
     Game(ANN, GM_REQUEST_TABLE, 0);
-    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 6 sender 101 a 0 b 3 c 0 d 0"});
+    EXPECT_EQ(Lines(), std::vector<std::string>{"to 101 kind 6 sender 101 a 0 b 3 c 0 d 0"});
     EXPECT_EQ(server.SeatAt(1), 0);
 }
 
@@ -249,12 +256,12 @@ TEST_F(GameServerTest, OutSequencesEndTheRoundWhenFewerThanTwoRemain) {
     EXPECT_TRUE(server.IsOut(0));
     EXPECT_FALSE(server.IsOut(2));
 
-    // A watcher without a table is announced but changes no flag.
+    // A player without a table has no round to go out of.
     server.OnPlayerArrived(DEE, "Dee");
     server.StartRound();
     net.sent.clear();
     Game(DEE, GM_OUT);
-    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 11 sender 404 a 0 b 404 c 0 d 0"});
+    EXPECT_TRUE(Lines().empty());
     EXPECT_FALSE(server.IsOut(0));
 
     // Cut short: nobody won and nobody has a place but those already out; Dee, without a
@@ -417,6 +424,7 @@ TEST_F(GameServerTest, SpoofingAttemptsAreRefused) {
     Host(3);
     Join(ANN, "Ann");
     Join(BOB, "Bob");
+    server.StartRound();
     net.sent.clear();
 
     // A sender field naming somebody else: the server writes the transport's id.
@@ -722,4 +730,223 @@ TEST_F(GameServerTest, ADedicatedServersRoomTellsNamesApartSpeaksAndIsWatched) {
                                         "joined 404 Abcdefghijklm", "joined 405 Abcdefghi (2)",
                                         "joined 406 Ada (bot 3)", "joined 407 Ada (bot 3) 2",
                                         "over 202", "gone 101 Ada"}));
+}
+
+namespace {
+
+struct Limited : IServerObserver {
+    std::vector<std::string> seen;
+    void OnLimitHit(int32_t, const std::string& name, const char* what) override {
+        seen.push_back(name + ": " + what);
+    }
+    void OnRefused(const std::string& address, const std::string& name, const char* why) override {
+        seen.push_back("refused " + name + " from " + address + ": " + why);
+    }
+    size_t Count(const std::string& line) const { return std::count(seen.begin(), seen.end(), line); }
+};
+
+class GameServerLimitsTest : public GameServerTest {
+protected:
+    void SetUp() override {
+        GameServerTest::SetUp();
+        server.SetObserver(&observed);
+    }
+    // Sent to everyone, and to `to` alone, of one kind.
+    size_t Broadcasts(int32_t kind) {
+        size_t n = 0;
+        for (const Out& o : Games()) n += o.to == ALL && o.m.kind == kind;
+        return n;
+    }
+    size_t SentTo(int32_t to, int32_t kind) {
+        size_t n = 0;
+        for (const Out& o : Games()) n += o.to == to && o.m.kind == kind;
+        return n;
+    }
+    size_t RawBroadcasts(int32_t type) {
+        size_t n = 0;
+        for (const Sent& s : net.sent) n += s.to == ALL && ValidMessageType(s.bytes.data(), s.bytes.size()) == type;
+        return n;
+    }
+    void Snapshot(int32_t from, int table) {
+        SnapshotMessage snap;
+        snap.table = static_cast<uint8_t>(table);
+        const SnapshotBytes bytes = BuildSnapshot(snap);
+        server.OnReceive(from, bytes.data(), bytes.size());
+    }
+    void Chat(int32_t from) {
+        const ChatBytes line = BuildChat(ChatMessage{0, "hi"});
+        server.OnReceive(from, line.data(), line.size());
+    }
+    Limited observed;
+    const ServerLimits limits;
+};
+
+}  // namespace
+
+// 3000 of each at one moment, from one seated player of a three-player round: the burst
+// passes, nothing is multiplied into broadcasts beyond it, and each flood is logged once.
+TEST_F(GameServerLimitsTest, AFloodOfAnyKindPassesOnlyItsBurstAndIsLoggedOnce) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    server.StartRound();
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        std::function<size_t()> through;
+        double burst;
+    } cases[] = {
+        {"table requests", [&] { Game(ANN, GM_REQUEST_TABLE, 0); },
+         [&] { return SentTo(ANN, GM_TABLE_TAKEN) + Broadcasts(GM_TABLE_TAKEN) * 100; }, limits.tableRequestBurst},
+        {"table requests", [&] { Game(ANN, GM_REQUEST_TABLE_COUNT, 0); },
+         [&] { return SentTo(ANN, GM_TABLE_COUNT); }, limits.tableRequestBurst},
+        {"piece requests", [&] { Game(ANN, GM_REQUEST_PIECE, 0); },
+         [&] { return SentTo(ANN, GM_FIRST_PIECE); }, limits.pieceRequestBurst},
+        {"snapshots", [&] { Snapshot(ANN, 0); }, [&] { return RawBroadcasts(MSG_SNAPSHOT); }, limits.snapshotBurst},
+    };
+    for (const Case& c : cases) {
+        nowMs += 60000;  // every budget full again
+        net.sent.clear();
+        observed.seen.clear();
+        for (int i = 0; i < 3000; ++i) c.send();
+        EXPECT_EQ(c.through(), static_cast<size_t>(c.burst)) << c.what;
+        EXPECT_EQ(observed.seen, std::vector<std::string>{std::string("Ann: ") + c.what}) << c.what;
+        // Bob's budget is his own.
+        net.sent.clear();
+        Snapshot(BOB, 1);
+        EXPECT_EQ(RawBroadcasts(MSG_SNAPSHOT), 1u) << c.what;
+    }
+    // Outs: 3000 from Ann make her out once; the round goes on for the other two.
+    net.sent.clear();
+    for (int i = 0; i < 3000; ++i) Game(ANN, GM_OUT);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 11 sender 101 a 0 b 101 c 0 d 0"});
+    EXPECT_TRUE(server.RoundRunning());
+}
+
+// A stranger, a player between rounds, one already out and the winner after the round:
+// none of their outs tells any table anything, and the round's winner stays.
+TEST_F(GameServerLimitsTest, OnlyAPlayerInTheRunningRoundGoesOutAndOnlyOnce) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    server.OnPlayerArrived(DEE, "Dee");  // no table
+    net.sent.clear();
+    Game(ANN, GM_OUT);  // before any round
+    Game(DEE, GM_OUT);
+    EXPECT_TRUE(net.sent.empty());
+
+    server.StartRound();
+    Join(DEE + 1, "Eve");  // seated during the round: watches it
+    net.sent.clear();
+    Game(DEE, GM_OUT);
+    Game(DEE + 1, GM_OUT);
+    EXPECT_TRUE(net.sent.empty());
+    Game(ANN, GM_OUT);
+    Game(ANN, GM_OUT);
+    EXPECT_EQ(Broadcasts(GM_OUT), 1u);
+    Game(BOB, GM_OUT);  // Cyd wins
+    EXPECT_EQ(server.RoundWinner(), CYD);
+    net.sent.clear();
+    Game(CYD, GM_OUT);  // late: the round is over
+    Game(BOB, GM_OUT);
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_EQ(server.RoundWinner(), CYD);
+    EXPECT_EQ(server.RoundWinnerName(), "Cyd");
+}
+
+TEST_F(GameServerLimitsTest, CastsCountOnlyFromSeatedPlayersInTheRound) {
+    Host(4);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    server.OnWatcherArrived(DEE, "Wes");
+    server.OnPlayerArrived(DEE + 1, "Nat");  // no table asked for
+    net.sent.clear();
+    Game(ANN, GM_CAST, 22, 2);  // between rounds
+    server.StartRound();
+    Game(BOB, GM_OUT);
+    Join(DEE + 2, "Eve");  // seated mid-round
+    net.sent.clear();
+    for (int32_t from : {DEE, DEE + 1, BOB, DEE + 2}) {
+        Game(from, GM_CAST, 22, 1);
+        Game(from, GM_CAST, 22, TARGET_AUTO, 0);
+    }
+    EXPECT_TRUE(net.sent.empty()) << Lines().front();
+    EXPECT_EQ(observed.Count("Bob: casts from outside the round"), 1u);
+    EXPECT_EQ(observed.Count("Eve: casts from outside the round"), 1u);
+    Game(ANN, GM_CAST, 22, 3);  // Ann is in the round: it goes
+    EXPECT_EQ(SentTo(CYD, GM_CAST), 1u);
+}
+
+TEST_F(GameServerLimitsTest, OneAddressHoldsTwoSeatsAndSharesOneChatBudget) {
+    for (int32_t id : {ANN, BOB, CYD}) net.addresses[id] = "198.51.100.7:" + std::to_string(id);
+    net.addresses[DEE] = "203.0.113.9:5000";
+    net.addresses[DEE + 1] = "127.0.0.1:4000";  // the host's machine: a bot, its own player
+    net.addresses[DEE + 2] = "127.0.0.1:4001";
+    net.addresses[DEE + 3] = "127.0.0.1:4002";
+    Host(8);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    Join(DEE, "Dee");
+    for (int32_t id : {DEE + 1, DEE + 2, DEE + 3}) Join(id, "Bot" + std::to_string(id));
+    EXPECT_GE(server.TableOf(ANN), 0);
+    EXPECT_GE(server.TableOf(BOB), 0);
+    EXPECT_EQ(server.TableOf(CYD), -1);
+    EXPECT_EQ(SentTo(CYD, GM_NO_TABLE), 1u);
+    EXPECT_GE(server.TableOf(DEE), 0);
+    EXPECT_GE(server.TableOf(DEE + 3), 0);
+    EXPECT_EQ(observed.Count("refused Cyd from 198.51.100.7:303: its address has all the seats it may hold"), 1u);
+    server.OnPlayerLeft(ANN);
+    nowMs += 10000;
+    Game(CYD, GM_REQUEST_TABLE);
+    EXPECT_GE(server.TableOf(CYD), 0);
+
+    // Three writers from one address: ten lines in the window between them, not fifteen.
+    nowMs += 60000;
+    net.sent.clear();
+    for (int i = 0; i < 5; ++i)
+        for (int32_t id : {BOB, CYD, ANN + 1}) Chat(id);  // ANN + 1 is nobody
+    for (int i = 0; i < 5; ++i) Chat(ANN);  // gone
+    EXPECT_EQ(RawBroadcasts(MSG_CHAT), static_cast<size_t>(limits.chatLines * 2));
+    net.sent.clear();
+    Chat(DEE);  // elsewhere: its own budget
+    EXPECT_EQ(RawBroadcasts(MSG_CHAT), 1u);
+}
+
+// Idle connections that never send a snapshot cannot hold a round; a player whose link is
+// down is the transport's to judge, and counts again once it is back.
+TEST_F(GameServerLimitsTest, ASeatSilentInTheRoundGoesOutUnlessItsLinkIsDown) {
+    Host(4);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    Join(DEE, "Dee");
+    server.StartRound();
+    server.OnPlayerSilent(DEE, true);
+    const auto tick = [&](uint64_t ms) {
+        for (uint64_t t = 0; t < ms; t += 500) {
+            nowMs += 500;
+            Snapshot(ANN, 0);
+            server.CheckSilentSeats();
+        }
+    };
+    tick(3000);
+    Game(BOB, GM_REQUEST_PIECE, 1);  // a late start is a sign of life too
+    tick(3000);
+    EXPECT_TRUE(server.IsOut(2)) << "Cyd never showed a thing";
+    EXPECT_FALSE(server.IsOut(1));
+    EXPECT_FALSE(server.IsOut(3)) << "Dee's link is down";
+    server.OnPlayerSilent(DEE, false);
+    tick(3000);
+    EXPECT_TRUE(server.IsOut(1));
+    EXPECT_FALSE(server.IsOut(3));
+    tick(3000);
+    EXPECT_FALSE(server.RoundRunning());
+    EXPECT_EQ(server.RoundWinner(), ANN);
+    EXPECT_TRUE(server.HasPlayed(ANN));
+    EXPECT_FALSE(server.HasPlayed(BOB));
+    EXPECT_EQ(observed.Count("Cyd: a silent seat, out of the round"), 1u);
 }
