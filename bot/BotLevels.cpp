@@ -2,12 +2,12 @@
 
 namespace {
 constexpr BotLevel LEVELS[] = {
-    // level press reaction mistake pool misread hesitate preview lines fast leader lsd
-    {1, 380, 600, 0.25, 5, 0.06, 0.08, false, true, false, false, 0.0},
-    {2, 300, 450, 0.20, 4, 0.05, 0.06, false, true, true, false, 0.3},
-    {3, 260, 400, 0.15, 3, 0.04, 0.05, false, true, true, true, 0.5},
-    {4, 210, 330, 0.13, 3, 0.04, 0.05, true, true, true, true, 0.7},
-    {5, 170, 270, 0.12, 3, 0.04, 0.05, true, true, true, true, 0.85},
+    // level press reaction mistake pool misread hesitate lookahead lines fast leader lsd
+    {1, 350, 550, 0.17, 5, 0.035, 0.08, 0.0, true, false, false, 0.0},
+    {2, 300, 450, 0.18, 4, 0.04, 0.06, 0.0, true, true, false, 0.3},
+    {3, 260, 400, 0.15, 3, 0.035, 0.03, 0.5, true, true, true, 0.5},
+    {4, 210, 330, 0.13, 3, 0.04, 0.05, 0.6, true, true, true, 0.7},
+    {5, 170, 270, 0.13, 3, 0.04, 0.05, 0.85, true, true, true, 0.85},
 };
 }  // namespace
 

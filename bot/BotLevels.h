@@ -13,7 +13,7 @@ struct BotLevel {
     int mistakePool;        // ... one of this many best
     double misreadChance;   // chance, per block of the table, of taking it for another colour
     double hesitation;      // chance, per press, of stopping to think for a reaction's time
-    bool usePreview;        // looks one piece ahead
+    double lookAhead;       // chance, per piece, of looking at the preview to plan two ahead
     bool plansLines;        // values colour neighbours that set up the next line
     bool fastDrop;          // drops fast once the piece is in place
     bool aimsAtLeader;      // offensive spells at the strongest opponent, else the server's choice

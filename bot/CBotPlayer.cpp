@@ -289,7 +289,7 @@ void CBotPlayer::Perceive(OwnGameView& v, double misread) {
 }
 
 std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& level,
-                                         bool colourBlind) {
+                                         bool colourBlind, bool lookAhead) {
     CBotBoard board = CBotBoard::FromCells(v.cells.data());
     // Blocks of a chain still falling will have come to rest before this piece lands.
     board.Settle();
@@ -302,7 +302,7 @@ std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& l
     CPlacementSearch::Options options;
     options.plansLines = level.plansLines && !colourBlind;
     options.colourBlind = colourBlind;
-    if (level.usePreview && !colourBlind) {
+    if (lookAhead && level.lookAhead > 0 && !colourBlind) {
         options.next = &v.next;
         options.nextRowsAtStart =
             v.fallPeriod > 0 ? static_cast<double>(level.reactionMs) / v.fallPeriod : 0.0;
@@ -313,7 +313,9 @@ std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& l
 void CBotPlayer::Plan(const OwnGameView& v) {
     OwnGameView seen = v;
     Perceive(seen, eyesMisread);
-    std::vector<Placement> ranked = Think(seen, level, eyesColourless);
+    // Not every piece is thought through two ahead: the weaker the player, the fewer.
+    const bool ahead = level.lookAhead > 0 && luck.RandRange(0, 1000) < level.lookAhead * 1000;
+    std::vector<Placement> ranked = Think(seen, level, eyesColourless, ahead);
     targetColumn = v.pieceColumn;
     targetCodes = v.piece;
     if (ranked.empty()) return;

@@ -80,9 +80,10 @@ public:
 
     // What a player of `level` makes of its game: every placement of the falling piece it
     // can reach, best first. One decision per piece (the benchmarks time it). `colourBlind`:
-    // the colours cannot be told apart (Xtasy), only the shape of the table counts.
+    // the colours cannot be told apart (Xtasy), only the shape of the table counts;
+    // `lookAhead`: the preview is taken into the plan.
     static std::vector<Placement> Think(const OwnGameView& view, const BotLevel& level,
-                                        bool colourBlind = false);
+                                        bool colourBlind = false, bool lookAhead = true);
     // One key press, or none when there is nothing to do until the next event.
     enum class Press { None, Left, Right, Rotate, DropDown, DropUp, Cast };
     // The key a press gives while LSD swaps them, as on a person's keyboard: left and

@@ -184,7 +184,7 @@ int main() {
         uint64_t longestMs = 0, totalMs = 0;
     };
     std::vector<Group> groups;
-    for (int l : {1, 3, 4, 5})
+    for (int l = MIN_BOT_LEVEL; l <= MAX_BOT_LEVEL; ++l)
         for (int count : {3, 8, 16}) groups.push_back({std::to_string(count) + " x level " + std::to_string(l),
                                                       std::vector<int>(static_cast<size_t>(count), l)});
     {
