@@ -27,9 +27,36 @@ bool OnlyAboutTheRecorder(int32_t type) {
         case GameEventType::LSD:
         case GameEventType::SCREEN_EFFECT:
         case GameEventType::XTASY:
+        case GameEventType::SPELL_ON_US:
             return true;
         default:
             return false;
+    }
+}
+
+// What a round's screen shows. Anything else in a file (the window's quit, a lost link, our
+// own run-up marks) was never recorded by a game: a crafted file cannot steer the program.
+bool Drawn(int32_t type) {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::QUIT:
+        case GameEventType::CONNECTION_OVER:
+        case GameEventType::REPLAY_RUN_UP:
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool Shown(int32_t kind) {
+    switch (static_cast<TextEventKind>(kind)) {
+        case TextEventKind::CHAT:
+        case TextEventKind::PLAYER_PRESENT:
+        case TextEventKind::PLAYER_JOINED:
+        case TextEventKind::NO_TABLE:
+        case TextEventKind::LINK_STATUS:
+            return true;
+        default:
+            return false;  // the recording host's own link and gateway
     }
 }
 
@@ -75,7 +102,13 @@ void CReplayPlayer::Update(uint32_t elapsedMs) {
 void CReplayPlayer::Seek(uint32_t ms) {
     ms = std::min(ms, Length());
     if (ms < position_) Restart();
+    RunUpTo(ms);
+}
+
+void CReplayPlayer::RunUpTo(uint32_t ms) {
+    screen_.RaiseEvent(MakeGameEvent(Code(GameEventType::REPLAY_RUN_UP), 1));
     PlayUpTo(ms, false);
+    screen_.RaiseEvent(MakeGameEvent(Code(GameEventType::REPLAY_RUN_UP), 0));
 }
 
 void CReplayPlayer::SeekBy(int64_t deltaMs) {
@@ -89,7 +122,7 @@ bool CReplayPlayer::SeekToNextHighlight() {
     const auto next =
         std::upper_bound(highlights_.begin(), highlights_.end(), position_ + HIGHLIGHT_LEAD_MS);
     if (next == highlights_.end()) return false;
-    PlayUpTo(*next - HIGHLIGHT_LEAD_MS, false);
+    RunUpTo(*next - HIGHLIGHT_LEAD_MS);
     return true;
 }
 
@@ -99,11 +132,14 @@ void CReplayPlayer::SetPointOfView(int table) {
     viewTable_ = table;
     const uint32_t at = position_;
     Restart();
-    PlayUpTo(at, false);
+    RunUpTo(at);
 }
 
 void CReplayPlayer::Restart() {
     if (resetScreen_) resetScreen_();
+    // Another table's view takes the big slot from the start, before the layout is made,
+    // whether or not the recording had a table of its own (a server's watcher has none).
+    if (viewTable_ >= 0) screen_.RaiseEvent(MakeGameEvent(Code(GameEventType::OWN_TABLE), -1, viewTable_));
     next_ = 0;
     position_ = 0;
     carryMs_ = 0;
@@ -166,6 +202,7 @@ void CReplayPlayer::Deliver(const ReplayRecord& r, bool withSound) {
     switch (r.kind) {
         case ReplayRecordKind::GameEvent: {
             GameEventRecord e = r.event;
+            if (!Drawn(e.type)) return;
             if (otherView) {
                 if (OwnTableEvent(e)) {
                     TrackOwnTable(e);
@@ -186,7 +223,7 @@ void CReplayPlayer::Deliver(const ReplayRecord& r, bool withSound) {
             break;
         }
         case ReplayRecordKind::TextEvent:
-            screen_.RaiseTextEvent(r.text);
+            if (Shown(r.text.kind)) screen_.RaiseTextEvent(r.text);
             break;
         case ReplayRecordKind::Counters:
             if (!otherView) screen_.SetCounters(r.numbers[0], r.numbers[1], r.numbers[2]);

@@ -18,8 +18,11 @@
 // concerned the recording player (its piece, preview, pile, counters, spell effects, its
 // win or loss) stays out of that view.
 //
-// Seeking back starts again from an empty screen (`resetScreen`) and runs the records up to
-// the new place without sound. Window thread only, like the screen it drives.
+// Seeking starts again from an empty screen (`resetScreen`) when it goes back, and runs the
+// records up to the new place between two REPLAY_RUN_UP events: the screen then makes no
+// sound and no particles and sets its counters at once, so that the picture there is the
+// one a straight play shows. Only what a round's screen shows is passed on: a file cannot
+// quit or steer the program. Window thread only, like the screen it drives.
 class CReplayPlayer {
 public:
     static constexpr double MIN_SPEED = 0.5;
@@ -53,6 +56,8 @@ public:
 
 private:
     void PlayUpTo(uint32_t ms, bool withSound);
+    // Silently, the screen told that it runs up (no particles, no sound).
+    void RunUpTo(uint32_t ms);
     void Deliver(const ReplayRecord& record, bool withSound);
     bool OwnTableEvent(const GameEventRecord& e) const;
     void TrackOwnTable(const GameEventRecord& e);

@@ -210,6 +210,8 @@ private:
     SessionServices RecordedServices();
     void MakeReplayRecorder();
     bool ReplayKey(SDL_Keycode sym);
+    // The replay's clock and view along the bottom of the screen, while one plays.
+    void ShowReplayStatus();
     // The one place the current game changes hands: the screen follows its engine.
     void SetSession(std::unique_ptr<ISession> next);
     // Ends the current session; one with last messages to send is closed off this thread

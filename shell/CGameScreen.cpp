@@ -15,6 +15,7 @@
 #include "CParticleSprite.h"
 #include "CSkin.h"
 #include "CSpellPile.h"
+#include "CStatusBar.h"
 #include "CTableOverlay.h"
 #include "CTextElement.h"
 #include "FallbackText.h"
@@ -53,6 +54,10 @@ void CGameScreen::BuildGameScreen() {
     auto newMark = MakeElement<CTableOverlay>();
     newMark->SetVisible(true);
     winnerMark = AddToDrawList(lists, std::move(newMark), true);
+    auto newStatus = MakeElement<CStatusBar>();
+    newStatus->SetVisible(true);
+    newStatus->SetScreen(skin.general.screenx, skin.general.screeny);
+    statusBar = AddToDrawList(lists, std::move(newStatus), true);
     // The falling piece keeps its shape in a vortex, so the player can still steer it.
     for (auto* s : pieceSprites) s->SetVortexExempt(true);
 }
@@ -65,6 +70,7 @@ void CGameScreen::ReleaseScreen() {
     pile = nullptr;
     overlay = nullptr;
     winnerMark = nullptr;
+    statusBar = nullptr;
     winnerTable = -1;
     nameLabelsOn = false;
 }
@@ -84,6 +90,11 @@ void CGameScreen::AdvanceFrame(double seconds) {
     if (overlay && (overlay->BannerShown() || !overlay->Indicators().empty()))
         MoveToDrawListTail(lists, overlay);
     if (winnerMark && !winnerMark->Indicators().empty()) MoveToDrawListTail(lists, winnerMark);
+    if (statusBar && !statusBar->Text().empty()) MoveToDrawListTail(lists, statusBar);
+}
+
+void CGameScreen::ShowStatus(const std::string& text) {
+    if (statusBar) statusBar->SetText(text);
 }
 
 namespace {
@@ -125,11 +136,17 @@ bool CGameScreen::Moving() {
 
 void CGameScreen::SetCounters(int32_t score, int32_t credit, int creditColour) {
     shownScore = score;
-    if (CCounterElement* c = elements.ScoreCounter()) c->SetTarget(static_cast<uint32_t>(score));
+    // Running up to a place in a replay, the counters are where they stood there.
+    auto set = [this](CCounterElement* c, int32_t value) {
+        if (!runningUp) c->SetTarget(static_cast<uint32_t>(value));
+        else c->Reset(static_cast<uint32_t>(value));
+    };
+    if (CCounterElement* c = elements.ScoreCounter()) set(c, score);
     if (CCounterElement* c = elements.CreditCounter()) {
-        c->SetTarget(static_cast<uint32_t>(credit));
+        // The colour first: the digits are drawn in it when they are set at once.
         const int index = creditColour < 1 ? 0 : (creditColour > 4 ? 3 : creditColour - 1);
         c->Text().SetColour(static_cast<int32_t>(skin.credit.color[index]));
+        set(c, credit);
     }
 }
 
@@ -198,8 +215,11 @@ void CGameScreen::ClearBlockSprites() {
     if (pile) pile->Clear();
     elements.ShowSpellName(-1);
     if (CCounterElement* c = elements.ScoreCounter()) c->Reset();
-    if (CCounterElement* c = elements.CreditCounter()) c->Reset();
-    shownScore = 0;
+    if (CCounterElement* c = elements.CreditCounter()) {
+        c->Text().SetColour(static_cast<int32_t>(skin.credit.color[0]));
+        c->Reset();
+    }
+    shownScore = -1;
     roundPlace = roundPlayers = 0;
     winnerTable = -1;
     effects.localTable = -1;
@@ -221,6 +241,12 @@ GfxRect TableRect(const CSkin& skin, const CSkinElements& elements, int32_t tabl
                    top + CSkinElements::ROWS * set.yspaccing};
 }
 }  // namespace
+
+void CGameScreen::ClearAll() {
+    ClearBlockSprites();
+    ClearRoster();
+    if (CMessageZone* chat = elements.ChatZone()) chat->Clear();
+}
 
 void CGameScreen::PlaceOverlay() {
     if (overlay) overlay->SetTable(TableRect(skin, elements, effects.localTable));
@@ -253,8 +279,9 @@ void CGameScreen::ShowGameOver(bool won) {
     std::vector<std::string> lines{"Game Over"};
     if (won) lines.push_back("You win !");
     else if (roundPlace > 1 && roundPlayers > 1) lines.push_back(PlaceText(roundPlace, roundPlayers));
-    // The score the counter was given: in a replay it is the recorded one, not the engine's.
-    lines.push_back("Score " + std::to_string(shownScore));
+    // The score the counter was given: in a replay it is the recorded one, not the engine's;
+    // another table's view of a replay may know none.
+    if (shownScore >= 0) lines.push_back("Score " + std::to_string(shownScore));
     if (host.KeepsHighScores()) lines.push_back("Enter: play again");
     overlay->ShowBanner(lines);
     gameOverShown = true;
@@ -382,7 +409,7 @@ void CGameScreen::RefreshPlayerNames() {
 }
 
 void CGameScreen::PlaySample(int number) {
-    if (sound) sound->Play(ISoundSink::PLAY_SAMPLE, number);
+    if (sound && !runningUp) sound->Play(ISoundSink::PLAY_SAMPLE, number);
 }
 
 void CGameScreen::Mode(int command) { modes.ModeCommand(command); }

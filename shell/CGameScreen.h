@@ -17,6 +17,7 @@ class CEventQueue;
 class CGameEngine;
 class CSkin;
 class CSpellPile;
+class CStatusBar;
 class CTableOverlay;
 class CTextElement;
 class IGameScreenHost;
@@ -97,6 +98,9 @@ public:
     // Every block sprite gone, the engine's boards cleared, the decorations removed, the
     // piece and preview hidden (leaving a game, quitting, a lost connection).
     void ClearBlockSprites();
+    // Nothing of a game left: its blocks, pieces, panels, players and message lines (a
+    // replay starting again from its beginning).
+    void ClearAll();
     // The window side's own event (quit): queued whatever the engine's events do. 0.
     int PostLocalEvent(int32_t type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
                        int32_t a4 = 0, int32_t a5 = 0);
@@ -143,6 +147,12 @@ public:
     void ShowPaused(bool on);
     // The game is over for the player: Enter starts the next solo game.
     bool GameOverShown() const { return gameOverShown; }
+    // The line along the bottom of the screen ("" hides it): a replay's clock and view.
+    void ShowStatus(const std::string& text);
+    CStatusBar* StatusBar() const { return statusBar; }
+    // While a replay runs up to the place it was sought to: no sound, no particles, the
+    // counters at their values at once.
+    bool RunningUp() const { return runningUp; }
     // Marks the winner's table (along its top) until the next round.
     CTableOverlay* WinnerMark() const { return winnerMark; }
     static constexpr const char* WINNER_MARK = "Winner";
@@ -190,10 +200,12 @@ private:
     CSpellPile* pile = nullptr;
     CTableOverlay* overlay = nullptr;
     CTableOverlay* winnerMark = nullptr;
+    CStatusBar* statusBar = nullptr;
+    bool runningUp = false;
     int32_t winnerTable = -1;  // marked, -1 none
     // Our place in the round that ended and how many played it (0: none told).
     int32_t roundPlace = 0, roundPlayers = 0;
-    int32_t shownScore = 0;  // what the score counter was last given
+    int32_t shownScore = -1;  // what the score counter was last given; -1 none
     bool gameOverShown = false;
     bool indicatorsChanged = false;  // the seconds shown changed this frame
     // The spells now on the player: kind, and when (animation clock) the sign goes; timed

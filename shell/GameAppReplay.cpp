@@ -10,6 +10,7 @@
 #include "CReplayLibrary.h"
 #include "CReplayRecorder.h"
 #include "CReplaySession.h"
+#include "CStatusBar.h"
 #include "IReplayControls.h"
 
 void CGameApp::MakeReplayRecorder() {
@@ -60,10 +61,7 @@ bool CGameApp::WatchReplay(const std::string& path) {
     // again from its beginning, what it queued is shown so that nothing comes after the reset.
     // The message lines go too: the replay brings back the ones said before its new place.
     SetSession(std::make_unique<CReplaySession>(Services(), std::move(file), [this] {
-        ClearBlockSprites();
-        HidePieces();
-        ClearRoster();
-        if (CMessageZone* chat = screen ? screen->ChatZone() : nullptr) chat->Clear();
+        if (screen) screen->ClearAll();
     }));
     if (screen) screen->AddGameMessage(REPLAY_KEYS_HELP);
     return true;
@@ -84,6 +82,16 @@ bool CGameApp::ReplayKey(SDL_Keycode sym) {
         default: return true;  // a replay takes no game keys
     }
     frames.Touch();
-    if (screen) screen->AddGameMessage(replay->StatusLine());
+    ShowReplayStatus();
     return true;
+}
+
+void CGameApp::ShowReplayStatus() {
+    if (!screen) return;
+    const IReplayControls* replay = session ? session->Replay() : nullptr;
+    const std::string line = replay ? replay->StatusLine() : std::string();
+    if (screen->StatusBar() && line != screen->StatusBar()->Text()) {
+        screen->ShowStatus(line);
+        frames.Touch();
+    }
 }

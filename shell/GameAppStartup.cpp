@@ -296,6 +296,7 @@ bool CGameApp::Pump() {
     while (running && SDL_PollEvent(&event)) HandleEvent(event);
     if (running) RepeatHeldControls();
     if (running && session) session->Advance(SDL_GetTicks64());
+    if (running) ShowReplayStatus();
     if (running && recorder) recorder->FinishIfEnded();
     if (running) DrainEvents();
     if (running && probe)

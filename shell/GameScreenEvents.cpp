@@ -70,8 +70,8 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             elements.MoveBlockSprite(r.a1, r.a4, r.a2, r.a3, r.a5);
             break;
         case GameEventType::PIECE_LANDED:
-            for (auto* s : pieceSprites)
-                if (s) s->SetVisible(false);
+            // A drop still under way stops too: it would show the landed piece again.
+            HidePieces();
             break;
         case GameEventType::PLAYER_LEFT:
             AddGameMessage(roster.PlayerName(r.a1) + " has left the game");
@@ -83,6 +83,9 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::ROUND_RESULT:
             RoundResult(r);
+            break;
+        case GameEventType::REPLAY_RUN_UP:
+            runningUp = r.a1 != 0;
             break;
         case GameEventType::NEXT_PIECE:
             Preview(r.a1, r.a2, r.a3);
@@ -253,7 +256,7 @@ void CGameScreen::BlockRemoved(const GameEventRecord& r) {
             break;
         default: return;
     }
-    elements.RemoveBlockSprite(r.a1, r.a2, particles);
+    elements.RemoveBlockSprite(r.a1, r.a2, runningUp ? 0 : particles);
 }
 
 void CGameScreen::GameOver(int32_t which, int32_t playerId) {

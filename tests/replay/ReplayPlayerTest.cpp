@@ -72,7 +72,10 @@ TEST_F(PlayerTest, SeeksBackFromAnEmptyScreenSilentlyAndForwardToTheNextHighligh
     player.SeekBy(-CReplayPlayer::SEEK_STEP_MS);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(player.Position(), 4000u);
-    EXPECT_EQ(screen.lines.back(), "snapshot 0 29=6");
+    // The screen is told the records run up to the new place, and when they are there.
+    EXPECT_EQ(screen.lines.front(), "event 50 1 0 0 0 0");
+    EXPECT_EQ(screen.lines.end()[-2], "snapshot 0 29=6");
+    EXPECT_EQ(screen.lines.back(), "event 50 0 0 0 0 0");
     ASSERT_TRUE(player.SeekToNextHighlight());  // the combo, seen from half a second before
     EXPECT_EQ(player.Position(), 6500u);
     ASSERT_TRUE(player.SeekToNextHighlight());  // pressed again at once: the spell cast
@@ -89,18 +92,40 @@ TEST_F(PlayerTest, AnotherTablesViewPutsItInOurPlaceAndShowsOursAsSnapshots) {
     player.SetPointOfView(0);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(screen.lines, (std::vector<std::string>{
-                                "event 5 -1 0 4 0 0",  // the screen is told table 0 is ours
+                                "event 5 -1 0 0 0 0",  // the screen is told table 0 is ours
+                                "event 50 1 0 0 0 0",
+                                "event 5 -1 0 4 0 0",
                                 "event 1 0 0 0 0 0",
                                 "snapshot 0 29=6",
                                 "event 46 2 0 0 0 0",
                                 // our piece stays out; our table as a snapshot, as moved
-                                "snapshot 2 58=5"}));
+                                "snapshot 2 58=5",
+                                "event 50 0 0 0 0 0"}));
     player.Seek(15000);
     // Our win is not the viewed table's win: the viewer reads who won, with no place.
-    EXPECT_EQ(screen.lines.back(), "event 49 3 2 0 2 0");
-    EXPECT_EQ(screen.lines.end()[-2], "event 43 9 1 2 0 0");
+    EXPECT_EQ(screen.lines.end()[-2], "event 49 3 2 0 2 0");
+    EXPECT_EQ(screen.lines.end()[-3], "event 43 9 1 2 0 0");
     player.SetPointOfView(2);  // back to the recording player's own view
     EXPECT_EQ(player.PointOfView(), -1);
-    EXPECT_EQ(screen.lines.end()[-2], "event 23 3 0 0 0 0");
-    EXPECT_EQ(screen.lines.back(), "event 49 3 2 1 2 1");
+    EXPECT_EQ(screen.lines.end()[-3], "event 23 3 0 0 0 0");
+    EXPECT_EQ(screen.lines.end()[-2], "event 49 3 2 1 2 1");
+}
+
+TEST(ReplayPlayer, AWatchersRecordingSwitchesToEachTablesView) {
+    // A server's recorder watches: its round has no table of its own.
+    ReplayFile f;
+    f.records.push_back(EventAt(0, Code(GameEventType::TABLE_COUNT), 2));
+    f.records.push_back(EventAt(0, Code(GameEventType::SEAT_TAKEN), 0, 5));
+    f.records.push_back(EventAt(0, Code(GameEventType::SEAT_TAKEN), 1, 6));
+    f.records.push_back(EventAt(0, Code(GameEventType::GAME_START)));
+    CRecordingScreen screen;
+    CReplayPlayer player{f, screen, screen, [&] { screen.lines.clear(); }};
+    player.Update(0);
+    EXPECT_EQ(player.RecordingTable(), -1);
+    EXPECT_EQ(player.Tables(), (std::vector<int>{0, 1}));
+    player.SetPointOfView(1);
+    // The screen is told, before the layout, that table 2 takes the big slot.
+    ASSERT_GE(screen.lines.size(), 3u);
+    EXPECT_EQ(screen.lines[0], "event 5 -1 1 0 0 0");
+    EXPECT_EQ(screen.lines[2], "event 41 2 0 0 0 0");
 }

@@ -267,15 +267,16 @@ TEST_F(ScreenTest, TheGameOverBannerCoversThePlayersOwnTable) {
         std::vector<int32_t> overCases;  // the game-over events, in order
         const char* banner;
     } cases[] = {
-        {true, {2, 1}, "Game Over / Score 0 / Enter: play again"},
-        {false, {2}, "Game Over / Score 0"},                     // out while the others play
-        {false, {3, 1}, "Game Over / You win ! / Score 0"},      // the last one standing
+        {true, {2, 1}, "Game Over / Score 250 / Enter: play again"},
+        {false, {2}, "Game Over / Score 250"},                     // out while the others play
+        {false, {3, 1}, "Game Over / You win ! / Score 250"},      // the last one standing
         {false, {0}, ""},                                        // another player is out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.banner);
         h->solo = c.solo;
         EnterGame(2, 4);
+        screen->SetCounters(250, 0, 1);
         EXPECT_FALSE(screen->GameOverShown());
         for (int32_t which : c.overCases) Event(Code(GameEventType::GAME_OVER), which, 0);
         EXPECT_EQ(Joined(screen->Overlay()->BannerLines()), c.banner);
@@ -327,10 +328,10 @@ TEST_F(ScreenTest, EveryoneReadsWhoWonTheirOwnPlaceAndSeesTheWinnersTableMarked)
         const char* banner;
     } cases[] = {
         {"loser", 2, {2, 1}, 3, 0, {"You finish 3rd of 4", "Ann wins the round", "Game Over !"},
-         "Game Over / 3rd of 4 / Score 0"},
+         "Game Over / 3rd of 4 / Score 120"},
         {"watcher", -1, {1}, 0, 0, {"Ann wins the round", "Game Over !"}, ""},
         {"winner", WINNER_TABLE, {3, 1}, 1, 1, {"Game Over !", "Congratulations you're the winner !"},
-         "Game Over / You win ! / Score 0"},
+         "Game Over / You win ! / Score 120"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
@@ -339,6 +340,7 @@ TEST_F(ScreenTest, EveryoneReadsWhoWonTheirOwnPlaceAndSeesTheWinnersTableMarked)
         Event(Code(GameEventType::GAME_START));
         if (c.ownTable >= 0) Event(Code(GameEventType::OWN_TABLE), -1, c.ownTable, 4);
         Event(Code(GameEventType::TABLE_COUNT), 4);
+        screen->SetCounters(120, 0, 1);
         screen->Roster().SetPlayerName(ANN, "Ann");
         for (int32_t which : c.overCases) Event(Code(GameEventType::GAME_OVER), which, 0);
         Event(Code(GameEventType::ROUND_RESULT), ANN, WINNER_TABLE, c.place, 4, c.weWon);

@@ -12,9 +12,11 @@
 
 #include "CComputerGameSession.h"
 #include "CGameApp.h"
+#include "CStatusBar.h"
 #include "CTableOverlay.h"
 #include "CGameScreen.h"
 #include "CInputLine.h"
+#include "CMessageZone.h"
 #include "GameEvents.h"
 #include "IReplayControls.h"
 #include "ReplayFormat.h"
@@ -445,6 +447,9 @@ TEST_F(GameAppTest, AReplayPlaysOnTheGameScreenAndItsKeysSteerIt) {
     event(0, GameEventType::SEAT_TAKEN, 1, 6);
     event(0, GameEventType::GAME_START);
     event(300, GameEventType::BLOCK_ADDED, 3, 14, 2, 1, 7);
+    // A crafted file: the window's own quit and a lost link are not a round's to show.
+    event(400, GameEventType::QUIT);
+    event(400, GameEventType::CONNECTION_OVER);
     event(60000, GameEventType::COMBO, 2);
     const std::string file = home + "/round.mivreplay";
     TempWrite(file, EncodeReplay(round));
@@ -460,6 +465,14 @@ TEST_F(GameAppTest, AReplayPlaysOnTheGameScreenAndItsKeysSteerIt) {
     ASSERT_TRUE(PumpUntil([&] { return app.Screen()->OwnTableDisplay() == 0; }));
     Key(SDLK_n);  // on to the combo
     EXPECT_NE(app.Session()->Replay()->StatusLine().find("0:59 / 1:00"), std::string::npos);
+    // Past the crafted events: still running, the replay still on; its status stays on the
+    // screen's own line whatever the chat says.
+    for (int i = 0; i < 5; ++i) app.Pump();
+    EXPECT_TRUE(app.Running());
+    ASSERT_TRUE(app.Session() && app.Session()->Replay());
+    EXPECT_EQ(app.Screen()->StatusBar()->Text(), app.Session()->Replay()->StatusLine());
+    for (const std::string& line : {std::string("Connexion Lost"), app.Session()->Replay()->StatusLine()})
+        for (const auto& shown : app.Screen()->ChatZone()->Lines()) EXPECT_NE(shown.text, line);
     Key(SDLK_ESCAPE);
     EXPECT_EQ(app.OpenDialogName(), "main-menu");
 }
