@@ -491,13 +491,27 @@ void CGameEngine::HandleGame(const GameMessage& m) {
             Raise(GameEventType::GAME_OVER, Code(GameOverCase::PLAYER_LOST), m.b);
             if (m.sender == ownPlayerId) {
                 StopGame();
-                Raise(GameEventType::GAME_OVER, Code(GameOverCase::WE_LOST));
+                // With how many still playing: the round goes on without us from two.
+                Raise(GameEventType::GAME_OVER, Code(GameOverCase::WE_LOST),
+                      static_cast<int32_t>(roundOthers.size()));
             }
             OthersOut(m.b);
         }
         break;
     case GM_CAST:
         if (HasTable() && m.b == ownTable + 1 && SpellAllowed()) ApplySpell(m.a);
+        // An aimed cast comes without an announcement: everyone who hears it tells it, as
+        // the server's announcement of an automatic one is told. The seats of the round are
+        // the roster's (the seat table is emptied when a round starts).
+        if (IsSpellKind(m.a) && m.b >= 1 && m.b <= TABLE_COUNT) {
+            int32_t target = 0;
+            {
+                std::lock_guard<std::mutex> rosterGuard(rosterLock);
+                for (const RosterEntry& e : roster)
+                    if (e.table == m.b - 1) target = e.playerId;
+            }
+            if (target != 0) Raise(GameEventType::SPELL_CAST, m.a, target, m.sender);
+        }
         break;
     case GM_STOP:
         connectionOver = true;

@@ -21,7 +21,7 @@ enum class GameEventType : int32_t {
     BLOCK_MOVED = 15,       // block id, column, row, table, fall period
     PIECE_LANDED = 17,      // -
     PLAYER_LEFT = 22,       // player id, table or -1
-    GAME_OVER = 23,         // case (GameOverCase, WireMessages.h), player id
+    GAME_OVER = 23,         // case (GameOverCase, WireMessages.h), player id (WE_LOST: how many others play on)
     NEXT_PIECE = 24,        // bottom, middle, top
     SPELL_GAINED = 27,      // kind
     SPELL_TOP = 29,         // kind now on top of the pile, or -1

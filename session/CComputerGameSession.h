@@ -49,6 +49,7 @@ public:
     void Pause(bool paused) override;
     // The bots' round ends and the next round starts for everybody.
     bool RestartRound() override;
+    bool OffersRetry() const override { return true; }
 
     CLocalHub& Hub() { return hub; }
     size_t BotCount() const { return bots.size(); }

@@ -88,6 +88,8 @@ public:
     // round against the computer need not wait for the bots). False when this kind of game
     // does not let the player do that.
     virtual bool RestartRound() { return false; }
+    // A player out of a round is offered to try again at once (RestartRound).
+    virtual bool OffersRetry() const { return false; }
 
     // The destructor waits this long between the client's goodbye and the server's close
     // (the player leaving from the menu); 0, the default, when a game is replaced or the

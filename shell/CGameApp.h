@@ -114,6 +114,7 @@ public:
     void QuitGame() override;
     void NetworkGameLost() override;
     void RoundStarted() override { CloseChat(); }
+    void OutOfRound() override;
     // Dialogs are never shown over the full-screen display.
     void EnsureWindowed();
     // What the chat input line produced on Enter: sent as chat while in a network game.

@@ -214,7 +214,11 @@ void CGameApp::ScreenCommand(int command) {
         ScrollZone(command);
         return;
     case SCREEN_LAUNCH:
-        if (LaunchStartsRounds()) session->StartRound();
+        // Out of a round against the computer, the button is the out dialog's Retry.
+        if (session && session->OffersRetry())
+            session->RestartRound();
+        else if (LaunchStartsRounds())
+            session->StartRound();
         return;
     case SCREEN_CHAT_INPUT:
         if (WithOthers()) {

@@ -20,6 +20,7 @@
 #include "CMultiplayerMenu.h"
 #include "CNewHighScoreDialog.h"
 #include "COptionsDialog.h"
+#include "COutOfRoundDialog.h"
 #include "CReplayLibrary.h"
 #include "CReplayRecorder.h"
 #include "CReplaysDialog.h"
@@ -62,6 +63,9 @@ void CGameApp::ModeCommand(int command) {
     }
     case MODE_JOIN:
         OpenJoinDialog();
+        break;
+    case MODE_RETRY_ROUND:
+        if (session) session->RestartRound();
         break;
     case MODE_TAKE_TABLE:
         if (session) session->TakeTable();
@@ -221,6 +225,14 @@ void CGameApp::LeaveSession() {
     // The session says goodbye, waits for its last messages and closes its server, off
     // this thread: the window answers at once.
     EndSession(true);
+}
+
+void CGameApp::OutOfRound() {
+    if (!session || !session->OffersRetry()) return;
+    // Nobody needs to wait for the bots: a new round at once, the launch button or the dialog.
+    SetLaunchButton(CButtonElement::NORMAL);
+    if (dialogs && !dialogs->WantsInput() && OpenDialog(std::make_unique<COutOfRoundDialog>()))
+        openDialog = "out-of-round";
 }
 
 void CGameApp::NetworkGameLost() {

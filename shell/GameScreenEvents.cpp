@@ -1,6 +1,7 @@
 // The game screen's handlers of the engine's game and text events.
 #include "CBlockSprite.h"
 #include "CButtonElement.h"
+#include "CastLine.h"
 #include "CGameEngine.h"
 #include "CGameScreen.h"
 #include "CommandLine.h"
@@ -20,11 +21,6 @@ std::string ComboText(int32_t level) {
         case 6: return "Extrem combo !";
         default: return "Monster combo !";
     }
-}
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
 }
 }  // namespace
 
@@ -287,7 +283,11 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
             break;
         case GameOverCase::WE_LOST:
             EndGameScreen();
-            if (!solo) ShowGameOver(false);
+            if (!solo) {
+                ShowGameOver(false);
+                const int32_t othersPlaying = playerId;  // this case's second value
+                if (othersPlaying > 1) host.OutOfRound();
+            }
             break;
         case GameOverCase::WE_WON:
             if (!solo) {
@@ -357,11 +357,7 @@ void CGameScreen::Preview(int32_t bottom, int32_t middle, int32_t top) {
 
 void CGameScreen::SpellCast(int32_t kind, int32_t target, int32_t caster) {
     if (host.Alone()) return;
-    std::string message = skin.SpellText(kind).castMessage;
-    if (message.empty()) return;  // not a spell kind
-    const std::string casterName = roster.PlayerName(caster);
-    const std::string targetName = roster.PlayerName(target);
-    ReplaceAll(message, "%1", casterName);
-    ReplaceAll(message, "%2", targetName);
-    AddGameMessage(message);
+    const std::string line = CastLine(skin.SpellText(kind), roster.PlayerName(caster),
+                                      roster.PlayerName(target), caster == target);
+    if (!line.empty()) AddGameMessage(line);
 }

@@ -25,4 +25,6 @@ public:
     virtual void NetworkGameLost() {}
     // A round begins at our table: the chat line gives the keys back to the game.
     virtual void RoundStarted() {}
+    // We are out of a round that others play on.
+    virtual void OutOfRound() {}
 };

@@ -40,3 +40,5 @@ constexpr int MODE_TAKE_TABLE = 24;
 constexpr int MODE_SINGLE_PLAYER_MENU = 30;
 // A game against the computer, with the opponents and level the settings hold.
 constexpr int MODE_COMPUTER_GAME = 31;
+// Out of a round against the computer: the round is cut short and the next one starts.
+constexpr int MODE_RETRY_ROUND = 32;

@@ -400,19 +400,23 @@ TEST_F(SessionTest, CloseSessionStopsTheGameAndEmptiesTheRoster) {
 
 TEST_F(SessionTest, RelayedCastsApplyOnlyAtTheTableTheyName) {
     Connect();
+    Info(55, "Ann", -1, 1);
     Deliver(GM_TABLE_TAKEN, 55, 2, 4);
     Deliver(GM_START);
     for (int32_t target : {0, 2, 4, 16}) Deliver(GM_CAST, 77, 21, target);
     EXPECT_TRUE(sink.OfType(GameEventType::SCREEN_EFFECT).empty());
     Deliver(GM_CAST, 77, 21, 3);  // table number 3 is our table 2
     EXPECT_EQ(sink.OfType(GameEventType::SCREEN_EFFECT).size(), 1u);
-    // The announcement of somebody's cast only reaches the screen.
+    // Only the aimed cast at a seated table is told (to the screen, as an announcement is);
+    // then the announcement of somebody's automatic cast.
+    Deliver(GM_CAST, 77, 99, 3);  // no spell kind
     Deliver(GM_SPELL_CAST, 77, 10, 88, 77);
     auto cast = sink.OfType(GameEventType::SPELL_CAST);
-    ASSERT_EQ(cast.size(), 1u);
-    EXPECT_EQ(cast[0].a1, 10);
-    EXPECT_EQ(cast[0].a2, 88);
-    EXPECT_EQ(cast[0].a3, 77);
+    ASSERT_EQ(cast.size(), 2u);
+    EXPECT_EQ(std::vector<int32_t>({cast[0].a1, cast[0].a2, cast[0].a3}),
+              std::vector<int32_t>({21, 55, 77}));
+    EXPECT_EQ(std::vector<int32_t>({cast[1].a1, cast[1].a2, cast[1].a3}),
+              std::vector<int32_t>({10, 88, 77}));
 }
 
 }  // namespace

@@ -132,9 +132,12 @@ TEST_F(ScreenTest, CastMessageNamesCasterAndTargetFromTheRoster) {
     expected.erase(0, expected.find_first_not_of(' '));  // the zone trims its lines
     Event(Code(GameEventType::SPELL_CAST), kind, 5, 8);
     EXPECT_EQ(ChatLines().front(), expected);
+    // A cast on one's own game says so in words of its own.
+    Event(Code(GameEventType::SPELL_CAST), kind, 5, 5);
+    EXPECT_EQ(ChatLines().front(), "Bob cast " + h->skin.SpellText(kind).name + " on their own game");
     h->solo = true;
     Event(Code(GameEventType::SPELL_CAST), kind, 5, 8);
-    EXPECT_EQ(ChatLines().size(), 1u) << "not in a solo game";
+    EXPECT_EQ(ChatLines().size(), 2u) << "not in a solo game";
 }
 
 TEST_F(ScreenTest, SpellPileAndHeldSpellName) {
