@@ -123,7 +123,7 @@ void CGameServer::OfferTable(int32_t playerId) {
     std::scoped_lock guard(lock);
     // A watcher sits down only when it asks to.
     const PlayerEntry* entry = soloMode ? nullptr : FindEntry(playerId);
-    if (entry && !entry->watcher && TableOfLocked(playerId) < 0) RequestTable(playerId);
+    if (entry && entry->askedTable && !entry->watcher && TableOfLocked(playerId) < 0) RequestTable(playerId);
 }
 
 std::string CGameServer::PeerAddress(int32_t playerId) const {
@@ -600,6 +600,7 @@ void CGameServer::HandleSnapshot(int32_t sender, const uint8_t* data, size_t siz
         if (InRound(sender)) {
             HearSeat(*entry);
             entry->played = true;
+            entry->wentSilent = false;
         }
     }
     if (IServerTransport* t = Transport()) t->SendToAll(data, SNAPSHOT_SIZE, SendPriority::Normal);
@@ -622,6 +623,7 @@ void CGameServer::HandleGame(int32_t sender, const GameMessage& m) {
         case GM_REQUEST_TABLE:
         case GM_REQUEST_TABLE_COUNT:
             if (entry && !Budget(*entry, CPlayerBudgets::TableRequests)) break;
+            if (entry && m.kind == GM_REQUEST_TABLE) entry->askedTable = true;
             if (m.kind == GM_REQUEST_TABLE)
                 RequestTable(sender);
             else
@@ -694,9 +696,16 @@ void CGameServer::CheckSilentSeats() {
     }
     for (int32_t id : silent) {
         if (!InRound(id)) continue;  // the round may have ended with the one before
+        FindEntry(id)->wentSilent = true;
         if (observer) observer->OnLimitHit(id, FindEntry(id)->name, "a silent seat, out of the round");
         PlayerOut(id);
     }
+}
+
+bool CGameServer::WentSilent(int32_t playerId) const {
+    std::scoped_lock guard(lock);
+    const PlayerEntry* entry = FindEntry(playerId);
+    return entry && entry->wentSilent;
 }
 
 bool CGameServer::HasPlayed(int32_t playerId) const {

@@ -121,8 +121,8 @@ public:
     void Announce(const std::string& text);
     // Ends the player's connection; its departure follows as any other.
     void Kick(int32_t playerId);
-    // Seats a player who has no table, as if it had asked for one (a dedicated server does
-    // it for a person who came while every table was taken).
+    // Seats a player who asked for a table and found none, as if it asked again (a dedicated
+    // server does it for a person who came while every table was taken).
     void OfferTable(int32_t playerId);
     std::string PeerAddress(int32_t playerId) const;
     std::string NameOf(int32_t playerId) const;  // "" when not connected
@@ -160,6 +160,8 @@ public:
     // The player has played at its table in a round (sent its table while in it): a
     // connection that never did is no reason for a bot to give up its seat.
     bool HasPlayed(int32_t playerId) const;
+    // The player's seat was put out of a round for its silence (and it never played since).
+    bool WentSilent(int32_t playerId) const;
     // Every seat still in the running round that has been silent past the limit while its
     // link answers goes out (called a few times a second by the game's owner).
     void CheckSilentSeats();
@@ -175,6 +177,8 @@ private:
         bool watcher = false;
         bool linkQuiet = false;  // its link does not answer (or broke): its silence is no sign
         bool played = false;     // has shown a game of its own at its table in a round
+        bool askedTable = false; // has asked for a table (a connection that never did wants none)
+        bool wentSilent = false; // was put out of a round for showing nothing at its seat
         uint64_t heardMs = 0;    // its seat's last snapshot or piece request in the round
         bool house = false;  // the game's own watcher (SetHouseWatcher)
     };

@@ -203,6 +203,7 @@ void CRoom::TakeEvents() {
             }
             case Event::Kind::Gone: {
                 services.log.Room(config.name, e.name + " left");
+                letGo.erase(e.id);
                 persons.erase(std::remove_if(persons.begin(), persons.end(),
                                              [&](const Person& p) { return p.id == e.id; }),
                               persons.end());
@@ -278,6 +279,15 @@ void CRoom::EndRound() {
 // Between rounds: persons waiting get a table (a bot gives its seat up if there is none),
 // and the bots are as many as it takes to keep the room's players.
 void CRoom::ManageSeats() {
+    // A seat that showed nothing of its game through a round is no player's: let it go, so
+    // that idle connections cannot keep the tables from people who come.
+    for (const Person& p : persons) {
+        if (server->TableOf(p.id) >= 0 && !server->HasPlayed(p.id) && server->WentSilent(p.id) &&
+            letGo.insert(p.id).second) {
+            services.log.Room(config.name, "let " + p.name + " go: its seat showed nothing of a game");
+            server->Kick(p.id);
+        }
+    }
     int32_t free = config.tables - server->SeatedPlayers();
     int32_t joining = 0;
     for (const Bot& b : bots) joining += b.id == 0 || server->TableOf(b.id) < 0;
@@ -288,10 +298,14 @@ void CRoom::ManageSeats() {
         if (server->TableOf(p.id) >= 0)
             continue;
         if (free > 0) {
-            server->OfferTable(p.id);
-            --free;
+            server->OfferTable(p.id);  // only to one who asked for a table
+            free -= server->TableOf(p.id) >= 0;
             continue;
         }
+        // A bot gives its seat up only to a person who has played here: a connection that
+        // never showed a game of its own (one of many that only said hello) is no reason.
+        if (!server->HasPlayed(p.id))
+            continue;
         for (size_t i = bots.size(); i-- > 0;) {
             if (bots[i].id != 0 && server->TableOf(bots[i].id) >= 0) {
                 services.log.Room(config.name, "bot " + bots[i].name + " makes room for " + p.name);
@@ -301,15 +315,24 @@ void CRoom::ManageSeats() {
         }
         break;
     }
-    int32_t playing = 0;  // persons who came to play, not to watch
-    for (const Person& p : persons) playing += !server->IsWatcher(p.id);
+    int32_t playing = 0;  // persons who have played here, not watchers nor idle connections
+    bool everyonePlayed = true;  // every person at a table: no bot leaves for a seat not played at
+    for (const Person& p : persons) {
+        playing += !server->IsWatcher(p.id) && server->HasPlayed(p.id);
+        everyonePlayed = everyonePlayed && (server->TableOf(p.id) < 0 || server->HasPlayed(p.id));
+    }
     const int32_t wanted = std::max(0, config.bots - playing);
     const int32_t have = static_cast<int32_t>(bots.size());
+    // The bots leave a table free, so that a person who comes can always sit down.
+    const int32_t spare = free - joining;
     if (have > wanted) {
         services.log.Room(config.name, "bot " + bots.back().name + " leaves: " +
-                                           std::to_string(persons.size()) + " people are here");
+                                           std::to_string(playing) + " people play here");
         DropBot(bots.size() - 1);
-    } else if (have < wanted && free - joining > 0 && services.bots) {
+    } else if (have > 0 && spare < TABLES_KEPT_FOR_PEOPLE && free == 0 && everyonePlayed) {
+        services.log.Room(config.name, "bot " + bots.back().name + " leaves a table free");
+        DropBot(bots.size() - 1);
+    } else if (have < wanted && spare > TABLES_KEPT_FOR_PEOPLE && services.bots) {
         AddBot();
     }
 }

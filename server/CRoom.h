@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct RoomServices {
 class CRoom : private IServerObserver {
 public:
     static constexpr uint32_t TICK_MS = 100;
+    // Tables the bots leave free for persons who come.
+    static constexpr int32_t TABLES_KEPT_FOR_PEOPLE = 1;
 
     CRoom(const RoomConfig& config, RoomServices& services);
     ~CRoom() override;  // Close()
@@ -152,4 +155,5 @@ private:
     int32_t rounds = 0;
     std::vector<Bot> bots;
     std::vector<Person> persons;
+    std::set<int32_t> letGo;  // sent away for an idle seat, until their departure comes
 };

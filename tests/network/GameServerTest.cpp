@@ -715,7 +715,11 @@ TEST_F(GameServerTest, ADedicatedServersRoomTellsNamesApartSpeaksAndIsWatched) {
     EXPECT_EQ(server.ActivePlayers(), 2);
     Game(ANN, GM_OUT);
     EXPECT_EQ(server.ActivePlayers(), 1);
+    server.OfferTable(DEE);
+    Game(CYD, GM_REQUEST_TABLE);  // none free: Cyd is told so
     server.OnPlayerLeft(ANN);
+    server.OfferTable(DEE);
+    EXPECT_EQ(server.TableOf(DEE), -1) << "Dee never asked for a table";
     server.OfferTable(CYD);
     EXPECT_EQ(server.TableOf(CYD), 0);
     EXPECT_EQ(server.SeatedPlayers(), 2);

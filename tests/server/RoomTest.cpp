@@ -2,11 +2,13 @@
 // themselves, bots that make room, players who vanish, and the operator's commands.
 #include <signal.h>
 
+#include <future>
 #include <string>
 
 #include "../settings/TempFolder.h"
 #include "CDedicatedServer.h"
 #include "CReplayLibrary.h"
+#include "CTransportClient.h"
 #include "GameEvents.h"
 #include "RoomFixture.h"
 
@@ -50,20 +52,60 @@ TEST_F(RoomFixture, APersonJoinsAndPlaysARoundAgainstABot) {
     }));
 }
 
-TEST_F(RoomFixture, BotsGiveTheirSeatsUpToAPersonBetweenRounds) {
-    std::unique_ptr<CRoom> room = OpenRoom("Full", 2, 2);
+TEST_F(RoomFixture, BotsLeaveATableFreeAndMakeWayForAPersonWhoPlays) {
+    // Three bots asked for, three tables: the bots leave one free.
+    std::unique_ptr<CRoom> room = OpenRoom("Full", 3, 3);
     ASSERT_TRUE(log.WaitFor({"room Full: round 1 starts with 2 players"})) << log.All();
     CNetPlayer ada("Ada");
     ASSERT_TRUE(ada.Join(Address(*room)));
-    // Both tables are taken: Ada watches ...
-    EXPECT_TRUE(SawText(ada, TextEventKind::NO_TABLE, "Maximum player reach"));
-    // ... until the round is over and a bot leaves her its table.
-    ASSERT_TRUE(log.WaitFor({"room Full: bot ", " makes room for Ada"})) << log.All();
     EXPECT_GE(ada.WaitForTable(), 0);
-    ASSERT_TRUE(log.WaitFor({"starts with 2 players"})) << log.All();
+    // Ada has not played yet: both bots stay for her first round ...
+    ASSERT_TRUE(log.WaitFor({"starts with 3 players"})) << log.All();
+    EXPECT_EQ(log.All().find("leaves"), std::string::npos) << log.All();
+    // ... and once she has, one gives its seat up so that a table is free again.
+    ASSERT_TRUE(log.WaitFor({"room Full: bot ", " leaves"})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"starts with 2 players", "round 3"}) ||
+                log.WaitFor({"starts with 2 players", "round 4"}))
+        << log.All();
     EXPECT_EQ(room->BotsSeated(), 1);
-    // Ada does not press a key; the bot left drops its pieces and loses.
-    EXPECT_TRUE(log.WaitFor({"won by Ada"})) << log.All();
+}
+
+namespace {
+struct Deaf : ISessionHandler {
+    void OnSessionMessage(const uint8_t*, size_t) override {}
+};
+}  // namespace
+
+// Connections that say hello and nothing else, then ones that also take a table and show
+// nothing at it: no bot leaves for them, rounds go on, and an idle seat is let go.
+TEST_F(RoomFixture, IdleConnectionsTakeNoTableFromABotAndHoldNoRound) {
+    std::unique_ptr<CRoom> room = OpenRoom("Idle", 3, 3);
+    ASSERT_TRUE(log.WaitFor({"room Idle: round 1 starts with 2 players"})) << log.All();
+    Deaf deaf;
+    std::vector<std::unique_ptr<CTransportClient>> idle;
+    for (int i = 0; i < 6; ++i) {
+        idle.push_back(std::make_unique<CTransportClient>(deaf));
+        std::promise<ConnectResult> done;
+        ASSERT_TRUE(idle.back()->Connect(Address(*room), "Idle" + std::to_string(i),
+                                         [&](ConnectResult r) { done.set_value(r); }));
+        ASSERT_EQ(done.get_future().get(), ConnectResult::Connected);
+    }
+    ASSERT_TRUE(log.WaitFor({"room Idle: Idle5 joined"})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Idle: round 2 starts with 2 players"})) << log.All();
+    EXPECT_EQ(room->BotsSeated(), 2);
+    // Now they ask for tables: one gets the free one, shows nothing in its round, goes out
+    // of it and is let go; the bots never left.
+    const GameBytes ask = BuildGame(GameMessage{0, GM_REQUEST_TABLE, -1});
+    for (auto& c : idle) c->SendToServer(ask.data(), ask.size(), SendPriority::High);
+    ASSERT_TRUE(log.WaitFor({"room Idle: limit hit by Idle", "a silent seat, out of the round"})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Idle: let Idle", "go: its seat showed nothing of a game"})) << log.All();
+    EXPECT_EQ(log.All().find(" leaves"), std::string::npos) << log.All();
+    EXPECT_EQ(log.All().find("makes room"), std::string::npos) << log.All();
+    // A person who comes still finds a table.
+    CNetPlayer ada("Ada");
+    ASSERT_TRUE(ada.Join(Address(*room)));
+    EXPECT_GE(ada.WaitForTable(), 0);
+    for (auto& c : idle) c->Close();
 }
 
 TEST_F(RoomFixture, AKilledPlayerFreesItsSeatAndTheRoundGoesOn) {
@@ -176,7 +218,7 @@ TEST_F(RoomFixture, TheRoomsLimitsHoldAFloodBackAndSayWho) {
 }
 
 TEST_F(RoomFixture, AWatcherTakesNoBotsSeatAndSeesTheRounds) {
-    std::unique_ptr<CRoom> room = OpenRoom("Show", 2, 2);
+    std::unique_ptr<CRoom> room = OpenRoom("Show", 3, 2);
     ASSERT_TRUE(log.WaitFor({"room Show: round 1 starts with 2 players"})) << log.All();
     CNetPlayer wes("Wes");
     ASSERT_EQ(wes.Watch(Address(*room)), ConnectResult::Connected);
@@ -191,7 +233,7 @@ TEST_F(RoomFixture, ARecordedRoomSavesEachRoundAsAWatcherSawIt) {
     TempFolder folder;
     CReplayLibrary library(folder / "replays");
     services.replays = &library;
-    std::unique_ptr<CRoom> room = OpenRoom("Taped", 2, 2);
+    std::unique_ptr<CRoom> room = OpenRoom("Taped", 3, 2);
     ASSERT_TRUE(log.WaitFor({"room Taped: round 1 won by "})) << log.All();
     ASSERT_TRUE(log.WaitFor({"room Taped: round 2 starts"})) << log.All();
     room->Close();
@@ -222,7 +264,7 @@ TEST_F(RoomFixture, TheRecorderTakesNoWatchersPlaceAndEveryRefusalIsLogged) {
     CReplayLibrary library(folder / "replays");
     services.replays = &library;
     services.gameLimits.maxWatchers = 1;
-    std::unique_ptr<CRoom> room = OpenRoom("Taped", 2, 2);
+    std::unique_ptr<CRoom> room = OpenRoom("Taped", 3, 2);
     ASSERT_TRUE(log.WaitFor({"room Taped: Replays joined"})) << log.All();
     CNetPlayer wes("Wes"), xan("Xan");
     EXPECT_EQ(wes.Watch(Address(*room)), ConnectResult::Connected);
