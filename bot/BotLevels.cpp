@@ -16,3 +16,10 @@ const BotLevel& BotLevelSettings(int level) {
     if (level > MAX_BOT_LEVEL) level = MAX_BOT_LEVEL;
     return LEVELS[level - MIN_BOT_LEVEL];
 }
+
+int SpreadLevel(int lowest, int highest, int index, int count) {
+    if (count < 2 || highest <= lowest) return lowest;
+    const int span = highest - lowest;
+    const int steps = count - 1;
+    return lowest + (span * index + steps / 2) / steps;
+}

@@ -25,3 +25,7 @@ constexpr int MAX_BOT_LEVEL = 5;
 
 // The settings of a level; levels outside 1..5 are brought into that range.
 const BotLevel& BotLevelSettings(int level);
+
+// The level of the index-th of `count` opponents spread evenly from `lowest` to `highest`
+// (both seated when there are two or more): 1, 3, 5 for three from 1 to 5.
+int SpreadLevel(int lowest, int highest, int index, int count);

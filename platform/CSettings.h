@@ -81,9 +81,11 @@ public:
     static constexpr const char* DEFAULT_SESSION_NAME = "My game";
     static constexpr const char* SUBMIT = "submit";
     static constexpr const char* PLAYER_NAME = "Player Name";
-    // A game against the computer: how many opponents (1..15) and their level (1..5).
+    // A game against the computer: how many opponents (1..15) and their level (1..5), or the
+    // lowest of their levels when they are spread up to the top level (0: all of one level).
     static constexpr const char* COMPUTER_OPPONENTS = "ComputerOpponents";
     static constexpr const char* COMPUTER_LEVEL = "ComputerLevel";
+    static constexpr const char* COMPUTER_TOP_LEVEL = "ComputerTopLevel";
     static constexpr const char* DEFAULT_PLAYER_NAME = "TestPlayer";
 
     CSettings();  // the per-user file

@@ -13,6 +13,7 @@
 #include "CJoinedSession.h"
 #include "CSoloSession.h"
 #include "CGameReporter.h"
+#include "BotLevels.h"
 #include "CComputerGameSession.h"
 #include "CSinglePlayerDialog.h"
 #include "CJoinDialog.h"
@@ -198,12 +199,15 @@ void CGameApp::StartComputerGame() {
     const int level =
         std::clamp(settings->GetInt(CSettings::COMPUTER_LEVEL, CSinglePlayerDialog::DEFAULT_LEVEL),
                    CSinglePlayerDialog::MIN_LEVEL, CSinglePlayerDialog::MAX_LEVEL);
+    const int topLevel = std::clamp(settings->GetInt(CSettings::COMPUTER_TOP_LEVEL, 0), level,
+                                    CSinglePlayerDialog::MAX_LEVEL);
     std::vector<BotConfig> bots;
     for (int i = 0; i < opponents; ++i) {
         // Seeds from the game's generator: a seeded program meets the same opponents.
         const uint32_t seed = static_cast<uint32_t>(random.Next()) * 32768u +
                               static_cast<uint32_t>(random.Next()) + 1u;
-        bots.push_back({level, BotName(BotBaseName(i), level), seed});
+        const int own = SpreadLevel(level, topLevel, i, opponents);
+        bots.push_back({own, BotName(BotBaseName(i), own), seed});
     }
     settings->SetTableCount(1 + opponents);
     LayoutGameScreen();

@@ -13,6 +13,8 @@ constexpr float WIDE_BUTTON = 260.0f;
 constexpr float BUTTON_WIDTH = 120.0f;
 constexpr const char* OPPONENTS_LABEL = "Opponents :";
 constexpr const char* LEVEL_LABEL = "Level :";
+constexpr const char* TOP_LEVEL_LABEL = "Up to :";
+constexpr const char* ONE_LEVEL = "the same level";
 constexpr const char* LEVEL_NAMES[] = {"1 - beginner", "2 - casual", "3 - good", "4 - expert",
                                        "5 - strong"};
 }  // namespace
@@ -22,7 +24,10 @@ CSinglePlayerDialog::CSinglePlayerDialog(CSettings& settings)
       opponents_(std::clamp(settings.GetInt(CSettings::COMPUTER_OPPONENTS, DEFAULT_OPPONENTS),
                             MIN_OPPONENTS, MAX_OPPONENTS)),
       level_(std::clamp(settings.GetInt(CSettings::COMPUTER_LEVEL, DEFAULT_LEVEL), MIN_LEVEL,
-                        MAX_LEVEL)) {}
+                        MAX_LEVEL)),
+      topLevel_(0) {
+    SetTopLevel(settings.GetInt(CSettings::COMPUTER_TOP_LEVEL, 0));
+}
 
 const char* CSinglePlayerDialog::LevelName(int level) {
     return LEVEL_NAMES[std::clamp(level, MIN_LEVEL, MAX_LEVEL) - MIN_LEVEL];
@@ -32,7 +37,14 @@ void CSinglePlayerDialog::StepOpponents(int delta) {
     opponents_ = std::clamp(opponents_ + delta, MIN_OPPONENTS, MAX_OPPONENTS);
 }
 
-void CSinglePlayerDialog::SetLevel(int level) { level_ = std::clamp(level, MIN_LEVEL, MAX_LEVEL); }
+void CSinglePlayerDialog::SetLevel(int level) {
+    level_ = std::clamp(level, MIN_LEVEL, MAX_LEVEL);
+    SetTopLevel(topLevel_);
+}
+
+void CSinglePlayerDialog::SetTopLevel(int level) {
+    topLevel_ = level > level_ ? std::min(level, MAX_LEVEL) : 0;
+}
 
 void CSinglePlayerDialog::Close(IDialogContext& context, int command) {
     if (closed_) return;
@@ -47,6 +59,7 @@ void CSinglePlayerDialog::PlayComputer(IDialogContext& context) {
     if (closed_) return;
     settings_.SetInt(CSettings::COMPUTER_OPPONENTS, opponents_);
     settings_.SetInt(CSettings::COMPUTER_LEVEL, level_);
+    settings_.SetInt(CSettings::COMPUTER_TOP_LEVEL, topLevel_);
     Close(context, MODE_COMPUTER_GAME);
 }
 
@@ -59,7 +72,7 @@ void CSinglePlayerDialog::Draw(IDialogContext& context, int screenWidth, int scr
         ImGui::Spacing();
         ImGui::Separator();
         CentredText("Against the computer");
-        const float column = LabelColumn({OPPONENTS_LABEL, LEVEL_LABEL});
+        const float column = LabelColumn({OPPONENTS_LABEL, LEVEL_LABEL, TOP_LEVEL_LABEL});
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(OPPONENTS_LABEL);
         ImGui::SameLine(column);
@@ -76,6 +89,16 @@ void CSinglePlayerDialog::Draw(IDialogContext& context, int screenWidth, int scr
         if (ImGui::BeginCombo("##level", LevelName(level_))) {
             for (int level = MIN_LEVEL; level <= MAX_LEVEL; ++level)
                 if (ImGui::Selectable(LevelName(level), level == level_)) SetLevel(level);
+            ImGui::EndCombo();
+        }
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(TOP_LEVEL_LABEL);
+        ImGui::SameLine(column);
+        ImGui::SetNextItemWidth(160.0f);
+        if (ImGui::BeginCombo("##top", topLevel_ ? LevelName(topLevel_) : ONE_LEVEL)) {
+            if (ImGui::Selectable(ONE_LEVEL, topLevel_ == 0)) SetTopLevel(0);
+            for (int level = level_ + 1; level <= MAX_LEVEL; ++level)
+                if (ImGui::Selectable(LevelName(level), level == topLevel_)) SetTopLevel(level);
             ImGui::EndCombo();
         }
         ImGui::Spacing();

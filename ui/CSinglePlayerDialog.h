@@ -6,9 +6,9 @@
 class CSettings;
 
 // "Single Player": a game alone (with the high-score table), or a game against the
-// computer with 1 to 15 opponents of one level, 1 (beginner) to 5 (strong). The choice of
-// opponents and level is kept in the settings for next time. Enter plays alone; Esc and
-// Back return to the main menu.
+// computer with 1 to 15 opponents of one level, 1 (beginner) to 5 (strong), or of levels
+// spread from one level up to a higher one. The choice is kept in the settings for next
+// time. Enter plays alone; Esc and Back return to the main menu.
 class CSinglePlayerDialog final : public CDialog {
 public:
     static constexpr int MIN_OPPONENTS = 1;
@@ -28,10 +28,12 @@ public:
     // Stores the opponents and the level, then asks for the game.
     void PlayComputer(IDialogContext& context);
     void StepOpponents(int delta);  // the arrows, within 1..15
-    void SetLevel(int level);       // brought into 1..5
+    void SetLevel(int level);       // brought into 1..5; a top level not above it goes
+    void SetTopLevel(int level);    // spread up to it; 0 (or not above the level): one level
 
     int Opponents() const { return opponents_; }
     int Level() const { return level_; }
+    int TopLevel() const { return topLevel_; }  // 0: every opponent at Level()
     static const char* LevelName(int level);  // "1 - beginner" ... "5 - strong"
 
 private:
@@ -40,5 +42,6 @@ private:
     CSettings& settings_;
     int opponents_;
     int level_;
+    int topLevel_;
     bool closed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BotLevels.h"
 #include "CPlacementSearch.h"
 #include "CSpellTactics.h"
 #include "SessionInterfaces.h"
@@ -134,3 +135,16 @@ TEST(SpellTacticsTest, BeginnersLeaveTheTargetToTheServer) {
 }
 
 }  // namespace
+
+TEST(BotLevelsTest, OpponentsSpreadEvenlyFromTheLowestToTheHighestLevel) {
+    auto spread = [](int lowest, int highest, int count) {
+        std::vector<int> levels;
+        for (int i = 0; i < count; ++i) levels.push_back(SpreadLevel(lowest, highest, i, count));
+        return levels;
+    };
+    EXPECT_EQ(spread(1, 5, 3), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(spread(1, 5, 4), (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(spread(2, 3, 5), (std::vector<int>{2, 2, 3, 3, 3}));
+    EXPECT_EQ(spread(1, 5, 1), (std::vector<int>{1}));
+    EXPECT_EQ(spread(4, 4, 2), (std::vector<int>{4, 4}));
+}

@@ -14,7 +14,7 @@ e2e_begin 1280x1024 mivara-e2e "$@"
 # Screen points on the 1280 x 1024 screen (the 800 x 600 game screen centred): the main
 # menu's Single Player, the Single Player dialog's fewer-opponents arrow and its Against the
 # computer button, and the skin's Start game button.
-menu_x=645; single_y=410; fewer_x=686; fewer_y=496; computer_x=640; computer_y=579
+menu_x=645; single_y=410; fewer_x=686; fewer_y=478; computer_x=640; computer_y=597
 launch_x=342; launch_y=637
 players() { grep -c '^player=[0-9]' "$MIVARA_STATE_FILE" 2>/dev/null; }
 said() { grep -q "^chat=$1" "$MIVARA_STATE_FILE" 2>/dev/null; }

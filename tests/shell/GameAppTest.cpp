@@ -173,7 +173,8 @@ TEST_F(GameAppTest, ASoloGamePausesWhenTheWindowLosesTheFocusOrIsMinimised) {
 TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndTheMenuHoldsAll) {
     CloseStartMenu();
     app.Settings().SetInt(CSettings::COMPUTER_OPPONENTS, 3);
-    app.Settings().SetInt(CSettings::COMPUTER_LEVEL, 5);
+    app.Settings().SetInt(CSettings::COMPUTER_LEVEL, 3);  // spread: levels 3, 4 and 5
+    app.Settings().SetInt(CSettings::COMPUTER_TOP_LEVEL, 5);
     app.ModeCommand(MODE_COMPUTER_GAME);
     EXPECT_FALSE(app.Flags().soloGame);  // no high scores
     EXPECT_TRUE(app.Flags().serverRunning);
@@ -182,7 +183,9 @@ TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndT
     auto* game = dynamic_cast<CComputerGameSession*>(app.Session());
     ASSERT_NE(game, nullptr);
     ASSERT_EQ(game->BotCount(), 3u);
-    EXPECT_EQ(game->Bot(0).Name(), "Ada (bot 5)");
+    EXPECT_EQ(game->Bot(0).Name(), "Ada (bot 3)");
+    EXPECT_EQ(game->Bot(1).Level(), 4);
+    EXPECT_EQ(game->Bot(2).Name(), "Grace (bot 5)");
     // Everybody sits down, the person first; nothing starts before the button.
     ASSERT_TRUE(PumpUntil([&] { return game->BotEngine(2).OwnTable() == 3; }, 10000));
     EXPECT_EQ(app.Engine().OwnTable(), 0);

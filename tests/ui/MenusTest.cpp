@@ -167,6 +167,32 @@ TEST(SinglePlayerDialog, AloneOrAgainstTheComputerWithTheChoiceKept) {
     EXPECT_EQ(CSinglePlayerDialog(settings).Opponents(), 15);
 }
 
+TEST(SinglePlayerDialog, LevelsSpreadUpToATopLevelAboveTheLowest) {
+    CScratchFolder game("single-player-spread");
+    CSettings settings(game.File("settings.ini"));
+    CSinglePlayerDialog dialog(settings);
+    EXPECT_EQ(dialog.TopLevel(), 0);  // one level unless asked
+    dialog.SetLevel(1);
+    dialog.SetTopLevel(5);
+    CRecordingContext context;
+    dialog.PlayComputer(context);
+    EXPECT_EQ(settings.GetInt(CSettings::COMPUTER_LEVEL, 0), 1);
+    EXPECT_EQ(settings.GetInt(CSettings::COMPUTER_TOP_LEVEL, 0), 5);
+
+    CSinglePlayerDialog again(settings);
+    EXPECT_EQ(again.TopLevel(), 5);
+    again.SetLevel(5);  // nothing is left above: one level again
+    EXPECT_EQ(again.TopLevel(), 0);
+    again.SetLevel(2);
+    again.SetTopLevel(2);
+    EXPECT_EQ(again.TopLevel(), 0);
+    again.SetTopLevel(9);
+    EXPECT_EQ(again.TopLevel(), 5);
+    settings.SetInt(CSettings::COMPUTER_LEVEL, 4);
+    settings.SetInt(CSettings::COMPUTER_TOP_LEVEL, 3);  // written by hand, below the lowest
+    EXPECT_EQ(CSinglePlayerDialog(settings).TopLevel(), 0);
+}
+
 TEST(AboutBox, OkAndEscapeGoBackToTheMainMenuOnce) {
     CAboutBox about("/game", "www.example.org");
     CRecordingContext context;
