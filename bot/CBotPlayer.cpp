@@ -76,6 +76,22 @@ bool CBotPlayer::SessionOver() const {
     return sessionOver;
 }
 
+bool CBotPlayer::Seated() const {
+    std::lock_guard<std::mutex> g(stateLock);
+    return seated;
+}
+
+bool CBotPlayer::TurnedAway() const {
+    std::lock_guard<std::mutex> g(stateLock);
+    return turnedAway;
+}
+
+void CBotPlayer::RaiseTextEvent(const TextEventRecord& record) {
+    if (record.kind != Code(TextEventKind::NO_TABLE)) return;
+    std::lock_guard<std::mutex> g(stateLock);
+    turnedAway = true;
+}
+
 uint32_t CBotPlayer::Jitter(uint32_t ms) {
     // Within a sixth either way, as a person's rhythm wavers.
     int spread = static_cast<int>(ms / 6);
@@ -187,6 +203,9 @@ void CBotPlayer::RaiseEvent(const GameEventRecord& r) {
             break;
         case GameEventType::CONNECTION_OVER:
             sessionOver = true;
+            break;
+        case GameEventType::OWN_TABLE:
+            seated = seated || r.a2 >= 0;
             break;
         default:
             break;

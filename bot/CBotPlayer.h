@@ -77,6 +77,9 @@ public:
     BotStats Stats() const;
     // The game closed under us (the host stopped it, or the link was lost).
     bool SessionOver() const;
+    // The game has given us a table; or has none for us (a full game).
+    bool Seated() const;
+    bool TurnedAway() const;
 
     // What a player of `level` makes of its game: every placement of the falling piece it
     // can reach, best first. One decision per piece (the benchmarks time it). `colourBlind`:
@@ -92,7 +95,7 @@ public:
 
     // IEventSink: the engine's events, on the engine's threads.
     void RaiseEvent(const GameEventRecord& record) override;
-    void RaiseTextEvent(const TextEventRecord&) override {}
+    void RaiseTextEvent(const TextEventRecord& record) override;
     void SetCounters(int32_t, int32_t, int) override {}
     void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override;
 
@@ -123,6 +126,8 @@ private:
     bool armed = false;
     bool paused = false;
     bool sessionOver = false;
+    bool seated = false;
+    bool turnedAway = false;
     bool lsd = false;
     bool xtasy = false;
     uint64_t blurredUntil = 0;  // Crazy bloX or Vortex on the screen until then

@@ -59,6 +59,10 @@ enum class TextEventKind : int32_t {
     // Raised by a hosted game's session: what the gateway said of its port.
     SHARE_ADDRESS = 60,   // text = "ADDRESS:PORT" others join with
     LOCAL_ONLY = 61,      // no gateway: the local network only; text = why, for a log (may be "")
+    // Nobody on the Internet can reach the game: text = the gateway's outside address when
+    // it is shared (carrier-grade or double NAT), "" when this machine has no IPv4 address.
+    UNREACHABLE = 70,
+    LAN_ADDRESS = 71,     // text = "ADDRESS:PORT" players on the home network join with
     LINK_STATUS = 50,     // a = player id (0: our own link), text = the notice
     NOTICE = 62,          // a notice of the program's own for the message lines; text = the notice
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "CurlSupport.h"
+#include "Ipv6Addresses.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void CGameReporter::Run() {
         sending = true;
         lock.unlock();
         Send(ReportUrl(ServerBase(settings), report), timing.connectTimeoutMs,
-             timing.totalTimeoutMs, true);
+             timing.totalTimeoutMs, true, true);
         lock.lock();
         sending = false;
         wake.notify_all();  // Flush
@@ -220,9 +221,22 @@ std::string CGameReporter::GamesJsonUrl(const ISettings& settings) {
     return base.empty() ? "" : base + GAMES_JSON_PATH;
 }
 
-void CGameReporter::Send(const std::string& url, long connectMs, long totalMs, bool abandonable) {
+// Over IPv4 first: the list keeps the address a report comes from, and the game joins
+// IPv4 addresses only. A list that has none is reached over IPv6, naming this machine's
+// IPv4 address in the report (&ip4=) when it has one.
+void CGameReporter::Send(const std::string& url, long connectMs, long totalMs, bool abandonable,
+                         bool report) {
+    const CURLcode rc = SendOnce(url, connectMs, totalMs, abandonable, CURL_IPRESOLVE_V4);
+    if (rc != CURLE_COULDNT_RESOLVE_HOST && rc != CURLE_COULDNT_CONNECT) return;
+    const std::string ip4 = report ? Ipv6Addresses::LocalIpv4() : std::string();
+    SendOnce(ip4.empty() ? url : url + "&ip4=" + ip4, connectMs, totalMs, abandonable,
+             CURL_IPRESOLVE_WHATEVER);
+}
+
+CURLcode CGameReporter::SendOnce(const std::string& url, long connectMs, long totalMs,
+                                 bool abandonable, long ipResolve) {
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) return;
+    if (curl == nullptr) return CURLE_FAILED_INIT;
     curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -239,8 +253,12 @@ void CGameReporter::Send(const std::string& url, long connectMs, long totalMs, b
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
     // libcurl keeps no cache of answers, so nothing is written to one.
 
-    curl_easy_perform(curl);  // the outcome does not matter: a lost report is only lost
+    curl_easy_setopt(curl, CURLOPT_IPRESOLVE, ipResolve);
+
+    // Beyond the way in, the outcome does not matter: a lost report is only lost.
+    const CURLcode rc = curl_easy_perform(curl);
 
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
+    return rc;
 }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <curl/curl.h>
+
 #include "IGameReporter.h"
 #include "ISettings.h"
 
@@ -92,8 +94,11 @@ private:
     };
 
     void Run();
-    // One GET; `abandonable` ends it when the reporter goes.
-    void Send(const std::string& url, long connectMs, long totalMs, bool abandonable);
+    // One GET; `abandonable` ends it when the reporter goes; a `report` may name our IPv4.
+    void Send(const std::string& url, long connectMs, long totalMs, bool abandonable,
+              bool report = false);
+    CURLcode SendOnce(const std::string& url, long connectMs, long totalMs, bool abandonable,
+                      long ipResolve);
     void SendWithdrawals();  // those left when the reporter goes, within the deadline
     static int64_t NowMs();
 

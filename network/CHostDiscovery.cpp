@@ -1,5 +1,7 @@
 #include "CHostDiscovery.h"
 
+#include "Ipv6Addresses.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -148,6 +150,7 @@ SearchStart CHostDiscovery::Start(const std::string& address, AnswerCallback onA
     Stop();
     std::string host;
     uint16_t port = DEFAULT_GAME_PORT;
+    if (Ipv6Addresses::IsLiteral(address)) return SearchStart::Ipv6;
     if (!ParseHostAddress(address, host, port)) return SearchStart::BadAddress;
     if (host.empty()) {
         targets = BroadcastTargets(port);
@@ -157,7 +160,7 @@ SearchStart CHostDiscovery::Start(const std::string& address, AnswerCallback onA
         hints.ai_socktype = SOCK_DGRAM;
         addrinfo* found = nullptr;
         if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-            return SearchStart::BadAddress;
+            return Ipv6Addresses::OnlyIpv6(address) ? SearchStart::Ipv6 : SearchStart::BadAddress;
         targets = {MakeTarget(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr, port)};
         freeaddrinfo(found);
     }

@@ -67,7 +67,8 @@ std::vector<uint8_t> BuildDiscoveryRequest(uint32_t token, uint64_t sendTimeUs);
 bool ParseDiscoveryAnswer(const uint8_t* data, size_t size, uint32_t& token, uint64_t& sendTimeUs,
                           SessionDescription& session);
 
-enum class SearchStart { Started, BadAddress, Failed };
+// Ipv6: the address is IPv6, or a name with IPv6 addresses only, which the game cannot reach.
+enum class SearchStart { Started, BadAddress, Ipv6, Failed };
 
 // A running search for hosts, as the session connector sees it.
 class ISessionSearch {
@@ -94,7 +95,8 @@ public:
     CHostDiscovery& operator=(const CHostDiscovery&) = delete;
 
     // Resolves the host part on the calling thread (a name may take a moment); BadAddress
-    // when it does not resolve or the port is not a port. A running search is stopped first.
+    // when it does not resolve or the port is not a port, Ipv6 when it names only IPv6
+    // addresses. A running search is stopped first.
     SearchStart Start(const std::string& address, AnswerCallback onAnswer) override;
     void Stop() override;
     uint32_t RetryIntervalMs() const override { return retryIntervalMs; }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CurlSupport.h"
+#include "Ipv6Addresses.h"
 
 namespace {
 
@@ -112,9 +113,12 @@ bool COnlineGames::ParseGames(const std::string& json, std::vector<OnlineGame>& 
             !IntIn(g["port"], 1, 65535) || !g.contains("tables") || !IntIn(g["tables"], 1, 16)) {
             continue;
         }
-        const std::string host = g["address"].get<std::string>();
-        // IPv4 or a host name: what the join can connect to ("host:port" splits at a colon).
-        if (host.empty() || host.size() > 253 || host.find(':') != std::string::npos)
+        std::string host = g["address"].get<std::string>();
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+        // An IPv6 game is listed too, bracketed: joining it says why the game cannot yet.
+        if (Ipv6Addresses::IsLiteral(host)) host = "[" + host + "]";
+        else if (host.empty() || host.size() > 253 || host.find_first_of(":[]/ ") != std::string::npos)
             continue;
         OnlineGame game;
         game.name = g["name"].get<std::string>().substr(0, NAME_LIMIT);

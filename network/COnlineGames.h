@@ -12,7 +12,7 @@ struct OnlineGame {
     std::string name;
     int32_t players = -1;  // -1: the host did not say
     int32_t tables = 0;
-    std::string address;  // "host:port", ready for CTransportClient::Connect
+    std::string address;  // "host:port", ready for CTransportClient::Connect ("[v6]:port": not yet)
     int32_t watchers = 0;  // watching, not seated
 };
 

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <arpa/inet.h>
+
 #include "CNatPmpMapping.h"
 #include "CUpnpMapping.h"
+#include "Ipv6Addresses.h"
 #include "SteadyClock.h"
 
 // What the owner and the thread share. The owner may leave before a slow removal is over:
@@ -84,17 +87,29 @@ void RunMapping(std::shared_ptr<CPortMapper::State> state, CPortMapper::Options 
         return true;
     };
     IGatewayMapping* mapping = nullptr;
-    if (upnp->Discover(options.answerWaitMs) && mayMap() && upnp->Map(port, options.leaseSeconds))
-        mapping = upnp.get();
-    else if (!state->Stopping() && natPmp->FinishProbe(std::max(deadline, SteadyNowMs() + 100)) &&
-             mayMap() && natPmp->Map(port, options.leaseSeconds))
-        mapping = natPmp.get();
+    std::string shared;  // a gateway's outside address that is not on the Internet
+    if (upnp->Discover(options.answerWaitMs)) {
+        if (CPortMapper::IsSharedAddress(upnp->ExternalAddress()))
+            shared = upnp->ExternalAddress();
+        else if (mayMap() && upnp->Map(port, options.leaseSeconds))
+            mapping = upnp.get();
+    }
+    if (!mapping && shared.empty() && !state->Stopping() &&
+        natPmp->FinishProbe(std::max(deadline, SteadyNowMs() + 100))) {
+        if (CPortMapper::IsSharedAddress(natPmp->ExternalAddress()))
+            shared = natPmp->ExternalAddress();
+        else if (mayMap() && natPmp->Map(port, options.leaseSeconds))
+            mapping = natPmp.get();
+    }
+    const std::string local = upnp->LanAddress().empty() ? Ipv6Addresses::LocalIpv4() : upnp->LanAddress();
 
     if (!mapping) {
-        state->Tell(Result{CPortMapper::Outcome::LocalOnly, {}, 0, {}, errors});
+        state->Tell(shared.empty()
+                        ? Result{CPortMapper::Outcome::LocalOnly, {}, 0, {}, errors, local}
+                        : Result{CPortMapper::Outcome::SharedAddress, shared, 0, {}, {}, local});
     } else {
         state->Tell(Result{CPortMapper::Outcome::Mapped, mapping->ExternalAddress(),
-                           mapping->ExternalPort(), mapping->Name(), {}});
+                           mapping->ExternalPort(), mapping->Name(), {}, local});
         uint32_t waitS = mapping->LeaseSeconds() == 0 ? PERMANENT_RENEWAL_S : std::max(mapping->LeaseSeconds() / 2, 1u);
         while (!state->SleepOrStop(uint64_t{waitS} * 1000)) {
             const bool renewed = mapping->Map(port, options.leaseSeconds);
@@ -111,6 +126,15 @@ void RunMapping(std::shared_ptr<CPortMapper::State> state, CPortMapper::Options 
 }
 
 }  // namespace
+
+bool CPortMapper::IsSharedAddress(const std::string& address) {
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) return false;
+    const uint32_t a = ntohl(parsed.s_addr);
+    const auto in = [a](uint32_t net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
+    return in(0x00000000, 8) || in(0x0A000000, 8) || in(0x64400000, 10) || in(0xA9FE0000, 16) ||
+           in(0xAC100000, 12) || in(0xC0A80000, 16);
+}
 
 CPortMapper::CPortMapper() : CPortMapper(Options{}) {}
 

@@ -23,15 +23,22 @@ public:
     enum class Outcome {
         Mapped,     // forwarded: others join at externalAddress:externalPort
         LocalOnly,  // no gateway answered, or none would map: the local network only
+        // The gateway's own outside address is private or carrier-grade (100.64.0.0/10):
+        // another router or the provider stands between it and the Internet, so no mapping
+        // can let players on the Internet in.
+        SharedAddress,
     };
     struct Result {
         Outcome outcome = Outcome::LocalOnly;
-        std::string externalAddress;  // dotted IPv4, when mapped
+        std::string externalAddress;  // dotted IPv4, when mapped or shared
         uint16_t externalPort = 0;
         std::string via;  // "UPnP" or "NAT-PMP", when mapped
         // When local only: the first thing that went wrong on the way ("sendto: Network is
         // unreachable"), for one log line; "" when the gateways merely did not answer.
         std::string detail;
+        // This machine's address on the home network (the one the gateway saw, or else its
+        // first IPv4 address), "" when it has none: where players beside it join.
+        std::string localAddress;
     };
     using Report = std::function<void(const Result&)>;
 
@@ -56,6 +63,9 @@ public:
     bool Start(uint16_t port, Report report);
     // Removes the mapping and ends the thread; no report comes after it returns.
     void Stop();
+
+    // A private, carrier-grade, link-local or unspecified IPv4 address: not the Internet's.
+    static bool IsSharedAddress(const std::string& address);
 
     // How the two protocols are tried, shared with the thread (which may outlive us).
     struct State;

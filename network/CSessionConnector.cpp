@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Ipv6Addresses.h"
+
 namespace {
 
 std::string Cut(const std::string& text) { return text.substr(0, CSessionConnector::TEXT_LIMIT); }
@@ -216,6 +218,8 @@ void CSessionConnector::ToggleSearch() {
         std::scoped_lock guard(lock);
         if (started == SearchStart::BadAddress)
             messages.push_back({JoinDialogText::BAD_ADDRESS, caption, false});
+        else if (started == SearchStart::Ipv6)
+            messages.push_back({Ipv6Addresses::NOT_YET, caption, false});
         else if (started == SearchStart::Failed)
             messages.push_back({JoinDialogText::SEARCH_FAILED, caption, true});
         if (started != SearchStart::Started) StopSearchLocked();
@@ -336,6 +340,10 @@ bool CSessionConnector::JoinedToWatch() const {
 }
 
 void CSessionConnector::JoinLocked(const std::string& address, bool watch) {
+    if (Ipv6Addresses::IsLiteral(address)) {
+        messages.push_back({Ipv6Addresses::NOT_YET, caption, false});
+        return;
+    }
     connecting = true;
     joiningAt = address;
     watching = watch;
@@ -380,6 +388,7 @@ void CSessionConnector::OnConnectTimer(TimerId id) {
     const std::string text =
         result == ConnectResult::NoWatchers ? JoinDialogText::NO_WATCHERS
         : result == ConnectResult::NoAnswer ? Format(JoinDialogText::NO_ANSWER_FORMAT, joiningAt)
+        : result == ConnectResult::Ipv6Only ? std::string(Ipv6Addresses::NOT_YET)
                                             : JoinDialogText::JOIN_FAILED;
     messages.push_back({text, caption, true});
     // The dialog stays: the next redraw offers Join again.

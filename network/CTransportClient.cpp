@@ -8,6 +8,7 @@
 
 #include "CHandshakeCookie.h"
 #include "CHostDiscovery.h"
+#include "Ipv6Addresses.h"
 
 namespace {
 constexpr size_t CHANNEL_COUNT = 2;
@@ -69,9 +70,11 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
         ENetAddress to{};
         to.port = port;
         serverAddress = to;
-        if (enet_address_set_host(&serverAddress, host.c_str()) == 0) StartConnect(h, 0);
+        const bool found = enet_address_set_host(&serverAddress, host.c_str()) == 0;
+        if (found) StartConnect(h, 0);
         if (!server) {
-            Complete(ConnectResult::Failed);
+            Complete(!found && Ipv6Addresses::OnlyIpv6(host) ? ConnectResult::Ipv6Only
+                                                             : ConnectResult::Failed);
             End();
             return;
         }

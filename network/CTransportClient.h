@@ -16,6 +16,7 @@ enum class ConnectResult {
     Refused,    // the server is full
     NoWatchers, // asked to watch: the game has no room for another watcher
     NoAnswer,   // nothing at all came back from the address (no game there, or unreachable)
+    Ipv6Only,   // the name has only IPv6 addresses, which the transport cannot reach
     Failed,     // no such host, turned away, or closed before it completed
 };
 

@@ -22,6 +22,8 @@ public:
     bool Map(uint16_t port, uint32_t leaseSeconds) override;
     void Remove() override;
     std::string ExternalAddress() const override { return externalAddress; }
+    // Our own address on the gateway's network, once discovered ("" before).
+    std::string LanAddress() const { return lanAddress; }
     uint16_t ExternalPort() const override { return externalPort; }
     uint32_t LeaseSeconds() const override { return lease; }
     const char* Name() const override { return "UPnP"; }

@@ -167,6 +167,14 @@ void CRoom::CHostEvents::RaiseTextEvent(const TextEventRecord& record) {
         room.services.log.Room(room.config.name, "no router forwards the port" +
                                                      (record.text.empty() ? "" : " (" + record.text + ")") +
                                                      ": open it for players on the Internet");
+    } else if (record.kind == TextEventKind::UNREACHABLE) {
+        room.services.log.Room(room.config.name,
+                               record.text.empty()
+                                   ? "this machine has no IPv4 address and Mivara does not speak IPv6 yet: "
+                                     "nobody can reach the room"
+                                   : "the router's own outside address " + record.text +
+                                         " is shared (carrier-grade or double NAT): players on the "
+                                         "Internet cannot reach the room");
     }
 }
 

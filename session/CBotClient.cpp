@@ -14,7 +14,7 @@ bool CBotClient::Join(const std::string& address) {
     SessionServices services{timers, player.Random(), player, sound, nullptr, {}};
     session = std::make_unique<CHeadlessClientSession>(
         services, address, player.Name(), [this](ConnectResult result) {
-            state = result == ConnectResult::Connected ? State::Playing : State::Failed;
+            state = result == ConnectResult::Connected ? State::Joined : State::Failed;
         });
     if (!session->Started()) {
         state = State::Failed;
@@ -25,7 +25,9 @@ bool CBotClient::Join(const std::string& address) {
 }
 
 CBotClient::State CBotClient::GetState() const {
-    State s = state;
-    if (s == State::Playing && player.SessionOver()) return State::Over;
-    return s;
+    const State s = state;
+    if (s != State::Joined) return s;
+    if (player.TurnedAway()) return State::Full;
+    if (player.SessionOver()) return State::Over;
+    return player.Seated() ? State::Playing : State::Joined;
 }

@@ -12,7 +12,9 @@
 // game does (a player's hosted game or a dedicated server alike).
 class CBotClient {
 public:
-    enum class State { Idle, Connecting, Playing, Failed, Over };
+    // Joined: welcomed, waiting for a table; Playing: at a table; Full: the game had no table
+    // for us.
+    enum class State { Idle, Connecting, Joined, Playing, Full, Failed, Over };
 
     CBotClient(const BotConfig& config, ITimerService& timers);
     ~CBotClient();  // the player lets go, then the session leaves the game
@@ -22,7 +24,7 @@ public:
     // Starts joining "host[:port]". False at once when the address is unusable.
     bool Join(const std::string& address);
     // Connecting until the server welcomes us; Failed when it never does (or is full);
-    // Over once the game has closed under us.
+    // Full when it has no table for us; Over once the game has closed under us.
     State GetState() const;
     CBotPlayer& Player() { return player; }
     const CBotPlayer& Player() const { return player; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GameEvents.h"
+#include "Ipv6Addresses.h"
 
 CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& sessionName,
                            int32_t port, int32_t tableCount) {
@@ -40,18 +41,29 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
     seatWatch = std::make_unique<CTimerGroup>(services.timers);
     seatWatch->Start(SEAT_CHECK_MS, SEAT_CHECK_MS, true, [this](TimerId, intptr_t) { server->CheckSilentSeats(); });
     if (!services.portMapper) return;
-    mapper = services.portMapper();
     IEventSink* events = &services.events;
-    mapper->Start(transport->Port(), [events](const CPortMapper::Result& r) {
+    if (Ipv6Addresses::MachineHasOnlyIpv6()) {
+        // No router can map what the transport cannot even listen on.
+        events->RaiseTextEvent({Code(TextEventKind::UNREACHABLE), 0, 0, ""});
+        return;
+    }
+    mapper = services.portMapper();
+    const std::string ownPort = std::to_string(transport->Port());
+    mapper->Start(transport->Port(), [events, ownPort](const CPortMapper::Result& r) {
         TextEventRecord text;
         if (r.outcome == CPortMapper::Outcome::Mapped) {
             text.kind = Code(TextEventKind::SHARE_ADDRESS);
             text.text = r.externalAddress + ":" + std::to_string(r.externalPort);
+        } else if (r.outcome == CPortMapper::Outcome::SharedAddress) {
+            text.kind = Code(TextEventKind::UNREACHABLE);
+            text.text = r.externalAddress;
         } else {
             text.kind = Code(TextEventKind::LOCAL_ONLY);
             text.text = r.detail;
         }
         events->RaiseTextEvent(text);
+        if (!r.localAddress.empty())
+            events->RaiseTextEvent({Code(TextEventKind::LAN_ADDRESS), 0, 0, r.localAddress + ":" + ownPort});
     });
 }
 

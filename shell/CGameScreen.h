@@ -42,6 +42,14 @@ public:
     static constexpr const char* SHARE_LINK_AFTER = " (click to copy)";
     static constexpr const char* LOCAL_ONLY_TEXT =
         "No gateway answered: the game is open to the local network only";
+    static constexpr const char* SHARED_ADDRESS_TEXT =
+        "Your router is itself behind another router or your provider's shared address: "
+        "players on the Internet cannot reach this game. A dedicated server (mivara-server) on "
+        "a machine with an Internet address of its own, or another player's host, can.";
+    static constexpr const char* NO_IPV4_TEXT =
+        "This computer has no IPv4 address, and Mivara does not speak IPv6 yet: nobody can "
+        "reach this game.";
+    static constexpr const char* LAN_LINK_BEFORE = "Players on this network join with ";
     static constexpr const char* LINK_COPIED = "Copied to the clipboard: ";
     // Sound effects played here.
     static constexpr int SAMPLE_CLEARED = 0;

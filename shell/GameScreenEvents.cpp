@@ -179,6 +179,10 @@ void CGameScreen::OnTextEvent(const TextEventRecord& r) {
                               static_cast<int32_t>(elements.ChatColour()), LINE_SHARE_LINK);
             break;
         case TextEventKind::LOCAL_ONLY: AddNotice(LOCAL_ONLY_TEXT); break;
+        case TextEventKind::UNREACHABLE:
+            AddNotice(r.text.empty() ? NO_IPV4_TEXT : SHARED_ADDRESS_TEXT);
+            break;
+        case TextEventKind::LAN_ADDRESS: AddNotice(LAN_LINK_BEFORE + JoinLinkFor(r.text)); break;
         case TextEventKind::LINK_STATUS: AddNotice(r.text); break;
         case TextEventKind::NOTICE: AddNotice(r.text); break;
         default:

@@ -6,9 +6,8 @@
 #include <thread>
 
 #include "CBotClient.h"
-#include "CGameServer.h"
 #include "CTimerService.h"
-#include "CTransportServer.h"
+#include "HostedForBots.h"
 
 namespace {
 
@@ -24,14 +23,7 @@ bool WaitFor(Condition condition, int ms) {
 TEST(BotClientTest, BotsJoinAHostedGamePlayAndLeaveWhenItCloses) {
     CRandom random(5);
     CGameServer server(random);
-    uint16_t port = 0;
-    server.SetTransportFactory([&port](IServerHandler& handler, const std::string& name, int32_t) {
-        std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, ANY_FREE_PORT);
-        if (t) port = t->Port();
-        return std::unique_ptr<IServerTransport>(std::move(t));
-    });
-    server.SetCloseWait([](uint32_t) {});
-    ASSERT_EQ(server.HostGame("Bots", false, ANY_FREE_PORT, 4, nullptr), 0);
+    const uint16_t port = HostForBots(server, "Bots", 4);
     ASSERT_NE(port, 0);
 
     CTimerService timers;
@@ -40,7 +32,7 @@ TEST(BotClientTest, BotsJoinAHostedGamePlayAndLeaveWhenItCloses) {
     ASSERT_TRUE(ada.Join(address));
     ASSERT_TRUE(alan.Join(address));
     ASSERT_TRUE(WaitFor([&] { return server.SeatAt(0) != 0 && server.SeatAt(1) != 0; }, 5000));
-    EXPECT_EQ(ada.GetState(), CBotClient::State::Playing);
+    EXPECT_TRUE(WaitFor([&] { return ada.GetState() == CBotClient::State::Playing; }, 5000));
 
     server.StartRound();
     EXPECT_TRUE(WaitFor([&] {

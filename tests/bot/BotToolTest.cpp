@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
+
+#include "CBotClient.h"
+#include "CTimerService.h"
+#include "HostedForBots.h"
 
 namespace {
 
@@ -36,6 +42,32 @@ TEST(BotToolTest, LocalRoundsPrintWinnersAndTheSummary) {
     EXPECT_NE(r.out.find("average length: "), std::string::npos);
     EXPECT_NE(r.out.find("spells cast:"), std::string::npos);
     EXPECT_EQ(Bot("--local 3 --rounds 2 --levels 2,5 --seed 4").out, r.out);  // seeded
+}
+
+// A game with no free table, and an address the game cannot reach yet: 1, and why.
+TEST(BotToolTest, ABotThatFindsNoTableOrAnIpv6AddressExitsWithOne) {
+    CRandom random(5);
+    CGameServer server(random);
+    const uint16_t port = HostForBots(server, "Full", 1);
+    ASSERT_NE(port, 0);
+    CTimerService timers;
+    CBotClient sitting({3, "Ada (bot 3)", 1}, timers);
+    ASSERT_TRUE(sitting.Join("127.0.0.1:" + std::to_string(port)));
+    for (int i = 0; i < 500 && sitting.GetState() != CBotClient::State::Playing; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(sitting.GetState(), CBotClient::State::Playing);
+
+    ToolRun full = Bot("127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(full.exit, 1) << full.out;
+    EXPECT_NE(full.out.find("0 of 1 bots joined"), std::string::npos) << full.out;
+    EXPECT_NE(full.out.find("is full: no table for 1 of 1 bots"), std::string::npos) << full.out;
+    server.CloseGame();
+
+    for (const char* v6 : {"'[2001:db8::1]:24680'", "2001:db8::1", "::1"}) {
+        ToolRun r = Bot(v6);
+        EXPECT_EQ(r.exit, 1) << v6 << "\n" << r.out;
+        EXPECT_NE(r.out.find("Mivara does not speak IPv6 yet: use the host's IPv4 address"), std::string::npos) << r.out;
+    }
 }
 
 TEST(BotToolTest, BadArgumentsAreRefused) {

@@ -4,7 +4,7 @@
 
 // Three network namespaces as a player's home sees the Internet:
 //
-//   home  192.168.77.2 --- 192.168.77.1  gateway  10.77.0.1 --- 10.77.0.2  outside
+//   home  192.168.77.2 --- 192.168.77.1  gateway  203.0.113.1 --- 203.0.113.2  outside
 //                          (LAN side)               (WAN side)
 //
 // The gateway forwards and masquerades what leaves the home; the outside has no route into
@@ -14,8 +14,9 @@ class CHomeNetwork {
 public:
     static constexpr const char* HOME_ADDRESS = "192.168.77.2";
     static constexpr const char* LAN_ADDRESS = "192.168.77.1";
-    static constexpr const char* WAN_ADDRESS = "10.77.0.1";
-    static constexpr const char* OUTSIDE_ADDRESS = "10.77.0.2";
+    // An address of the Internet's (documentation) range: a gateway there is not behind another.
+    static constexpr const char* WAN_ADDRESS = "203.0.113.1";
+    static constexpr const char* OUTSIDE_ADDRESS = "203.0.113.2";
 
     CHomeNetwork();
     ~CHomeNetwork();

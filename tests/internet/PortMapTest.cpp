@@ -115,6 +115,7 @@ TEST_P(PortMapThroughGateway, APlayerOutsideJoinsThroughTheMappedPortUntilTheGam
     EXPECT_EQ(r.via, GetParam().via);
     EXPECT_EQ(r.externalAddress, CHomeNetwork::WAN_ADDRESS);
     EXPECT_EQ(r.externalPort, DEFAULT_GAME_PORT);
+    EXPECT_EQ(r.localAddress, CHomeNetwork::HOME_ADDRESS);
     EXPECT_NE(gateway->WaitForLine("map udp 24680 192.168.77.2:24680", 5s), "");
 
     // Nobody outside can reach the home but through the gateway's mapping.
@@ -139,6 +140,35 @@ INSTANTIATE_TEST_SUITE_P(
                       GatewayCase{"NatPmp", {"--no-upnp"}, "NAT-PMP"}),
     [](const ::testing::TestParamInfo<GatewayCase>& info) { return std::string(info.param.name); });
 
+// A gateway whose own outside address is private or carrier-grade sits behind another NAT:
+// no mapping is asked for, and the host is told nobody on the Internet can come in.
+class PortMapBehindSharedAddress : public PortMapTest, public ::testing::WithParamInterface<GatewayCase> {};
+
+TEST_P(PortMapBehindSharedAddress, IsRecognisedAndNothingIsMapped) {
+    StartGateway(GetParam().flags);
+    HostAtHome();
+    const CPortMapper::Result r = WaitForReport();
+    EXPECT_EQ(r.outcome, CPortMapper::Outcome::SharedAddress);
+    EXPECT_EQ(r.externalAddress, GetParam().via);
+    EXPECT_EQ(r.localAddress, CHomeNetwork::HOME_ADDRESS);
+    EXPECT_EQ(gateway->ReadLine(1s), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gateways, PortMapBehindSharedAddress,
+    ::testing::Values(GatewayCase{"CarrierGradeUpnp", {"--no-natpmp", "--wan", "100.64.7.1"}, "100.64.7.1"},
+                      GatewayCase{"CarrierGradeNatPmp", {"--no-upnp", "--wan", "100.127.0.9"}, "100.127.0.9"},
+                      GatewayCase{"DoubleNat", {"--wan", "192.168.1.20"}, "192.168.1.20"}),
+    [](const ::testing::TestParamInfo<GatewayCase>& info) { return std::string(info.param.name); });
+
+TEST(PortMapAddresses, SharedAddressesAreThoseNotOnTheInternet) {
+    for (const char* shared : {"100.64.0.1", "100.127.255.254", "10.1.2.3", "172.16.0.1", "172.31.9.9",
+                               "192.168.0.1", "169.254.3.4", "0.0.0.0"})
+        EXPECT_TRUE(CPortMapper::IsSharedAddress(shared)) << shared;
+    for (const char* open : {"100.63.255.255", "100.128.0.0", "172.32.0.1", "203.0.113.1", "8.8.8.8", "", "::1"})
+        EXPECT_FALSE(CPortMapper::IsSharedAddress(open)) << open;
+}
+
 TEST_F(PortMapTest, AShortLeaseIsRenewedBeforeItEnds) {
     // The gateway grants 2 s whatever is asked: renewed every second, never expired.
     StartGateway({"--no-upnp", "--max-lease", "2"});
@@ -156,6 +186,7 @@ TEST_F(PortMapTest, WithoutAGatewayHostingStaysLocalAfterTheWait) {
     HostAtHome();  // no gateway program: nothing answers SSDP or NAT-PMP
     const CPortMapper::Result r = WaitForReport();
     EXPECT_EQ(r.outcome, CPortMapper::Outcome::LocalOnly);
+    EXPECT_EQ(r.localAddress, CHomeNetwork::HOME_ADDRESS);
     EXPECT_GE(reportedAfter, 1900ms);  // the whole wait; how much later depends on the machine
     // The game itself is there all along for the local network.
     std::promise<ConnectResult> done;

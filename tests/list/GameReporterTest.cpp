@@ -15,6 +15,7 @@
 
 #include "CGameReporter.h"
 #include "HttpTestServer.h"
+#include "Ipv6Addresses.h"
 
 namespace {
 struct MapSettings : ISettings {
@@ -259,6 +260,19 @@ TEST(GameReporter, AWithdrawnGameIsTakenOffTheListEvenAsTheReporterGoes) {
     for (const std::string& t : list.targets) {
         EXPECT_EQ(t.find("pp=24699"), std::string::npos) << t;
     }
+}
+
+// A list with no IPv4 address is reached over IPv6, the report naming this machine's IPv4
+// address, the only kind a player's game can join.
+TEST(GameReporter, AListOnlyOnIpv6HearsTheHostsIpv4Address) {
+    CountingList list;
+    if (!list.http.Start("::1")) GTEST_SKIP() << "no IPv6 loopback here";
+    MapSettings settings;
+    settings.values["ListServer"] = "http://[::1]:" + std::to_string(list.http.port);
+    CGameReporter reporter(settings);
+    reporter.ReportGame({"Room", 8, 24681, 0});
+    const std::string ip4 = Ipv6Addresses::LocalIpv4();
+    EXPECT_TRUE(list.WaitFor(ip4.empty() ? "pl=0" : "pl=0&ip4=" + ip4));
 }
 
 TEST(GameReporter, DoesNotWaitForTheBody) {

@@ -84,7 +84,9 @@ TEST(OnlineGames, OnlyWellFormedEntriesAreKept) {
         {"name":"bad port","players":1,"tables":2,"address":"10.0.0.3","port":70000},
         {"name":"no tables","players":1,"address":"10.0.0.4","port":1},
         {"name":"17 tables","players":1,"tables":17,"address":"10.0.0.5","port":1},
-        {"name":"ipv6","players":1,"tables":2,"address":"::1","port":1},
+        {"name":"ipv6","players":1,"tables":2,"address":"2001:db8:1::30","port":24700},
+        {"name":"ipv6 bracketed","players":1,"tables":2,"address":"[2001:db8:1::30]","port":1},
+        {"name":"not a host","players":1,"tables":2,"address":"a/b:c","port":1},
         {"name":"empty host","players":1,"tables":2,"address":"","port":1},
         {"name":7,"players":1,"tables":2,"address":"10.0.0.6","port":1},
         {"name":"huge players","players":99999,"tables":2,"address":"10.0.0.7","port":1},
@@ -93,8 +95,12 @@ TEST(OnlineGames, OnlyWellFormedEntriesAreKept) {
         "not an object"
     ]})";
     ASSERT_TRUE(COnlineGames::ParseGames(json, games));
-    ASSERT_EQ(games.size(), 4u);
+    ASSERT_EQ(games.size(), 6u);
     EXPECT_EQ(games[0].address, "10.0.0.1:24680");
+    // Listed, for the join to say why it cannot go there yet.
+    EXPECT_EQ(games[2].address, "[2001:db8:1::30]:24700");
+    EXPECT_EQ(games[3].address, "[2001:db8:1::30]:1");
+    games.erase(games.begin() + 2, games.begin() + 4);
     EXPECT_EQ(games[0].watchers, 3);
     EXPECT_EQ(games[1].watchers, 0);
     EXPECT_EQ(games[1].players, -1);

@@ -14,6 +14,7 @@
 #include "CSessionConnector.h"
 #include "CTimerService.h"
 #include "CTransportServer.h"
+#include "Ipv6Addresses.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ TEST_F(ConnectorTest, ASearchThatCannotStartSaysWhyAndStops) {
         CSessionConnector::Message message;
     };
     for (const Case& c : {Case{SearchStart::BadAddress, {T::BAD_ADDRESS, "Mivara", false}},
+                          Case{SearchStart::Ipv6, {Ipv6Addresses::NOT_YET, "Mivara", false}},
                           Case{SearchStart::Failed, {T::SEARCH_FAILED, "Mivara", true}}}) {
         search.result = c.result;
         connector.Open();
@@ -301,6 +303,17 @@ TEST_F(ConnectorTest, AJoinRefusedAtOnceSaysSo) {
     connector.Join();
     ExpectShown(connector.TakeMessages(), "Unable to join game.", "DirectPlay Sample", true);
     EXPECT_FALSE(connector.Finished());
+}
+
+// A game of the online list at an IPv6 address is listed; joining it says why it cannot be.
+TEST_F(ConnectorTest, JoiningAnIpv6AddressSaysTheGameDoesNotSpeakItYet) {
+    connector.Open();
+    for (const char* v6 : {"[2001:db8:1::30]:24700", "2001:db8:1::30"}) {
+        connector.JoinAt(v6);
+        ExpectShown(connector.TakeMessages(), Ipv6Addresses::NOT_YET, "Mivara", false);
+        EXPECT_FALSE(connector.Finished());
+        EXPECT_EQ(connector.List().status, "");
+    }
 }
 
 TEST_F(ConnectorTest, TheHostsOwnClientConnectsByName) {

@@ -252,6 +252,18 @@ TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
 
     Text(Code(TextEventKind::LOCAL_ONLY), 0, "");
     EXPECT_EQ(ChatLines().front(), CGameScreen::LOCAL_ONLY_TEXT);
+    // Wrapped or not, each notice is there whole.
+    const auto shownWhole = [&](const std::string& text) {
+        std::string all;
+        for (auto it = zone->Lines().rbegin(); it != zone->Lines().rend(); ++it) all += it->text + " ";
+        return all.find(text) != std::string::npos;
+    };
+    Text(Code(TextEventKind::UNREACHABLE), 0, "100.64.7.1");
+    EXPECT_TRUE(shownWhole("players on the Internet cannot reach this game."));
+    Text(Code(TextEventKind::UNREACHABLE), 0, "");
+    EXPECT_TRUE(shownWhole("nobody can reach this game."));
+    Text(Code(TextEventKind::LAN_ADDRESS), 0, "192.168.77.2:24680");
+    EXPECT_TRUE(shownWhole("Players on this network join with mivara://192.168.77.2"));
     Text(Code(TextEventKind::LINK_STATUS), 7, "Ann is not answering");
     EXPECT_EQ(ChatLines().front(), "Ann is not answering");
 }

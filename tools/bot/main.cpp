@@ -7,8 +7,9 @@
 //       R rounds among K bots with no network and no window, on a manual clock as fast as
 //       the processor allows; each round's winner, then a summary table.
 //
-// Exit status 0 when all went well, 1 on any fault (a bot that could not join, a message
-// no person's game would send, a round that never ended), 2 for bad arguments.
+// Exit status 0 when all went well, 1 on any fault (a bot that could not join: no answer, a
+// full game, an IPv6 address; a message no person's game would send, a round that never
+// ended), 2 for bad arguments.
 
 #include <getopt.h>
 #include <pthread.h>
@@ -28,6 +29,7 @@
 #include "CBotClient.h"
 #include "CLocalMatch.h"
 #include "CTimerService.h"
+#include "Ipv6Addresses.h"
 
 namespace {
 
@@ -47,7 +49,8 @@ constexpr const char* USAGE =
     "  --name NAME     the bots' name (numbered when there are several); default a list\n"
     "  --seed S        the seed of a --local game (default 1): the same seed, the same rounds\n"
     "  --version       the version of the game\n"
-    "Exit status: 0 done, 1 a fault, 2 bad arguments.\n";
+    "Exit status: 0 done, 1 a fault (a bot that could not join: no answer, a full game,\n"
+    "an IPv6 address), 2 bad arguments.\n";
 
 struct Options {
     std::string address;
@@ -139,6 +142,10 @@ int PlayOnline(const Options& o) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    if (Ipv6Addresses::OnlyIpv6(o.address)) {
+        std::fprintf(stderr, "mivara-bot: %s: %s\n", o.address.c_str(), Ipv6Addresses::NOT_YET);
+        return 1;
+    }
     CTimerService timers;
     std::vector<std::unique_ptr<CBotClient>> bots;
     for (const BotConfig& c : Configs(o, o.count)) {
@@ -149,21 +156,29 @@ int PlayOnline(const Options& o) {
         }
     }
     bool failed = false;
+    int full = 0;
     bool joinedReported = false;
     for (;;) {
         timespec wait{0, 100 * 1000 * 1000};
         int signalled = sigtimedwait(&stop, nullptr, &wait);
         if (signalled == SIGINT || signalled == SIGTERM) break;
         int done = 0, playing = 0;
+        full = 0;
         for (auto& bot : bots) {
             CBotClient::State s = bot->GetState();
-            if (s == CBotClient::State::Failed || s == CBotClient::State::Over) ++done;
+            if (s == CBotClient::State::Failed || s == CBotClient::State::Over ||
+                s == CBotClient::State::Full)
+                ++done;
             if (s == CBotClient::State::Playing) ++playing;
             if (s == CBotClient::State::Failed) failed = true;
+            if (s == CBotClient::State::Full) ++full;
         }
         if (!joinedReported && playing + done == static_cast<int>(bots.size())) {
             std::printf("%d of %zu bots joined %s\n", playing, bots.size(), o.address.c_str());
             std::fflush(stdout);
+            if (full > 0)
+                std::fprintf(stderr, "mivara-bot: the game at %s is full: no table for %d of %zu bots\n",
+                             o.address.c_str(), full, bots.size());
             joinedReported = true;
         }
         if (done == static_cast<int>(bots.size())) break;
@@ -175,7 +190,7 @@ int PlayOnline(const Options& o) {
     }
     if (failed) std::fprintf(stderr, "mivara-bot: a bot could not join %s\n", o.address.c_str());
     bots.clear();
-    return failed ? 1 : 0;
+    return failed || full > 0 ? 1 : 0;
 }
 
 }  // namespace
