@@ -244,7 +244,7 @@ private:
     void ChooseSpellPiece();
 
     // Session (GameEngineSession.cpp).
-    void SendGameMessage(int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0,
+    void SendGameMessage(GameMessageKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0,
                          int32_t d = 0, int32_t e = 0);
     void SendSnapshot();
     void HandleGame(const GameMessage& m);

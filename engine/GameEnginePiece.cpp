@@ -23,7 +23,7 @@ void CGameEngine::KeyAction(PlayerAction action, int32_t a, int32_t b) {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
     switch (static_cast<PlayerAction>(action)) {
         case PlayerAction::TAKE_TABLE:
-            SendGameMessage(GM_TAKE_TABLE, a);
+            SendGameMessage(GameMessageKind::TAKE_TABLE, a);
             break;
         case PlayerAction::RIGHT:
             MovePiece(1);
@@ -210,7 +210,7 @@ void CGameEngine::LocalGameOver() {
     KillGameTimers();
     if (wasPlaying) {
         outOfRound = true;
-        SendGameMessage(GM_OUT);
+        SendGameMessage(GameMessageKind::OUT);
     }
     blocked = true;
 }

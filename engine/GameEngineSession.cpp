@@ -89,7 +89,7 @@ void CGameEngine::CloseSession() {
     if (closeTransport) closeTransport();
 }
 
-void CGameEngine::SendGameMessage(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d,
+void CGameEngine::SendGameMessage(GameMessageKind kind, int32_t a, int32_t b, int32_t c, int32_t d,
                                   int32_t e) {
     if (!link) return;
     GameMessage m;
@@ -164,17 +164,19 @@ void CGameEngine::OnUndelivered(const std::vector<std::vector<uint8_t>>& message
         const uint8_t* data = bytes.data();
         const size_t size = bytes.size();
         switch (ValidMessageType(data, size)) {
-        case MSG_CHAT: {
+        case MessageType::CHAT: {
             ChatMessage m;
             if (ParseChat(data, size, m))
                 RaiseText(TextEventKind::LINK_STATUS,
                           "Not delivered: " + CleanWireText(m.text, CHAT_TEXT_FIELD - 1), 0);
             break;
         }
-        case MSG_GAME: {
+        case MessageType::GAME: {
             GameMessage m;
             const SpellInfo* spell = nullptr;
-            if (!ParseGame(data, size, m) || m.kind != GM_CAST || !(spell = FindSpell(m.a))) break;
+            if (!ParseGame(data, size, m) || m.kind != GameMessageKind::CAST ||
+                !(spell = FindSpell(m.a)))
+                break;
             spellPile.push_back(m.a);
             Raise(GameEventType::SPELL_GAINED, m.a);
             RaiseText(TextEventKind::LINK_STATUS,
@@ -208,7 +210,8 @@ void CGameEngine::OnLinkRestored() {
 
 void CGameEngine::TakeFreeTable() {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
-    if (watching && !HasTable()) SendGameMessage(GM_REQUEST_TABLE, ownTable);
+    if (watching && !HasTable())
+        SendGameMessage(GameMessageKind::REQUEST_TABLE, ownTable);
 }
 
 bool CGameEngine::Watching() const {
@@ -239,19 +242,19 @@ void CGameEngine::HandlePlayerStatus(const PlayerStatusMessage& m) {
 void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
     switch (ValidMessageType(data, size)) {
-    case MSG_PLAYER_INFO: {
+    case MessageType::PLAYER_INFO: {
         PlayerInfoMessage m;
         if (!ParsePlayerInfo(data, size, m)) break;
         m.name = CleanWireText(m.name, PLAYER_NAME_FIELD - 1);
         HandlePlayerInfo(m);
         break;
     }
-    case MSG_PLAYER_LEFT: {
+    case MessageType::PLAYER_LEFT: {
         PlayerIdMessage m;
         if (ParsePlayerLeft(data, size, m)) HandlePlayerLeft(m.playerId);
         break;
     }
-    case MSG_YOUR_ID: {
+    case MessageType::YOUR_ID: {
         PlayerIdMessage m;
         // Told once a session: a host that tells us another id later would have us speak
         // and lose as somebody else.
@@ -261,29 +264,29 @@ void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
         }
         break;
     }
-    case MSG_CHAT: {
+    case MessageType::CHAT: {
         ChatMessage m;
         if (!ParseChat(data, size, m)) break;
         m.text = CleanWireText(m.text, CHAT_TEXT_FIELD - 1);
         HandleChat(m);
         break;
     }
-    case MSG_GAME: {
+    case MessageType::GAME: {
         GameMessage m;
         if (ParseGame(data, size, m)) HandleGame(m);
         break;
     }
-    case MSG_SNAPSHOT: {
+    case MessageType::SNAPSHOT: {
         SnapshotMessage m;
         if (ParseSnapshot(data, size, m)) HandleSnapshot(m);
         break;
     }
-    case MSG_PLAYER_STATUS: {
+    case MessageType::PLAYER_STATUS: {
         PlayerStatusMessage m;
         if (ParsePlayerStatus(data, size, m)) HandlePlayerStatus(m);
         break;
     }
-    case MSG_PLAYER_ROLE: {
+    case MessageType::PLAYER_ROLE: {
         PlayerRoleMessage m;
         if (ParsePlayerRole(data, size, m)) HandlePlayerRole(m);
         break;
@@ -334,7 +337,7 @@ void CGameEngine::HandlePlayerInfo(const PlayerInfoMessage& announced) {
         RaiseText(TextEventKind::PLAYER_PRESENT, m.name, m.playerId);
     } else {
         if (HasTable()) players[ownTable] = m.playerId;
-        SendGameMessage(GM_REQUEST_TABLE_COUNT, ownTable);
+        SendGameMessage(GameMessageKind::REQUEST_TABLE_COUNT, ownTable);
         RaiseText(TextEventKind::PLAYER_PRESENT, m.name, m.playerId);
     }
 }
@@ -441,7 +444,7 @@ void CGameEngine::HandleSnapshot(const SnapshotMessage& m) {
 
 void CGameEngine::HandleGame(const GameMessage& m) {
     switch (m.kind) {
-    case GM_START: {
+    case GameMessageKind::START: {
         connectionOver = false;
         roundOthers.clear();
         winPending = false;
@@ -455,10 +458,10 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         if (watching && !HasTable()) Raise(GameEventType::GAME_START);
         break;
     }
-    case GM_FIRST_PIECE:
+    case GameMessageKind::FIRST_PIECE:
         SetFirstPiece(m.a, m.b, m.c, m.d);
         break;
-    case GM_TABLE_TAKEN:
+    case GameMessageKind::TABLE_TAKEN:
         if (!InLayout(m.a)) break;
         players[m.a] = m.sender;
         {
@@ -471,7 +474,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         }
         Raise(GameEventType::SEAT_TAKEN, m.a, m.sender);
         break;
-    case GM_OUT:
+    case GameMessageKind::OUT:
         if (m.a == GameOverCase::WE_WON) {
             // Only a player still in the round wins it, and once, and only when every other
             // player of the round is out: until the last loss is heard, the win waits.
@@ -498,7 +501,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
             OthersOut(m.b);
         }
         break;
-    case GM_CAST:
+    case GameMessageKind::CAST:
         if (HasTable() && m.b == ownTable + 1 && SpellAllowed()) ApplySpell(m.a);
         // An aimed cast comes without an announcement: everyone who hears it tells it, as
         // the server's announcement of an automatic one is told. The seats of the round are
@@ -513,41 +516,42 @@ void CGameEngine::HandleGame(const GameMessage& m) {
             if (target != 0) Raise(GameEventType::SPELL_CAST, m.a, target, m.sender);
         }
         break;
-    case GM_STOP:
+    case GameMessageKind::STOP:
         connectionOver = true;
         StopGame();
         Raise(GameEventType::CONNECTION_OVER);
         break;
-    case GM_NO_TABLE:
+    case GameMessageKind::NO_TABLE:
         // The notice stays a second before the screen leaves the game; a timer waits
         // instead of the delivering thread, which would hold the engine meanwhile.
         RaiseText(TextEventKind::NO_TABLE, NO_TABLE_TEXT);
         StartTimer(NO_TABLE_DELAY, TIMER_RESOLUTION, false, TimerKind::NoTable);
         break;
-    case GM_TABLE_COUNT:
+    case GameMessageKind::TABLE_COUNT:
         if (m.a < 1 || m.a > TABLE_COUNT) break;
         layoutTables = m.a;
         Raise(GameEventType::TABLE_COUNT, m.a);
         // A watcher sits down only when the player asks to (TakeFreeTable).
-        if (!watching) SendGameMessage(GM_REQUEST_TABLE, ownTable);
+        if (!watching)
+            SendGameMessage(GameMessageKind::REQUEST_TABLE, ownTable);
         break;
-    case GM_ROUND_RESULT:
+    case GameMessageKind::ROUND_RESULT:
         // What the round-over said, with the names: a place or table out of bounds is
         // no place or table.
         Raise(GameEventType::ROUND_RESULT, m.sender, InLayout(m.a) ? m.a : -1,
               m.b >= 0 && m.b <= TABLE_COUNT ? m.b : 0, std::clamp(m.c, 0, TABLE_COUNT),
               m.sender != 0 && m.sender == ownPlayerId ? 1 : 0);
         break;
-    case GM_NO_FREE_TABLE:
+    case GameMessageKind::NO_FREE_TABLE:
         if (watching) RaiseText(TextEventKind::LINK_STATUS, NO_FREE_TABLE_TEXT, 0);
         break;
-    case GM_APPLY_SPELL:
+    case GameMessageKind::APPLY_SPELL:
         if (SpellAllowed()) ApplySpell(m.a);
         break;
-    case GM_SPELL_CAST:
+    case GameMessageKind::SPELL_CAST:
         Raise(GameEventType::SPELL_CAST, m.a, m.b, m.c);
         break;
-    case GM_CHAT_REFUSED:
+    case GameMessageKind::CHAT_REFUSED:
         RaiseText(TextEventKind::CHAT, CHAT_REFUSED_TEXT);
         break;
     default:

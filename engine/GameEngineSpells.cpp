@@ -60,7 +60,7 @@ void CGameEngine::Cast(int32_t target, int32_t defensive) {
 }
 
 void CGameEngine::CastSpell(int32_t kind, int32_t target, int32_t defensive) {
-    SendGameMessage(GM_CAST, kind, target, defensive);
+    SendGameMessage(GameMessageKind::CAST, kind, target, defensive);
 }
 
 void CGameEngine::ApplySpell(int32_t kind) {

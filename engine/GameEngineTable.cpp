@@ -118,7 +118,7 @@ void CGameEngine::StartGame() {
     rainMode = false;
     RefillPreview();
     // Solo: the in-process server's GM_FIRST_PIECE is handled before this returns.
-    SendGameMessage(GM_REQUEST_PIECE, ownTable);
+    SendGameMessage(GameMessageKind::REQUEST_PIECE, ownTable);
     fallPeriod = normalPeriod;
     Raise(GameEventType::GAME_START);
     StartFallTimer();

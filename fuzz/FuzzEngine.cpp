@@ -29,10 +29,13 @@ constexpr int32_t OTHER_ID = 8;
 class CCheckingLink : public ISessionLink {
 public:
     void SendToServer(const uint8_t* data, size_t size, SendPriority) override {
-        const int32_t type = ValidMessageType(data, size);
-        FUZZ_CHECK(type == MSG_GAME || type == MSG_CHAT || type == MSG_SNAPSHOT);
-        FUZZ_CHECK(size == (type == MSG_GAME ? GAME_SIZE : type == MSG_CHAT ? CHAT_SIZE : SNAPSHOT_SIZE));
-        if (type == MSG_SNAPSHOT)
+        const MessageType type = ValidMessageType(data, size);
+        FUZZ_CHECK(type == MessageType::GAME || type == MessageType::CHAT ||
+                   type == MessageType::SNAPSHOT);
+        FUZZ_CHECK(size == (type == MessageType::GAME   ? GAME_SIZE
+                            : type == MessageType::CHAT ? CHAT_SIZE
+                                                        : SNAPSHOT_SIZE));
+        if (type == MessageType::SNAPSHOT)
             FUZZ_CHECK(data[4] < TABLE_COUNT);
     }
 };
@@ -74,8 +77,8 @@ void Deliver(CGameEngine& engine, const uint8_t* data, size_t size) {
     engine.OnSessionMessage(data, size);
 }
 
-void SendGame(CGameEngine& engine, int32_t sender, int32_t kind, int32_t a = 0, int32_t b = 0,
-              int32_t c = 0, int32_t d = 0, int32_t e = 0) {
+void SendGame(CGameEngine& engine, int32_t sender, GameMessageKind kind, int32_t a = 0,
+              int32_t b = 0, int32_t c = 0, int32_t d = 0, int32_t e = 0) {
     const GameBytes bytes = BuildGame(GameMessage{sender, kind, a, b, c, d, e});
     Deliver(engine, bytes.data(), bytes.size());
 }
@@ -93,9 +96,9 @@ void SetUp(CGameEngine& engine, CCheckingLink& link, uint8_t setup) {
         Deliver(engine, id.data(), id.size());
     }
     if ((setup & 1) == 0) return;
-    SendGame(engine, us, GM_TABLE_TAKEN, table, TABLE_COUNT);
-    SendGame(engine, 0, GM_START);
-    SendGame(engine, 0, GM_FIRST_PIECE, 1, 2, 3, table);
+    SendGame(engine, us, GameMessageKind::TABLE_TAKEN, table, TABLE_COUNT);
+    SendGame(engine, 0, GameMessageKind::START);
+    SendGame(engine, 0, GameMessageKind::FIRST_PIECE, 1, 2, 3, table);
 }
 
 void WindowCall(CGameEngine& engine, CFuzzInput& in) {
@@ -120,7 +123,7 @@ void Step(CGameEngine& engine, CManualClock& clock, CFuzzInput& in) {
             break;
         }
         case 1: {
-            const int32_t kind = in.Small();
+            const auto kind = static_cast<GameMessageKind>(in.Small());
             const int32_t sender = PickSender(in);
             const int32_t a = in.Small(), b = in.Small(), c = in.Small(), d = in.Small();
             SendGame(engine, sender, kind, a, b, c, d, in.Small());

@@ -43,21 +43,25 @@ public:
 
 private:
     void Check(const uint8_t* data, size_t size) {
-        const int32_t type = ValidMessageType(data, size);
+        const MessageType type = ValidMessageType(data, size);
         FUZZ_CHECK(type != 0);
         switch (type) {
-            case MSG_CHAT: {
+            case MessageType::CHAT: {
                 ChatMessage m;
                 FUZZ_CHECK(size == CHAT_SIZE && ParseChat(data, size, m));
                 FUZZ_CHECK(m.sender == model.from);
                 break;
             }
-            case MSG_SNAPSHOT:
+            case MessageType::SNAPSHOT:
                 FUZZ_CHECK(size == SNAPSHOT_SIZE);
                 FUZZ_CHECK(data[4] == server.TableOf(model.from));
                 break;
-            case MSG_GAME: FUZZ_CHECK(size == GAME_SIZE); break;
-            case MSG_PLAYER_INFO: FUZZ_CHECK(size == PLAYER_INFO_SIZE); break;
+            case MessageType::GAME:
+                FUZZ_CHECK(size == GAME_SIZE);
+                break;
+            case MessageType::PLAYER_INFO:
+                FUZZ_CHECK(size == PLAYER_INFO_SIZE);
+                break;
             default: FUZZ_CHECK(size == PLAYER_LEFT_SIZE); break;
         }
     }
@@ -117,7 +121,7 @@ void Step(CGameServer& server, Model& model, CCheckingTransport& transport, CFuz
             const int32_t from = PickId(in);
             GameMessage m;
             m.sender = PickId(in);  // never to be believed
-            m.kind = in.Small();
+            m.kind = static_cast<GameMessageKind>(in.Small());
             m.a = in.Small();
             m.b = in.Small();
             m.c = in.Small();

@@ -10,16 +10,24 @@
 
 namespace {
 
-size_t SizeOf(int32_t type) {
+size_t SizeOf(MessageType type) {
     switch (type) {
-        case MSG_PLAYER_INFO: return PLAYER_INFO_SIZE;
-        case MSG_PLAYER_LEFT: return PLAYER_LEFT_SIZE;
-        case MSG_YOUR_ID: return YOUR_ID_SIZE;
-        case MSG_CHAT: return CHAT_SIZE;
-        case MSG_GAME: return GAME_SIZE;
-        case MSG_SNAPSHOT: return SNAPSHOT_SIZE;
-        case MSG_PLAYER_STATUS: return PLAYER_STATUS_SIZE;
-        case MSG_PLAYER_ROLE: return PLAYER_ROLE_SIZE;
+        case MessageType::PLAYER_INFO:
+            return PLAYER_INFO_SIZE;
+        case MessageType::PLAYER_LEFT:
+            return PLAYER_LEFT_SIZE;
+        case MessageType::YOUR_ID:
+            return YOUR_ID_SIZE;
+        case MessageType::CHAT:
+            return CHAT_SIZE;
+        case MessageType::GAME:
+            return GAME_SIZE;
+        case MessageType::SNAPSHOT:
+            return SNAPSHOT_SIZE;
+        case MessageType::PLAYER_STATUS:
+            return PLAYER_STATUS_SIZE;
+        case MessageType::PLAYER_ROLE:
+            return PLAYER_ROLE_SIZE;
         default: return 0;
     }
 }
@@ -42,18 +50,18 @@ bool SameBytes(const Bytes& built, const uint8_t* data, size_t from, size_t to) 
 
 // The parsers on the received bytes.
 void CheckParsers(const uint8_t* data, size_t size) {
-    const int32_t type = ValidMessageType(data, size);
-    FUZZ_CHECK(type == 0 || SizeOf(type) != 0);
-    if (type != 0) {
+    const MessageType type = ValidMessageType(data, size);
+    FUZZ_CHECK(type == MessageType::NONE || SizeOf(type) != 0);
+    if (type != MessageType::NONE) {
         FUZZ_CHECK(size >= SizeOf(type));
-        FUZZ_CHECK(ValidMessageType(data, SizeOf(type) - 1) == 0);
+        FUZZ_CHECK(ValidMessageType(data, SizeOf(type) - 1) == MessageType::NONE);
     }
 
     PlayerInfoMessage info;
     info.playerId = 12345;
     info.name = "untouched";
-    FUZZ_CHECK(ParsePlayerInfo(data, size, info) == (type == MSG_PLAYER_INFO));
-    if (type == MSG_PLAYER_INFO) {
+    FUZZ_CHECK(ParsePlayerInfo(data, size, info) == (type == MessageType::PLAYER_INFO));
+    if (type == MessageType::PLAYER_INFO) {
         FUZZ_CHECK(info.name.size() <= PLAYER_NAME_FIELD);
         const PlayerInfoBytes b = BuildPlayerInfo(info);
         FUZZ_CHECK(SameBytes(b, data, 0, 8) && SameBytes(b, data, 22, PLAYER_INFO_SIZE));
@@ -63,11 +71,11 @@ void CheckParsers(const uint8_t* data, size_t size) {
     }
 
     const struct {
-        int32_t type;
+        MessageType type;
         bool (*parse)(const uint8_t*, size_t, PlayerIdMessage&);
         PlayerIdBytes (*build)(int32_t);
-    } idMessages[] = {{MSG_PLAYER_LEFT, ParsePlayerLeft, BuildPlayerLeft},
-                      {MSG_YOUR_ID, ParseYourId, BuildYourId}};
+    } idMessages[] = {{MessageType::PLAYER_LEFT, ParsePlayerLeft, BuildPlayerLeft},
+                      {MessageType::YOUR_ID, ParseYourId, BuildYourId}};
     for (const auto& kind : idMessages) {
         PlayerIdMessage id;
         id.playerId = 12345;
@@ -81,8 +89,8 @@ void CheckParsers(const uint8_t* data, size_t size) {
     ChatMessage chat;
     chat.sender = 12345;
     chat.text = "untouched";
-    FUZZ_CHECK(ParseChat(data, size, chat) == (type == MSG_CHAT));
-    if (type == MSG_CHAT) {
+    FUZZ_CHECK(ParseChat(data, size, chat) == (type == MessageType::CHAT));
+    if (type == MessageType::CHAT) {
         FUZZ_CHECK(chat.text.size() <= CHAT_TEXT_FIELD);
         const ChatBytes b = BuildChat(chat);
         FUZZ_CHECK(SameBytes(b, data, 0, 8));
@@ -93,16 +101,16 @@ void CheckParsers(const uint8_t* data, size_t size) {
 
     GameMessage game;
     game.e = 12345;
-    FUZZ_CHECK(ParseGame(data, size, game) == (type == MSG_GAME));
-    if (type == MSG_GAME)
+    FUZZ_CHECK(ParseGame(data, size, game) == (type == MessageType::GAME));
+    if (type == MessageType::GAME)
         FUZZ_CHECK(SameBytes(BuildGame(game), data, 0, GAME_SIZE));
     else
         FUZZ_CHECK(game.e == 12345 && game.kind == 0);
 
     SnapshotMessage snapshot;
     snapshot.table = 99;
-    FUZZ_CHECK(ParseSnapshot(data, size, snapshot) == (type == MSG_SNAPSHOT));
-    if (type == MSG_SNAPSHOT)
+    FUZZ_CHECK(ParseSnapshot(data, size, snapshot) == (type == MessageType::SNAPSHOT));
+    if (type == MessageType::SNAPSHOT)
         FUZZ_CHECK(SameBytes(BuildSnapshot(snapshot), data, 0, SNAPSHOT_SIZE));
     else
         FUZZ_CHECK(snapshot.table == 99 && snapshot.rowHigh[0] == 0);
@@ -122,7 +130,7 @@ void CheckBuilders(const uint8_t* data, size_t size) {
     info.newcomer = in.Int();
     const PlayerInfoBytes infoBytes = BuildPlayerInfo(info);
     PlayerInfoMessage infoBack;
-    FUZZ_CHECK(ValidMessageType(infoBytes.data(), infoBytes.size()) == MSG_PLAYER_INFO);
+    FUZZ_CHECK(ValidMessageType(infoBytes.data(), infoBytes.size()) == MessageType::PLAYER_INFO);
     FUZZ_CHECK(ParsePlayerInfo(infoBytes.data(), infoBytes.size(), infoBack));
     FUZZ_CHECK(infoBack.playerId == info.playerId && infoBack.table == info.table &&
                infoBack.newcomer == info.newcomer &&
@@ -144,7 +152,9 @@ void CheckBuilders(const uint8_t* data, size_t size) {
     const PlayerIdBytes yourBytes = BuildYourId(id);
     FUZZ_CHECK(ParseYourId(yourBytes.data(), yourBytes.size(), idBack) && idBack.playerId == id);
 
-    GameMessage game{in.Int(), in.Int(), in.Int(), in.Int(), in.Int(), in.Int(), in.Int()};
+    GameMessage game{
+        in.Int(), static_cast<GameMessageKind>(in.Int()), in.Int(), in.Int(), in.Int(), in.Int(),
+        in.Int()};
     const GameBytes gameBytes = BuildGame(game);
     GameMessage gameBack;
     FUZZ_CHECK(ParseGame(gameBytes.data(), gameBytes.size(), gameBack));

@@ -239,7 +239,7 @@ void CGameServer::StartRound() {
     }
     ReportIfAsked(store, name, tables, portUsed);
     std::scoped_lock guard(lock);
-    BroadcastGame(GM_START, 0);
+    BroadcastGame(GameMessageKind::START, 0);
     outFlags.fill(0);
     places.fill(0);
     roundSize = static_cast<int32_t>(std::count_if(seats.begin(), seats.end(), [](int32_t s) { return s != 0; }));
@@ -260,7 +260,7 @@ void CGameServer::EndRound() {
     for (int t = 0; t < TABLE_COUNT; ++t)
         if (seats[t] != 0) outFlags[t] = 1;
     FinishRoundLocked(0);
-    BroadcastGame(GM_OUT, 0, Code(GameOverCase::ALL_OVER));
+    BroadcastGame(GameMessageKind::OUT, 0, Code(GameOverCase::ALL_OVER));
     TellRoundResult(0);
     if (observer) observer->OnRoundOver(0);
 }
@@ -273,7 +273,8 @@ void CGameServer::TellRoundResult(int32_t to) {
     for (const PlayerEntry& p : players) {
         if (to != 0 && p.id != to) continue;
         const int32_t own = TableOfLocked(p.id);
-        SendGame(p.id, GM_ROUND_RESULT, roundWinner, table, own >= 0 ? places[own] : 0, roundSize);
+        SendGame(p.id, GameMessageKind::ROUND_RESULT, roundWinner, table,
+                 own >= 0 ? places[own] : 0, roundSize);
     }
 }
 
@@ -328,7 +329,8 @@ void CGameServer::CastAtEveryone(int32_t kind) {
     const int first = tableCount > 0 ? random.RandRange(0, tableCount) : 0;
     for (int i = 0; i < tableCount; ++i) {
         const int t = (first + i) % tableCount;
-        if (seats[t] != 0 && outFlags[t] == 0) SendGame(seats[t], GM_APPLY_SPELL, from, kind, t);
+        if (seats[t] != 0 && outFlags[t] == 0)
+            SendGame(seats[t], GameMessageKind::APPLY_SPELL, from, kind, t);
     }
 }
 
@@ -337,7 +339,7 @@ void CGameServer::CloseGame() {
     {
         std::scoped_lock guard(lock);
         if (soloMode || !hosting) return;
-        BroadcastGame(GM_STOP, 0);
+        BroadcastGame(GameMessageKind::STOP, 0);
         wait = closeWait;
         if (reporter) reporter->Withdraw(port);
     }
@@ -347,7 +349,7 @@ void CGameServer::CloseGame() {
 
 // ---- sending ----------------------------------------------------------------------------
 
-void CGameServer::SendGame(int32_t to, int32_t kind, int32_t sender, int32_t a, int32_t b,
+void CGameServer::SendGame(int32_t to, GameMessageKind kind, int32_t sender, int32_t a, int32_t b,
                            int32_t c, int32_t d, SendPriority priority) {
     if (IServerTransport* t = Transport()) {
         const GameBytes bytes = BuildGame(GameMessage{sender, kind, a, b, c, d, 0});
@@ -355,8 +357,8 @@ void CGameServer::SendGame(int32_t to, int32_t kind, int32_t sender, int32_t a, 
     }
 }
 
-void CGameServer::BroadcastGame(int32_t kind, int32_t sender, int32_t a, int32_t b, int32_t c,
-                                SendPriority priority) {
+void CGameServer::BroadcastGame(GameMessageKind kind, int32_t sender, int32_t a, int32_t b,
+                                int32_t c, SendPriority priority) {
     if (IServerTransport* t = Transport()) {
         const GameBytes bytes = BuildGame(GameMessage{sender, kind, a, b, c, 0, 0});
         t->SendToAll(bytes.data(), bytes.size(), priority);
@@ -541,8 +543,9 @@ void CGameServer::OnPlayerRejoined(int32_t playerId) {
     // A round that ended while the player was away ends at its table too.
     const int32_t own = TableOfLocked(playerId);
     if (round != RoundPhase::Running && own >= 0) {
-        SendGame(playerId, GM_OUT, playerId, 1);
-        if (roundWinner == playerId) SendGame(playerId, GM_OUT, playerId, 3);
+        SendGame(playerId, GameMessageKind::OUT, playerId, Code(GameOverCase::ALL_OVER));
+        if (roundWinner == playerId)
+            SendGame(playerId, GameMessageKind::OUT, playerId, Code(GameOverCase::WE_WON));
         TellRoundResult(playerId);
     }
 }
@@ -553,9 +556,13 @@ void CGameServer::OnReceive(int32_t playerId, const uint8_t* data, size_t size) 
     std::scoped_lock guard(lock);
     if (!KnownSender(playerId)) return;
     switch (ValidMessageType(data, size)) {
-        case MSG_CHAT: HandleChat(playerId, data, size); break;
-        case MSG_SNAPSHOT: HandleSnapshot(playerId, data, size); break;
-        case MSG_GAME: {
+        case MessageType::CHAT:
+            HandleChat(playerId, data, size);
+            break;
+        case MessageType::SNAPSHOT:
+            HandleSnapshot(playerId, data, size);
+            break;
+        case MessageType::GAME: {
             GameMessage m;
             if (ParseGame(data, size, m)) HandleGame(playerId, m);
             break;
@@ -575,7 +582,7 @@ void CGameServer::HandleChat(int32_t sender, const uint8_t* data, size_t size) {
     if (!own || !AddressChat(entry->host)) {
         // Once per burst: a flood of lines must not become a flood of notices.
         if (!entry->toldChatLimit) {
-            SendGame(sender, GM_CHAT_REFUSED, 0);
+            SendGame(sender, GameMessageKind::CHAT_REFUSED, 0);
             if (observer) observer->OnLimitHit(sender, entry->name, own ? "chat lines from one address" : "chat lines");
         }
         entry->toldChatLimit = true;
@@ -610,31 +617,36 @@ void CGameServer::HandleGame(int32_t sender, const GameMessage& m) {
     // A watcher looks on: it may ask how many tables there are and take a free one, and
     // nothing else a player sends does anything for it.
     PlayerEntry* entry = soloMode ? nullptr : FindEntry(sender);
-    if (entry && entry->watcher && m.kind != GM_REQUEST_TABLE_COUNT && m.kind != GM_REQUEST_TABLE) return;
+    if (entry && entry->watcher && m.kind != GameMessageKind::REQUEST_TABLE_COUNT &&
+        m.kind != GameMessageKind::REQUEST_TABLE)
+        return;
     // The sender field of what a client sends is never read: the transport says who it is.
     // Each kind has its budget (none in a solo game, where nobody else is).
     switch (m.kind) {
-        case GM_REQUEST_PIECE:
+        case GameMessageKind::REQUEST_PIECE:
             if (entry && !Budget(*entry, CPlayerBudgets::PieceRequests)) break;
             if (entry && InRound(sender)) HearSeat(*entry);
             RequestPiece(sender);
             break;
-        case GM_TAKE_TABLE: TakeTable(sender, m.a); break;
-        case GM_REQUEST_TABLE:
-        case GM_REQUEST_TABLE_COUNT:
+        case GameMessageKind::TAKE_TABLE:
+            TakeTable(sender, m.a);
+            break;
+        case GameMessageKind::REQUEST_TABLE:
+        case GameMessageKind::REQUEST_TABLE_COUNT:
             if (entry && !Budget(*entry, CPlayerBudgets::TableRequests)) break;
-            if (entry && m.kind == GM_REQUEST_TABLE) entry->askedTable = true;
-            if (m.kind == GM_REQUEST_TABLE)
+            if (entry && m.kind == GameMessageKind::REQUEST_TABLE)
+                entry->askedTable = true;
+            if (m.kind == GameMessageKind::REQUEST_TABLE)
                 RequestTable(sender);
             else
-                SendGame(sender, GM_TABLE_COUNT, 0, tableCount);
+                SendGame(sender, GameMessageKind::TABLE_COUNT, 0, tableCount);
             break;
-        case GM_OUT:
+        case GameMessageKind::OUT:
             // Only a player still in the running round goes out, and once: anyone else's
             // "out" would tell every table the round is over, or give it another winner.
             if (soloMode || InRound(sender)) PlayerOut(sender);
             break;
-        case GM_CAST:
+        case GameMessageKind::CAST:
             // Spells belong to the round: a watcher, a player who is out or seated during
             // the round has none to cast.
             if (soloMode || InRound(sender)) {
@@ -719,7 +731,7 @@ void CGameServer::RequestPiece(int32_t sender) {
     const int32_t bottom = random.RandRange(0, COLOURS);
     const int32_t middle = random.RandRange(0, COLOURS);
     const int32_t top = random.RandRange(0, COLOURS);
-    SendGame(sender, GM_FIRST_PIECE, 0, bottom, middle, top, t);
+    SendGame(sender, GameMessageKind::FIRST_PIECE, 0, bottom, middle, top, t);
 }
 
 void CGameServer::TakeTable(int32_t sender, int32_t table) {
@@ -727,7 +739,7 @@ void CGameServer::TakeTable(int32_t sender, int32_t table) {
     // player sit down on somebody else's seat.
     if (!soloMode || !ValidTable(table)) return;
     seats[table] = sender;
-    BroadcastGame(GM_TABLE_TAKEN, sender, table, tableCount);
+    BroadcastGame(GameMessageKind::TABLE_TAKEN, sender, table, tableCount);
 }
 
 void CGameServer::RequestTable(int32_t sender) {
@@ -736,14 +748,16 @@ void CGameServer::RequestTable(int32_t sender) {
     int32_t t = TableOfLocked(sender);
     if (t >= 0) {
         // Nothing changed: only the asker hears of its seat again.
-        SendGame(sender, GM_TABLE_TAKEN, sender, t, tableCount);
+        SendGame(sender, GameMessageKind::TABLE_TAKEN, sender, t, tableCount);
         return;
     }
     {
         PlayerEntry* asking = soloMode ? nullptr : FindEntry(sender);
         if (asking && limits.seatsPerAddress > 0 && !asking->host.empty() && asking->host != OWN_MACHINE &&
             SeatsFromHost(asking->host) >= limits.seatsPerAddress) {
-            SendGame(sender, asking->watcher ? GM_NO_FREE_TABLE : GM_NO_TABLE, 0);
+            SendGame(sender,
+                     asking->watcher ? GameMessageKind::NO_FREE_TABLE : GameMessageKind::NO_TABLE,
+                     0);
             if (observer)
                 observer->OnRefused(PeerAddress(sender), asking->name, "its address has all the seats it may hold");
             return;
@@ -758,7 +772,8 @@ void CGameServer::RequestTable(int32_t sender) {
         const bool watcher = entry && entry->watcher;
         if (t < 0) {
             // A watcher keeps watching; a player who came to play has nothing to stay for.
-            SendGame(sender, watcher ? GM_NO_FREE_TABLE : GM_NO_TABLE, 0);
+            SendGame(sender, watcher ? GameMessageKind::NO_FREE_TABLE : GameMessageKind::NO_TABLE,
+                     0);
             if (observer && entry)
                 observer->OnRefused(PeerAddress(sender), entry->name, "no table is free");
             return;
@@ -772,7 +787,7 @@ void CGameServer::RequestTable(int32_t sender) {
             UpdateReportedPlayers();
         }
     }
-    BroadcastGame(GM_TABLE_TAKEN, sender, t, tableCount);
+    BroadcastGame(GameMessageKind::TABLE_TAKEN, sender, t, tableCount);
 }
 
 void CGameServer::PlayerOut(int32_t sender) {
@@ -788,14 +803,16 @@ void CGameServer::PlayerOut(int32_t sender) {
     }
     // Out while the round runs: behind everyone still in it.
     if (own >= 0 && round == RoundPhase::Running && places[own] == 0) places[own] = remaining + 1;
-    BroadcastGame(GM_OUT, sender, Code(GameOverCase::PLAYER_LOST), sender, 0, SendPriority::Low);
+    BroadcastGame(GameMessageKind::OUT, sender, Code(GameOverCase::PLAYER_LOST), sender, 0,
+                  SendPriority::Low);
     if (remaining < 2) {
         // An out after the round's end (two tables full at once) is told as before, but the
         // round had its winner already.
         const bool ending = round == RoundPhase::Running;
         if (ending) FinishRoundLocked(remaining == 1 ? seats[last] : 0);
-        BroadcastGame(GM_OUT, sender, Code(GameOverCase::ALL_OVER));
-        if (remaining == 1) SendGame(seats[last], GM_OUT, sender, Code(GameOverCase::WE_WON));
+        BroadcastGame(GameMessageKind::OUT, sender, Code(GameOverCase::ALL_OVER));
+        if (remaining == 1)
+            SendGame(seats[last], GameMessageKind::OUT, sender, Code(GameOverCase::WE_WON));
         if (ending) TellRoundResult(0);
         if (observer && ending) observer->OnRoundOver(roundWinner);
     }
@@ -813,20 +830,22 @@ void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32
         // out noticeably later than the first, and the owner is the one who must act on it.
         const int32_t owner = target >= 1 && target <= tableCount ? seats[target - 1] : 0;
         if (soloMode || owner == 0 || FindEntry(owner) == nullptr) {
-            BroadcastGame(GM_CAST, sender, spell, target);
+            BroadcastGame(GameMessageKind::CAST, sender, spell, target);
             return;
         }
-        SendGame(owner, GM_CAST, sender, spell, target);
+        SendGame(owner, GameMessageKind::CAST, sender, spell, target);
         for (const PlayerEntry& p : players)
-            if (p.id != owner) SendGame(p.id, GM_CAST, sender, spell, target);
+            if (p.id != owner)
+                SendGame(p.id, GameMessageKind::CAST, sender, spell, target);
         return;
     }
     // The flag says what the caster's pile showed just before the cast; the spell it took
     // may have changed meanwhile. An offensive spell never hits its own caster by our choice.
     const SpellInfo* info = FindSpell(spell);
     if (defensive == 1 && !(info && info->offensive)) {
-        SendGame(sender, GM_APPLY_SPELL, sender, spell, TableOfLocked(sender) + 1);
-        BroadcastGame(GM_SPELL_CAST, sender, spell, sender, sender, SendPriority::Low);
+        SendGame(sender, GameMessageKind::APPLY_SPELL, sender, spell, TableOfLocked(sender) + 1);
+        BroadcastGame(GameMessageKind::SPELL_CAST, sender, spell, sender, sender,
+                      SendPriority::Low);
         return;
     }
     int occupied = 0;
@@ -842,8 +861,8 @@ void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32
     do {
         t = random.RandRange(0, tableCount);
     } while (seats[t] == 0 || seats[t] == sender || outFlags[t] != 0);
-    SendGame(seats[t], GM_APPLY_SPELL, sender, spell, t);
-    BroadcastGame(GM_SPELL_CAST, sender, spell, seats[t], sender, SendPriority::Low);
+    SendGame(seats[t], GameMessageKind::APPLY_SPELL, sender, spell, t);
+    BroadcastGame(GameMessageKind::SPELL_CAST, sender, spell, seats[t], sender, SendPriority::Low);
 }
 
 // ---- queries ------------------------------------------------------------------------------

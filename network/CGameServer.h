@@ -196,10 +196,10 @@ private:
     void UpdateReportedPlayers();
     std::unique_ptr<IServerTransport> ReleaseTransport();
 
-    void SendGame(int32_t to, int32_t kind, int32_t sender, int32_t a = 0, int32_t b = 0,
+    void SendGame(int32_t to, GameMessageKind kind, int32_t sender, int32_t a = 0, int32_t b = 0,
                   int32_t c = 0, int32_t d = 0, SendPriority priority = SendPriority::High);
-    void BroadcastGame(int32_t kind, int32_t sender, int32_t a = 0, int32_t b = 0, int32_t c = 0,
-                       SendPriority priority = SendPriority::High);
+    void BroadcastGame(GameMessageKind kind, int32_t sender, int32_t a = 0, int32_t b = 0,
+                       int32_t c = 0, SendPriority priority = SendPriority::High);
 
     void HandleGame(int32_t sender, const GameMessage& m);
     void HandleChat(int32_t sender, const uint8_t* data, size_t size);

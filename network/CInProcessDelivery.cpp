@@ -1,8 +1,8 @@
 #include "CInProcessDelivery.h"
 
 bool CInProcessDelivery::Travels(const uint8_t* data, size_t size) {
-    const int32_t type = ValidMessageType(data, size);
-    return type == MSG_GAME || type == MSG_SNAPSHOT;
+    const MessageType type = ValidMessageType(data, size);
+    return type == MessageType::GAME || type == MessageType::SNAPSHOT;
 }
 
 void CInProcessDelivery::SendToServer(const uint8_t* data, size_t size, SendPriority) {

@@ -30,40 +30,62 @@ std::string GetText(const uint8_t* at, size_t field) {
     return std::string(reinterpret_cast<const char*>(at), end ? end - at : field);
 }
 
-bool IsType(const uint8_t* data, size_t size, int32_t type, size_t needed) {
+bool IsType(const uint8_t* data, size_t size, MessageType type, size_t needed) {
     return data != nullptr && size >= needed && GetInt(data) == type;
 }
 
-PlayerIdBytes BuildIdMessage(int32_t type, int32_t playerId) {
+void PutType(uint8_t* at, MessageType type) {
+    PutInt(at, Code(type));
+}
+
+PlayerIdBytes BuildIdMessage(MessageType type, int32_t playerId) {
     PlayerIdBytes b{};
-    PutInt(&b[0], type);
+    PutType(&b[0], type);
     PutInt(&b[4], playerId);
     return b;
 }
 
 }  // namespace
 
-int32_t ValidMessageType(const uint8_t* data, size_t size) {
-    if (data == nullptr || size < 4) return 0;
-    const int32_t type = GetInt(data);
+MessageType ValidMessageType(const uint8_t* data, size_t size) {
+    if (data == nullptr || size < 4)
+        return MessageType::NONE;
+    const auto type = static_cast<MessageType>(GetInt(data));
     size_t needed = 0;
     switch (type) {
-        case MSG_PLAYER_INFO: needed = PLAYER_INFO_SIZE; break;
-        case MSG_PLAYER_LEFT: needed = PLAYER_LEFT_SIZE; break;
-        case MSG_YOUR_ID: needed = YOUR_ID_SIZE; break;
-        case MSG_CHAT: needed = CHAT_SIZE; break;
-        case MSG_GAME: needed = GAME_SIZE; break;
-        case MSG_SNAPSHOT: needed = SNAPSHOT_SIZE; break;
-        case MSG_PLAYER_STATUS: needed = PLAYER_STATUS_SIZE; break;
-        case MSG_PLAYER_ROLE: needed = PLAYER_ROLE_SIZE; break;
-        default: return 0;
+        case MessageType::PLAYER_INFO:
+            needed = PLAYER_INFO_SIZE;
+            break;
+        case MessageType::PLAYER_LEFT:
+            needed = PLAYER_LEFT_SIZE;
+            break;
+        case MessageType::YOUR_ID:
+            needed = YOUR_ID_SIZE;
+            break;
+        case MessageType::CHAT:
+            needed = CHAT_SIZE;
+            break;
+        case MessageType::GAME:
+            needed = GAME_SIZE;
+            break;
+        case MessageType::SNAPSHOT:
+            needed = SNAPSHOT_SIZE;
+            break;
+        case MessageType::PLAYER_STATUS:
+            needed = PLAYER_STATUS_SIZE;
+            break;
+        case MessageType::PLAYER_ROLE:
+            needed = PLAYER_ROLE_SIZE;
+            break;
+        default:
+            return MessageType::NONE;
     }
-    return size >= needed ? type : 0;
+    return size >= needed ? type : MessageType::NONE;
 }
 
 PlayerInfoBytes BuildPlayerInfo(const PlayerInfoMessage& m) {
     PlayerInfoBytes b{};
-    PutInt(&b[0], MSG_PLAYER_INFO);
+    PutType(&b[0], MessageType::PLAYER_INFO);
     PutInt(&b[4], m.playerId);
     PutText(&b[8], PLAYER_NAME_FIELD, m.name);
     PutInt(&b[22], m.table);
@@ -71,12 +93,16 @@ PlayerInfoBytes BuildPlayerInfo(const PlayerInfoMessage& m) {
     return b;
 }
 
-PlayerIdBytes BuildPlayerLeft(int32_t playerId) { return BuildIdMessage(MSG_PLAYER_LEFT, playerId); }
-PlayerIdBytes BuildYourId(int32_t playerId) { return BuildIdMessage(MSG_YOUR_ID, playerId); }
+PlayerIdBytes BuildPlayerLeft(int32_t playerId) {
+    return BuildIdMessage(MessageType::PLAYER_LEFT, playerId);
+}
+PlayerIdBytes BuildYourId(int32_t playerId) {
+    return BuildIdMessage(MessageType::YOUR_ID, playerId);
+}
 
 ChatBytes BuildChat(const ChatMessage& m) {
     ChatBytes b{};
-    PutInt(&b[0], MSG_CHAT);
+    PutType(&b[0], MessageType::CHAT);
     PutInt(&b[4], m.sender);
     PutText(&b[8], CHAT_TEXT_FIELD, m.text);
     return b;
@@ -84,14 +110,15 @@ ChatBytes BuildChat(const ChatMessage& m) {
 
 GameBytes BuildGame(const GameMessage& m) {
     GameBytes b{};
-    const int32_t fields[] = {MSG_GAME, m.sender, m.kind, m.a, m.b, m.c, m.d, m.e};
+    const int32_t fields[] = {
+        Code(MessageType::GAME), m.sender, Code(m.kind), m.a, m.b, m.c, m.d, m.e};
     for (size_t i = 0; i < 8; ++i) PutInt(&b[i * 4], fields[i]);
     return b;
 }
 
 SnapshotBytes BuildSnapshot(const SnapshotMessage& m) {
     SnapshotBytes b{};
-    PutInt(&b[0], MSG_SNAPSHOT);
+    PutType(&b[0], MessageType::SNAPSHOT);
     b[4] = m.table;
     for (int r = 0; r < SNAPSHOT_ROWS; ++r) {
         PutInt(&b[5 + r * 4], m.rowHigh[r]);
@@ -101,7 +128,8 @@ SnapshotBytes BuildSnapshot(const SnapshotMessage& m) {
 }
 
 bool ParsePlayerInfo(const uint8_t* data, size_t size, PlayerInfoMessage& out) {
-    if (!IsType(data, size, MSG_PLAYER_INFO, PLAYER_INFO_SIZE)) return false;
+    if (!IsType(data, size, MessageType::PLAYER_INFO, PLAYER_INFO_SIZE))
+        return false;
     out.playerId = GetInt(data + 4);
     out.name = GetText(data + 8, PLAYER_NAME_FIELD);
     out.table = GetInt(data + 22);
@@ -110,28 +138,32 @@ bool ParsePlayerInfo(const uint8_t* data, size_t size, PlayerInfoMessage& out) {
 }
 
 bool ParsePlayerLeft(const uint8_t* data, size_t size, PlayerIdMessage& out) {
-    if (!IsType(data, size, MSG_PLAYER_LEFT, PLAYER_LEFT_SIZE)) return false;
+    if (!IsType(data, size, MessageType::PLAYER_LEFT, PLAYER_LEFT_SIZE))
+        return false;
     out.playerId = GetInt(data + 4);
     return true;
 }
 
 bool ParseYourId(const uint8_t* data, size_t size, PlayerIdMessage& out) {
-    if (!IsType(data, size, MSG_YOUR_ID, YOUR_ID_SIZE)) return false;
+    if (!IsType(data, size, MessageType::YOUR_ID, YOUR_ID_SIZE))
+        return false;
     out.playerId = GetInt(data + 4);
     return true;
 }
 
 bool ParseChat(const uint8_t* data, size_t size, ChatMessage& out) {
-    if (!IsType(data, size, MSG_CHAT, CHAT_SIZE)) return false;
+    if (!IsType(data, size, MessageType::CHAT, CHAT_SIZE))
+        return false;
     out.sender = GetInt(data + 4);
     out.text = GetText(data + 8, CHAT_TEXT_FIELD);
     return true;
 }
 
 bool ParseGame(const uint8_t* data, size_t size, GameMessage& out) {
-    if (!IsType(data, size, MSG_GAME, GAME_SIZE)) return false;
+    if (!IsType(data, size, MessageType::GAME, GAME_SIZE))
+        return false;
     out.sender = GetInt(data + 4);
-    out.kind = GetInt(data + 8);
+    out.kind = static_cast<GameMessageKind>(GetInt(data + 8));
     out.a = GetInt(data + 12);
     out.b = GetInt(data + 16);
     out.c = GetInt(data + 20);
@@ -141,7 +173,8 @@ bool ParseGame(const uint8_t* data, size_t size, GameMessage& out) {
 }
 
 bool ParseSnapshot(const uint8_t* data, size_t size, SnapshotMessage& out) {
-    if (!IsType(data, size, MSG_SNAPSHOT, SNAPSHOT_SIZE)) return false;
+    if (!IsType(data, size, MessageType::SNAPSHOT, SNAPSHOT_SIZE))
+        return false;
     out.table = data[4];
     for (int r = 0; r < SNAPSHOT_ROWS; ++r) {
         out.rowHigh[r] = GetUint(data + 5 + r * 4);
@@ -152,14 +185,15 @@ bool ParseSnapshot(const uint8_t* data, size_t size, SnapshotMessage& out) {
 
 PlayerStatusBytes BuildPlayerStatus(const PlayerStatusMessage& m) {
     PlayerStatusBytes b{};
-    PutInt(&b[0], MSG_PLAYER_STATUS);
+    PutType(&b[0], MessageType::PLAYER_STATUS);
     PutInt(&b[4], m.playerId);
     PutInt(&b[8], static_cast<int32_t>(m.status));
     return b;
 }
 
 bool ParsePlayerStatus(const uint8_t* data, size_t size, PlayerStatusMessage& out) {
-    if (ValidMessageType(data, size) != MSG_PLAYER_STATUS) return false;
+    if (ValidMessageType(data, size) != MessageType::PLAYER_STATUS)
+        return false;
     const int32_t status = GetInt(data + 8);
     if (status < static_cast<int32_t>(PlayerLinkStatus::Back) || status > static_cast<int32_t>(PlayerLinkStatus::Lost))
         return false;
@@ -170,14 +204,15 @@ bool ParsePlayerStatus(const uint8_t* data, size_t size, PlayerStatusMessage& ou
 
 PlayerRoleBytes BuildPlayerRole(const PlayerRoleMessage& m) {
     PlayerRoleBytes b{};
-    PutInt(&b[0], MSG_PLAYER_ROLE);
+    PutType(&b[0], MessageType::PLAYER_ROLE);
     PutInt(&b[4], m.playerId);
     PutInt(&b[8], static_cast<int32_t>(m.role));
     return b;
 }
 
 bool ParsePlayerRole(const uint8_t* data, size_t size, PlayerRoleMessage& out) {
-    if (ValidMessageType(data, size) != MSG_PLAYER_ROLE) return false;
+    if (ValidMessageType(data, size) != MessageType::PLAYER_ROLE)
+        return false;
     const int32_t role = GetInt(data + 8);
     if (role != static_cast<int32_t>(PlayerRole::Player) && role != static_cast<int32_t>(PlayerRole::Watcher))
         return false;

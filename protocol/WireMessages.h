@@ -10,15 +10,21 @@
 #include "NamedNumber.h"
 #include "TableGeometry.h"
 
-constexpr int32_t MSG_PLAYER_INFO = 2;
-constexpr int32_t MSG_PLAYER_LEFT = 3;
-constexpr int32_t MSG_YOUR_ID = 4;
-constexpr int32_t MSG_CHAT = 5;
-constexpr int32_t MSG_GAME = 6;
-constexpr int32_t MSG_SNAPSHOT = 8;
-// Our own addition, far from the others: a program that does not know it ignores it.
-constexpr int32_t MSG_PLAYER_STATUS = 40;
-constexpr int32_t MSG_PLAYER_ROLE = 41;
+// The type of a message, its first int32.
+enum class MessageType : int32_t {
+    NONE = 0,  // not a message this program knows (never sent)
+    PLAYER_INFO = 2,
+    PLAYER_LEFT = 3,
+    YOUR_ID = 4,
+    CHAT = 5,
+    GAME = 6,
+    SNAPSHOT = 8,
+    // Our own additions, far from the others: a program that does not know them ignores them.
+    PLAYER_STATUS = 40,
+    PLAYER_ROLE = 41,
+};
+template <>
+struct IsNamedNumber<MessageType> : std::true_type {};
 
 constexpr size_t PLAYER_INFO_SIZE = 30;
 constexpr size_t PLAYER_LEFT_SIZE = 8;
@@ -33,36 +39,41 @@ constexpr size_t PLAYER_NAME_FIELD = 14;  // 13 characters and a NUL
 constexpr size_t CHAT_TEXT_FIELD = 150;   // 149 characters and a NUL
 constexpr int SNAPSHOT_ROWS = TABLE_ROWS;
 
-// Game message kinds, client -> server.
-constexpr int32_t GM_REQUEST_PIECE = 4;
-constexpr int32_t GM_TAKE_TABLE = 5;
-constexpr int32_t GM_REQUEST_TABLE = 14;
-constexpr int32_t GM_REQUEST_TABLE_COUNT = 17;
-// Server -> client.
-constexpr int32_t GM_START = 1;
-constexpr int32_t GM_FIRST_PIECE = 2;
-constexpr int32_t GM_TABLE_TAKEN = 6;
-constexpr int32_t GM_STOP = 15;
-constexpr int32_t GM_NO_TABLE = 16;
-constexpr int32_t GM_TABLE_COUNT = 18;
-constexpr int32_t GM_APPLY_SPELL = 19;
-constexpr int32_t GM_SPELL_CAST = 20;
-// Our own addition (older programs ignore it): the sender's chat line was dropped, it
-// writes faster than the server relays.
-constexpr int32_t GM_CHAT_REFUSED = 40;
-// Our own addition: a watcher who asked for a table finds none free and keeps watching
-// (a player is told GM_NO_TABLE and leaves).
-constexpr int32_t GM_NO_FREE_TABLE = 41;
-// Our own addition: how the round ended, to everyone after the round-over, one message each:
-// sender = the winner (0: nobody won), a = the winner's table (-1: none), b = the addressee's
-// place (1 = won; 0: not in the round), c = how many played the round.
-constexpr int32_t GM_ROUND_RESULT = 42;
-// Both ways.
-constexpr int32_t GM_OUT = 11;
-constexpr int32_t GM_CAST = 12;
+// The kind of a MessageType::GAME message.
+enum class GameMessageKind : int32_t {
+    // Client -> server.
+    REQUEST_PIECE = 4,
+    TAKE_TABLE = 5,
+    REQUEST_TABLE = 14,
+    REQUEST_TABLE_COUNT = 17,
+    // Server -> client.
+    START = 1,
+    FIRST_PIECE = 2,
+    TABLE_TAKEN = 6,
+    STOP = 15,
+    NO_TABLE = 16,
+    TABLE_COUNT = 18,
+    APPLY_SPELL = 19,
+    SPELL_CAST = 20,
+    // Our own addition (older programs ignore it): the sender's chat line was dropped, it
+    // writes faster than the server relays.
+    CHAT_REFUSED = 40,
+    // Our own addition: a watcher who asked for a table finds none free and keeps watching
+    // (a player is told NO_TABLE and leaves).
+    NO_FREE_TABLE = 41,
+    // Our own addition: how the round ended, to everyone after the round-over, one message
+    // each: sender = the winner (0: nobody won), a = the winner's table (-1: none), b = the
+    // addressee's place (1 = won; 0: not in the round), c = how many played the round.
+    ROUND_RESULT = 42,
+    // Both ways.
+    OUT = 11,
+    CAST = 12,
+};
+template <>
+struct IsNamedNumber<GameMessageKind> : std::true_type {};
 
-// How a round went: the a of the server's GM_OUT, and the first argument of the engine's
-// GAME_OVER event (which adds WE_LOST for our own table).
+// How a round went: the a of the server's GameMessageKind::OUT, and the first argument of the
+// engine's GAME_OVER event (which adds WE_LOST for our own table).
 enum class GameOverCase : int32_t {
     PLAYER_LOST = 0,  // another player (b) is out
     ALL_OVER = 1,     // the round is over for everybody
@@ -80,10 +91,10 @@ constexpr const char* APPLICATION_GUID = "{EDE9493E-6AC8-4F15-8D01-8B176600B966}
 enum class SendPriority { High, Normal, Low };
 
 // The type of a received message when it is one we know and it is long enough for that
-// type; 0 otherwise (the message is then ignored).
-int32_t ValidMessageType(const uint8_t* data, size_t size);
+// type; NONE otherwise (the message is then ignored).
+MessageType ValidMessageType(const uint8_t* data, size_t size);
 
-// MSG_PLAYER_INFO
+// MessageType::PLAYER_INFO
 //  0 int32 type = 2 | 4 int32 player id | 8 char[14] name | 22 int32 table | 26 int32 newcomer
 struct PlayerInfoMessage {
     int32_t playerId = 0;
@@ -91,31 +102,33 @@ struct PlayerInfoMessage {
     int32_t table = -1;
     int32_t newcomer = 0;
 };
-// MSG_PLAYER_LEFT  0 int32 type = 3 | 4 int32 player id
-// MSG_YOUR_ID      0 int32 type = 4 | 4 int32 player id
+// MessageType::PLAYER_LEFT  0 int32 type = 3 | 4 int32 player id
+// MessageType::YOUR_ID      0 int32 type = 4 | 4 int32 player id
 struct PlayerIdMessage {
     int32_t playerId = 0;
 };
-// MSG_CHAT  0 int32 type = 5 | 4 int32 sender | 8 char[150] text
+// MessageType::CHAT  0 int32 type = 5 | 4 int32 sender | 8 char[150] text
 struct ChatMessage {
     int32_t sender = 0;
     std::string text;  // at most 149 characters
 };
-// MSG_GAME  0 int32 type = 6 | 4 sender | 8 kind | 12 a | 16 b | 20 c | 24 d | 28 e (int32 each)
+// MessageType::GAME  0 int32 type = 6 | 4 sender | 8 kind | 12 a | 16 b | 20 c | 24 d | 28 e (int32
+// each)
 struct GameMessage {
     int32_t sender = 0;
-    int32_t kind = 0;
+    GameMessageKind kind{};
     int32_t a = 0, b = 0, c = 0, d = 0, e = 0;
 };
-// MSG_SNAPSHOT  0 int32 type = 8 | 4 uint8 table | 5 uint32[15] row high | 65 uint8[15] row low
+// MessageType::SNAPSHOT  0 int32 type = 8 | 4 uint8 table | 5 uint32[15] row high | 65 uint8[15]
+// row low
 struct SnapshotMessage {
     uint8_t table = 0;
     uint32_t rowHigh[SNAPSHOT_ROWS] = {};
     uint8_t rowLow[SNAPSHOT_ROWS] = {};
 };
 
-// MSG_PLAYER_STATUS  0 int32 type = 40 | 4 int32 player id | 8 int32 status (PlayerLinkStatus)
-// How a player's link is doing, told to everyone by the server.
+// MessageType::PLAYER_STATUS  0 int32 type = 40 | 4 int32 player id | 8 int32 status
+// (PlayerLinkStatus) How a player's link is doing, told to everyone by the server.
 enum class PlayerLinkStatus : int32_t {
     Back = 0,          // answering again, or rejoined
     NotAnswering = 1,  // silent for a few seconds; the session still holds
@@ -126,7 +139,7 @@ struct PlayerStatusMessage {
     PlayerLinkStatus status = PlayerLinkStatus::Back;
 };
 
-// MSG_PLAYER_ROLE  0 int32 type = 41 | 4 int32 player id | 8 int32 role (PlayerRole)
+// MessageType::PLAYER_ROLE  0 int32 type = 41 | 4 int32 player id | 8 int32 role (PlayerRole)
 // Who watches: told to everyone by the server when a watcher arrives, to a newcomer about
 // the watchers already there, and when a watcher takes a table. A program that does not
 // know it takes a watcher for a player without a table.

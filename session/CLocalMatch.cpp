@@ -66,25 +66,25 @@ CLocalMatch::Round CLocalMatch::PlayRound(uint64_t longestMs) {
 std::string CLocalMatch::CheckMessage(int32_t playerId, const uint8_t* data, size_t size) const {
     const std::string who = "player " + std::to_string(playerId) + ": ";
     switch (ValidMessageType(data, size)) {
-    case MSG_CHAT:
+    case MessageType::CHAT:
         return {};
-    case MSG_SNAPSHOT: {
+    case MessageType::SNAPSHOT: {
         SnapshotMessage m;
         ParseSnapshot(data, size, m);
         if (static_cast<int32_t>(m.table) != game->Server()->TableOf(playerId))
             return who + "snapshot of table " + std::to_string(m.table) + ", not its own";
         return {};
     }
-    case MSG_GAME: {
+    case MessageType::GAME: {
         GameMessage m;
         ParseGame(data, size, m);
         switch (m.kind) {
-        case GM_REQUEST_PIECE:
-        case GM_REQUEST_TABLE:
-        case GM_REQUEST_TABLE_COUNT:
-        case GM_OUT:
+        case GameMessageKind::REQUEST_PIECE:
+        case GameMessageKind::REQUEST_TABLE:
+        case GameMessageKind::REQUEST_TABLE_COUNT:
+        case GameMessageKind::OUT:
             return {};
-        case GM_CAST:
+        case GameMessageKind::CAST:
             if (!IsSpellKind(m.a)) return who + "cast of kind " + std::to_string(m.a);
             if (m.b != TARGET_AUTO && (m.b < 1 || m.b > TABLE_COUNT))
                 return who + "cast at table number " + std::to_string(m.b);
@@ -92,10 +92,10 @@ std::string CLocalMatch::CheckMessage(int32_t playerId, const uint8_t* data, siz
             return {};
         default:
             // Taking a table by number is the solo game's way, never a network player's.
-            return who + "game message of kind " + std::to_string(m.kind);
+            return who + "game message of kind " + std::to_string(Code(m.kind));
         }
     }
     default:
-        return who + "message of type " + std::to_string(ValidMessageType(data, size));
+        return who + "message of type " + std::to_string(Code(ValidMessageType(data, size)));
     }
 }

@@ -75,14 +75,16 @@ public:
         : engine(engine), log(log), countSnapshots(countSnapshots) {}
     void OnSessionMessage(const uint8_t* data, size_t size) override {
         const auto now = Clock::now();
-        const int32_t type = ValidMessageType(data, size);
+        const MessageType type = ValidMessageType(data, size);
         GameMessage m;
-        if (type == MSG_GAME && ParseGame(data, size, m) && m.kind == GM_CAST && m.a >= CAST_TAG &&
-            m.a < CAST_TAG + CASTS && m.b == table + 1) {
+        if (type == MessageType::GAME && ParseGame(data, size, m) &&
+            m.kind == GameMessageKind::CAST && m.a >= CAST_TAG && m.a < CAST_TAG + CASTS &&
+            m.b == table + 1) {
             log.received[m.a - CAST_TAG] = now;
             ++log.receipts;
         }
-        if (type == MSG_SNAPSHOT && countSnapshots) ++log.snapshots;
+        if (type == MessageType::SNAPSHOT && countSnapshots)
+            ++log.snapshots;
         engine.OnSessionMessage(data, size);
     }
     void OnConnectionLost() override { engine.OnConnectionLost(); }
@@ -113,8 +115,8 @@ struct Player {
 // The cast's number when the message is one of ours, else -1.
 int CastNumber(const uint8_t* data, size_t size) {
     GameMessage m;
-    if (ValidMessageType(data, size) != MSG_GAME || !ParseGame(data, size, m) || m.kind != GM_CAST ||
-        m.a < CAST_TAG || m.a >= CAST_TAG + CASTS)
+    if (ValidMessageType(data, size) != MessageType::GAME || !ParseGame(data, size, m) ||
+        m.kind != GameMessageKind::CAST || m.a < CAST_TAG || m.a >= CAST_TAG + CASTS)
         return -1;
     return m.a - CAST_TAG;
 }
@@ -242,7 +244,8 @@ bool RunGame() {
     for (int i = 0; i < CASTS; ++i) {
         Player& caster = *players[i % PLAYERS];
         const int target = players[(i + 1) % PLAYERS]->engine.OwnTable();
-        const GameBytes cast = BuildGame(GameMessage{0, GM_CAST, CAST_TAG + i, target + 1, 0, 0, 0});
+        const GameBytes cast =
+            BuildGame(GameMessage{0, GameMessageKind::CAST, CAST_TAG + i, target + 1, 0, 0, 0});
         log.sent[i] = Clock::now();
         caster.client.SendToServer(cast.data(), cast.size(), SendPriority::High);
         std::this_thread::sleep_for(CAST_SPACING);

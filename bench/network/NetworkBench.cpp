@@ -86,7 +86,7 @@ void BM_TransportRoundTrip(benchmark::State& state) {
         state.SkipWithError("no connection");
         return;
     }
-    const GameBytes message = BuildGame(GameMessage{0, GM_REQUEST_PIECE});
+    const GameBytes message = BuildGame(GameMessage{0, GameMessageKind::REQUEST_PIECE});
     std::vector<double> us;
     uint64_t sent = 0;
     for (auto _ : state) {

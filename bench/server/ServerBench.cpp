@@ -155,8 +155,8 @@ public:
     void OnSessionMessage(const uint8_t* data, size_t size) override {
         const auto now = Clock::now();
         GameMessage m;
-        if (ValidMessageType(data, size) == MSG_GAME && ParseGame(data, size, m) &&
-            m.kind == GM_CAST && m.a == CAST_SPELL && m.b == engine.OwnTable() + 1 &&
+        if (ValidMessageType(data, size) == MessageType::GAME && ParseGame(data, size, m) &&
+            m.kind == GameMessageKind::CAST && m.a == CAST_SPELL && m.b == engine.OwnTable() + 1 &&
             m.sender == log.caster) {
             const int n = log.receipts++;
             if (n < CASTS) log.received[static_cast<size_t>(n)] = now;
@@ -166,7 +166,8 @@ public:
     void OnConnectionLost() override { engine.OnConnectionLost(); }
     void Cast(int n, int32_t table) {
         log.sent[n] = Clock::now();
-        const GameBytes bytes = BuildGame(GameMessage{0, GM_CAST, CAST_SPELL, table + 1, 0, 0, 0});
+        const GameBytes bytes =
+            BuildGame(GameMessage{0, GameMessageKind::CAST, CAST_SPELL, table + 1, 0, 0, 0});
         client.SendToServer(bytes.data(), bytes.size(), SendPriority::High);
     }
 

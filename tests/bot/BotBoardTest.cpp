@@ -57,7 +57,8 @@ public:
 
 private:
     GameBytes FirstPiece(const PieceCodes& p) {
-        return BuildGame(GameMessage{0, GM_FIRST_PIECE, p.bottom, p.middle, p.top, 0, 0});
+        return BuildGame(
+            GameMessage{0, GameMessageKind::FIRST_PIECE, p.bottom, p.middle, p.top, 0, 0});
     }
     CManualClock clock;
     CRandom random;

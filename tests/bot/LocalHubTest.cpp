@@ -16,19 +16,22 @@ struct RecordingServer : IServerHandler {
     void OnPlayerLeft(int32_t id) override { heard.push_back("left " + std::to_string(id)); }
     void OnReceive(int32_t id, const uint8_t* data, size_t size) override {
         GameMessage m;
-        if (ParseGame(data, size, m)) heard.push_back("game " + std::to_string(id) + " " + std::to_string(m.kind));
+        if (ParseGame(data, size, m))
+            heard.push_back("game " + std::to_string(id) + " " + std::to_string(Code(m.kind)));
     }
 };
 
 struct RecordingEngine : ISessionHandler {
-    std::vector<int32_t> kinds;
+    std::vector<GameMessageKind> kinds;
     void OnSessionMessage(const uint8_t* data, size_t size) override {
         GameMessage m;
         if (ParseGame(data, size, m)) kinds.push_back(m.kind);
     }
 };
 
-GameBytes Game(int32_t kind) { return BuildGame(GameMessage{0, kind, 0, 0, 0, 0, 0}); }
+GameBytes Game(GameMessageKind kind) {
+    return BuildGame(GameMessage{0, kind, 0, 0, 0, 0, 0});
+}
 
 TEST(LocalHubTest, DeliversInOrderAtThePumpOnly) {
     RecordingServer server;
@@ -41,9 +44,9 @@ TEST(LocalHubTest, DeliversInOrderAtThePumpOnly) {
     hub.Join(b, "Alan", &idB);
     EXPECT_NE(idA, idB);
     EXPECT_GT(idA, SOLO_PLAYER_ID);
-    GameBytes request = Game(GM_REQUEST_PIECE);
+    GameBytes request = Game(GameMessageKind::REQUEST_PIECE);
     linkA->SendToServer(request.data(), request.size(), SendPriority::High);
-    GameBytes start = Game(GM_START), stop = Game(GM_STOP);
+    GameBytes start = Game(GameMessageKind::START), stop = Game(GameMessageKind::STOP);
     hub.SendToAll(start.data(), start.size(), SendPriority::High);
     hub.SendTo(idB, stop.data(), stop.size(), SendPriority::High);
     EXPECT_TRUE(server.heard.empty());
@@ -54,8 +57,9 @@ TEST(LocalHubTest, DeliversInOrderAtThePumpOnly) {
     EXPECT_EQ(server.heard, (std::vector<std::string>{"arrived " + std::to_string(idA) + " Ada",
                                                        "arrived " + std::to_string(idB) + " Alan",
                                                        "game " + std::to_string(idA) + " 4"}));
-    EXPECT_EQ(a.kinds, std::vector<int32_t>{GM_START});
-    EXPECT_EQ(b.kinds, (std::vector<int32_t>{GM_START, GM_STOP}));
+    EXPECT_EQ(a.kinds, std::vector<GameMessageKind>{GameMessageKind::START});
+    EXPECT_EQ(b.kinds,
+              (std::vector<GameMessageKind>{GameMessageKind::START, GameMessageKind::STOP}));
 
     hub.SendToAll(start.data(), start.size(), SendPriority::High);
     EXPECT_EQ(wakes, 2);
@@ -67,7 +71,7 @@ TEST(LocalHubTest, APlayerWhoLeftHearsNothingMore) {
     RecordingEngine a;
     int32_t id = 0;
     ISessionLink* link = hub.Join(a, "Ada", &id);
-    GameBytes start = Game(GM_START), out = Game(GM_OUT);
+    GameBytes start = Game(GameMessageKind::START), out = Game(GameMessageKind::OUT);
     hub.SendTo(id, start.data(), start.size(), SendPriority::High);
     link->SendToServer(out.data(), out.size(), SendPriority::High);
     hub.Leave(id);

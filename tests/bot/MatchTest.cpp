@@ -20,19 +20,20 @@ std::vector<BotConfig> Bots(const std::vector<int>& levels) {
 
 TEST(MatchTest, ARoundAmongBotsEndsWithAWinnerAndOnlyAPersonsMessages) {
     CLocalMatch match(Bots({1, 3, 5}), 3);
-    std::map<int32_t, std::multiset<int32_t>> kindsBy;
+    std::map<int32_t, std::multiset<GameMessageKind>> kindsBy;
     int snapshots = 0, casts = 0;
     match.SetTap([&](int32_t player, const uint8_t* data, size_t size) {
-        int32_t type = ValidMessageType(data, size);
-        ASSERT_TRUE(type == MSG_GAME || type == MSG_SNAPSHOT) << "type " << type;
-        if (type == MSG_SNAPSHOT) {
+        MessageType type = ValidMessageType(data, size);
+        ASSERT_TRUE(type == MessageType::GAME || type == MessageType::SNAPSHOT)
+            << "type " << Code(type);
+        if (type == MessageType::SNAPSHOT) {
             ++snapshots;
             return;
         }
         GameMessage m;
         ASSERT_TRUE(ParseGame(data, size, m));
         kindsBy[player].insert(m.kind);
-        if (m.kind == GM_CAST) {
+        if (m.kind == GameMessageKind::CAST) {
             ++casts;
             EXPECT_TRUE(IsSpellKind(m.a));
             EXPECT_TRUE(m.b == TARGET_AUTO || (m.b >= 1 && m.b <= 3)) << m.b;
@@ -47,16 +48,18 @@ TEST(MatchTest, ARoundAmongBotsEndsWithAWinnerAndOnlyAPersonsMessages) {
     EXPECT_TRUE(match.Faults().empty()) << match.Faults().front();
 
     // Table requests, pieces, casts and the loss: a joined player's messages, nothing else.
-    const std::set<int32_t> personKinds{GM_REQUEST_TABLE_COUNT, GM_REQUEST_TABLE,
-                                        GM_REQUEST_PIECE, GM_CAST, GM_OUT};
+    const std::set<GameMessageKind> personKinds{
+        GameMessageKind::REQUEST_TABLE_COUNT, GameMessageKind::REQUEST_TABLE,
+        GameMessageKind::REQUEST_PIECE, GameMessageKind::CAST, GameMessageKind::OUT};
     for (const auto& [player, kinds] : kindsBy)
-        for (int32_t kind : kinds) EXPECT_TRUE(personKinds.count(kind)) << kind;
+        for (GameMessageKind kind : kinds) EXPECT_TRUE(personKinds.count(kind)) << Code(kind);
     EXPECT_EQ(kindsBy.size(), 3u);
     EXPECT_GT(snapshots, 0);
     EXPECT_GT(casts, 0);
     // Two of three went out, each once.
     int outs = 0;
-    for (const auto& entry : kindsBy) outs += static_cast<int>(entry.second.count(GM_OUT));
+    for (const auto& entry : kindsBy)
+        outs += static_cast<int>(entry.second.count(GameMessageKind::OUT));
     EXPECT_EQ(outs, 2);
 }
 
@@ -98,16 +101,16 @@ TEST(MatchTest, MessagesNoPersonSendsAreFaults) {
         const char* what;
         GameMessage game;
     } forged[] = {
-        {"taking a table by number", {0, GM_TAKE_TABLE, 1, 0, 0, 0, 0}},
-        {"a cast of no spell", {0, GM_CAST, 5, 2, 0, 0, 0}},
-        {"a cast beyond the tables", {0, GM_CAST, 7, 17, 0, 0, 0}},
-        {"a server's message", {0, GM_START, 0, 0, 0, 0, 0}},
+        {"taking a table by number", {0, GameMessageKind::TAKE_TABLE, 1, 0, 0, 0, 0}},
+        {"a cast of no spell", {0, GameMessageKind::CAST, 5, 2, 0, 0, 0}},
+        {"a cast beyond the tables", {0, GameMessageKind::CAST, 7, 17, 0, 0, 0}},
+        {"a server's message", {0, GameMessageKind::START, 0, 0, 0, 0, 0}},
     };
     for (const Forged& f : forged) {
         GameBytes bytes = BuildGame(f.game);
         EXPECT_FALSE(match.CheckMessage(first, bytes.data(), bytes.size()).empty()) << f.what;
     }
-    GameBytes cast = BuildGame({0, GM_CAST, 7, 2, 0, 0, 0});
+    GameBytes cast = BuildGame({0, GameMessageKind::CAST, 7, 2, 0, 0, 0});
     EXPECT_EQ(match.CheckMessage(first, cast.data(), cast.size()), "");
     SnapshotMessage other;
     other.table = 1;  // the second bot's table

@@ -21,17 +21,17 @@ int RecordingSound::Count(int number) const {
 
 void RecordingLink::SendToServer(const uint8_t* data, size_t size, SendPriority priority) {
     switch (ValidMessageType(data, size)) {
-    case MSG_SNAPSHOT: {
+    case MessageType::SNAPSHOT: {
         SnapshotMessage m;
         if (ParseSnapshot(data, size, m)) snapshots.push_back(m);
         break;
     }
-    case MSG_CHAT: {
+    case MessageType::CHAT: {
         ChatMessage m;
         if (ParseChat(data, size, m)) chats.push_back(m);
         break;
     }
-    case MSG_GAME: {
+    case MessageType::GAME: {
         GameMessage m;
         if (ParseGame(data, size, m)) games.push_back(m);
         break;
@@ -42,7 +42,7 @@ void RecordingLink::SendToServer(const uint8_t* data, size_t size, SendPriority 
     if (forward) forward->SendToServer(data, size, priority);
 }
 
-std::vector<GameMessage> RecordingLink::OfKind(int32_t kind) const {
+std::vector<GameMessage> RecordingLink::OfKind(GameMessageKind kind) const {
     std::vector<GameMessage> out;
     for (const auto& m : games)
         if (m.kind == kind) out.push_back(m);
@@ -59,7 +59,7 @@ void EngineTest::StartSolo() {
     engine.StartGame();
 }
 
-void EngineTest::Deliver(int32_t kind, int32_t sender, int32_t a, int32_t b, int32_t c,
+void EngineTest::Deliver(GameMessageKind kind, int32_t sender, int32_t a, int32_t b, int32_t c,
                          int32_t d) {
     GameMessage m{sender, kind, a, b, c, d};
     GameBytes bytes = BuildGame(m);
@@ -67,7 +67,7 @@ void EngineTest::Deliver(int32_t kind, int32_t sender, int32_t a, int32_t b, int
 }
 
 void EngineTest::SetPiece(int32_t bottom, int32_t middle, int32_t top) {
-    Deliver(GM_FIRST_PIECE, 0, bottom, middle, top, engine.OwnTable());
+    Deliver(GameMessageKind::FIRST_PIECE, 0, bottom, middle, top, engine.OwnTable());
 }
 
 void EngineTest::DropAt(int column, int32_t bottom, int32_t middle, int32_t top) {

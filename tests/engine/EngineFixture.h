@@ -64,7 +64,7 @@ struct RecordingLink : ISessionLink {
     std::vector<ChatMessage> chats;
 
     void SendToServer(const uint8_t* data, size_t size, SendPriority priority) override;
-    std::vector<GameMessage> OfKind(int32_t kind) const;
+    std::vector<GameMessage> OfKind(GameMessageKind kind) const;
 };
 
 class EngineTest : public ::testing::Test {
@@ -81,8 +81,8 @@ protected:
     // Solo start as the window does it: table 0, then the game.
     void StartSolo();
     // A message from the server.
-    void Deliver(int32_t kind, int32_t sender = 0, int32_t a = 0, int32_t b = 0, int32_t c = 0,
-                 int32_t d = 0);
+    void Deliver(GameMessageKind kind, int32_t sender = 0, int32_t a = 0, int32_t b = 0,
+                 int32_t c = 0, int32_t d = 0);
     void DeliverBytes(const uint8_t* data, size_t size) { engine.OnSessionMessage(data, size); }
     // Makes (bottom, middle, top) the falling piece, at column 3, row 0.
     void SetPiece(int32_t bottom, int32_t middle, int32_t top);

@@ -84,7 +84,7 @@ TEST_F(EngineTest, LandingInTheTopRowsIsScannedTwiceAndTheChainIsAComboAtOnce) {
     BuildChainTable(engine, 3);
     DropAt(3, 2, 4, 5);  // bottom lands in row 2 and completes the row of 2s
     EXPECT_TRUE(engine.Playing());
-    EXPECT_TRUE(link.OfKind(GM_OUT).empty());
+    EXPECT_TRUE(link.OfKind(GameMessageKind::OUT).empty());
     // First scan 3 blocks at level 1, the second (after one gravity step) 3 at level 2.
     EXPECT_EQ(engine.Score(), 300 + 1200);
     int combo = sink.IndexOf(GameEventType::COMBO);
@@ -116,7 +116,7 @@ TEST_F(EngineTest, LandingInTheTopRowsWithoutALineEndsTheGame) {
     FillColumn(3, 3, 0, 1);
     DropAt(3, 2, 4, 5);
     EXPECT_FALSE(engine.Playing());
-    ASSERT_EQ(link.OfKind(GM_OUT).size(), 1u);
+    ASSERT_EQ(link.OfKind(GameMessageKind::OUT).size(), 1u);
     auto overs = sink.OfType(GameEventType::GAME_OVER);
     ASSERT_EQ(overs.size(), 3u);
     EXPECT_EQ(overs[0].a1, GameOverCase::PLAYER_LOST);
@@ -188,7 +188,7 @@ TEST_P(CreditTierTest, NextLandingBuysOneSpellPieceOfTheTier) {
             StartSolo();
         } else {
             engine.SetSessionLink(&link);
-            Deliver(GM_TABLE_TAKEN, 0, 0, 2);
+            Deliver(GameMessageKind::TABLE_TAKEN, 0, 0, 2);
             engine.StartGame();
         }
         FillRows(engine, c.rows);

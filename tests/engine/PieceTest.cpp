@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EngineTest, SoloStartDealsTheFirstPieceBeforeReturning) {
     StartSolo();
-    ASSERT_EQ(link.OfKind(GM_REQUEST_PIECE).size(), 1u);
-    EXPECT_EQ(link.OfKind(GM_REQUEST_PIECE)[0].a, 0);
+    ASSERT_EQ(link.OfKind(GameMessageKind::REQUEST_PIECE).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::REQUEST_PIECE)[0].a, 0);
     EXPECT_TRUE(engine.PieceActive());
     EXPECT_EQ(engine.PieceColumn(), 3);
     EXPECT_EQ(engine.PieceRow(), 0);
@@ -153,7 +153,7 @@ TEST_F(EngineTest, SpeedUpsStopAtTheirFloors) {
     CGameEngine net(netClock, random, sink, sound, nullptr);
     RecordingLink netLink;
     net.SetNetworkSession(&netLink, "Ann");
-    GameBytes seat = BuildGame({0, GM_TABLE_TAKEN, 1, 2});
+    GameBytes seat = BuildGame({0, GameMessageKind::TABLE_TAKEN, 1, 2});
     net.OnSessionMessage(seat.data(), seat.size());
     net.StartGame();
     netClock.Advance(29999);

@@ -36,15 +36,15 @@ TEST_F(SessionTest, JoiningSeatsUsThroughTheTableCount) {
     EXPECT_EQ(engine.RosterName(77), "Bob");
 
     Info(55, "Ann", 0, 1);  // ourselves announced, before any table
-    ASSERT_EQ(link.OfKind(GM_REQUEST_TABLE_COUNT).size(), 1u);
-    EXPECT_EQ(link.OfKind(GM_REQUEST_TABLE_COUNT)[0].a, -1);
+    ASSERT_EQ(link.OfKind(GameMessageKind::REQUEST_TABLE_COUNT).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::REQUEST_TABLE_COUNT)[0].a, -1);
     for (int t = 0; t < TABLE_COUNT; ++t) EXPECT_NE(engine.SeatAt(t), 55);
 
-    Deliver(GM_TABLE_COUNT, 0, 4);
+    Deliver(GameMessageKind::TABLE_COUNT, 0, 4);
     EXPECT_EQ(sink.OfType(GameEventType::TABLE_COUNT).at(0).a1, 4);
-    ASSERT_EQ(link.OfKind(GM_REQUEST_TABLE).size(), 1u);
+    ASSERT_EQ(link.OfKind(GameMessageKind::REQUEST_TABLE).size(), 1u);
 
-    Deliver(GM_TABLE_TAKEN, 55, 2, 4);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 2, 4);
     EXPECT_EQ(engine.OwnTable(), 2);
     auto own = sink.OfType(GameEventType::OWN_TABLE);
     ASSERT_EQ(own.size(), 1u);
@@ -53,7 +53,7 @@ TEST_F(SessionTest, JoiningSeatsUsThroughTheTableCount) {
     EXPECT_EQ(own[0].a3, 4);
 
     // Seats outside the tables are refused.
-    Deliver(GM_TABLE_TAKEN, 55, 16, 4);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 16, 4);
     Info(88, "Cy", 40, 0);
     EXPECT_EQ(engine.OwnTable(), 2);
 
@@ -120,16 +120,16 @@ class GameOverMessageTest : public SessionTest, public ::testing::WithParamInter
 TEST_P(GameOverMessageTest, RaisesTheCasesInOrder) {
     const OutCase& c = GetParam();
     Connect();
-    Deliver(GM_TABLE_TAKEN, 55, 0, 2);
-    Deliver(GM_START);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 0, 2);
+    Deliver(GameMessageKind::START);
     ASSERT_TRUE(engine.Playing());
     if (c.wentOut) {
         FillColumn(3, 3, 0, 1);
         DropAt(3, 2, 4, 5);
-        ASSERT_EQ(link.OfKind(GM_OUT).size(), 1u);
+        ASSERT_EQ(link.OfKind(GameMessageKind::OUT).size(), 1u);
         sink.Clear();
     }
-    Deliver(GM_OUT, c.sender, c.a, c.b);
+    Deliver(GameMessageKind::OUT, c.sender, c.a, c.b);
     auto overs = sink.OfType(GameEventType::GAME_OVER);
     ASSERT_EQ(overs.size(), c.events.size());
     for (size_t i = 0; i < overs.size(); ++i) {
@@ -155,21 +155,21 @@ TEST_F(SessionTest, AWinWaitsUntilEveryOtherPlayerOfTheRoundIsOut) {
     Connect();
     Info(77, "Bob", 1, 0);
     Info(88, "Cy", 2, 0);
-    Deliver(GM_TABLE_TAKEN, 55, 0, 3);
-    Deliver(GM_START);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 0, 3);
+    Deliver(GameMessageKind::START);
     Info(99, "Dee", 3, 0);  // seated during the round: not in it
     auto wins = [&] {
         size_t n = 0;
         for (const auto& e : sink.OfType(GameEventType::GAME_OVER)) n += e.a1 == Code(GameOverCase::WE_WON);
         return n;
     };
-    Deliver(GM_OUT, 77, Code(GameOverCase::WE_WON), 0);  // Bob and Cy still play
+    Deliver(GameMessageKind::OUT, 77, Code(GameOverCase::WE_WON), 0);  // Bob and Cy still play
     EXPECT_EQ(wins(), 0u);
-    Deliver(GM_OUT, 77, Code(GameOverCase::PLAYER_LOST), 77);
+    Deliver(GameMessageKind::OUT, 77, Code(GameOverCase::PLAYER_LOST), 77);
     EXPECT_EQ(wins(), 0u);
     Left(88);  // the last of them: the win heard before comes now
     EXPECT_EQ(wins(), 1u);
-    Deliver(GM_OUT, 99, Code(GameOverCase::WE_WON), 0);
+    Deliver(GameMessageKind::OUT, 99, Code(GameOverCase::WE_WON), 0);
     EXPECT_EQ(wins(), 1u);
 }
 
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SessionTest, AHostsFloodsOfPlayersNamesAndSpellsAreBounded) {
     Connect();
-    Deliver(GM_TABLE_TAKEN, 55, 0, 2);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 0, 2);
     Info(77, "Bob", 1, 0);
     sink.Clear();
     // Players without end: the roster takes its share and lists nobody more.
@@ -217,13 +217,14 @@ TEST_F(SessionTest, AHostsFloodsOfPlayersNamesAndSpellsAreBounded) {
     EXPECT_EQ(engine.RosterName(77), "Bob");
     EXPECT_EQ(sink.texts.back().text, "Bob");
 
-    Deliver(GM_START);
+    Deliver(GameMessageKind::START);
     sink.Clear();
-    for (int i = 0; i < 10000; ++i) Deliver(GM_CAST, 77, Code(SpellKind::ADD_FOUR_ROWS), 1);
+    for (int i = 0; i < 10000; ++i)
+        Deliver(GameMessageKind::CAST, 77, Code(SpellKind::ADD_FOUR_ROWS), 1);
     const size_t budget = static_cast<size_t>(CGameEngine::HostLimits{}.spellsPerSecond);
     EXPECT_EQ(sink.OfType(GameEventType::SPELL_ON_US).size(), budget);
     Advance(1000);
-    Deliver(GM_APPLY_SPELL, 77, Code(SpellKind::ADD_ROW));
+    Deliver(GameMessageKind::APPLY_SPELL, 77, Code(SpellKind::ADD_ROW));
     EXPECT_EQ(sink.OfType(GameEventType::SPELL_ON_US).size(), budget + 1);
 }
 
@@ -231,18 +232,18 @@ TEST_F(SessionTest, AHostsFloodsOfPlayersNamesAndSpellsAreBounded) {
 TEST_F(SessionTest, AHostileHostCannotSeatUsOffTheLayoutOrSpeakForUs) {
     Connect();
     Info(55, "Ann", 0, 1);
-    Deliver(GM_TABLE_COUNT, 0, 100000);  // no such layout
+    Deliver(GameMessageKind::TABLE_COUNT, 0, 100000);  // no such layout
     EXPECT_TRUE(sink.OfType(GameEventType::TABLE_COUNT).empty());
-    EXPECT_TRUE(link.OfKind(GM_REQUEST_TABLE).empty());
-    Deliver(GM_TABLE_COUNT, 0, 4);
-    Deliver(GM_TABLE_TAKEN, 55, 2, 4);
+    EXPECT_TRUE(link.OfKind(GameMessageKind::REQUEST_TABLE).empty());
+    Deliver(GameMessageKind::TABLE_COUNT, 0, 4);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 2, 4);
     ASSERT_EQ(engine.OwnTable(), 2);
     Info(77, "Bob", 1, 0);
     sink.Clear();
 
     for (int32_t table : {1000, -7, 200, 4, 15}) {  // 4 and up: beyond the 4 tables of this game
-        Deliver(GM_TABLE_TAKEN, 55, table, 4);
-        Deliver(GM_TABLE_TAKEN, 77, table, 4);
+        Deliver(GameMessageKind::TABLE_TAKEN, 55, table, 4);
+        Deliver(GameMessageKind::TABLE_TAKEN, 77, table, 4);
         Info(55, "Ann", table, 0);
         SnapshotMessage shot;
         shot.table = static_cast<uint8_t>(table);
@@ -266,7 +267,7 @@ TEST_F(SessionTest, NamesAndChatAreCleanedOnArrival) {
     EXPECT_EQ(engine.RosterName(77), "B[2Jo b");
     sink.texts.clear();
     ChatBytes line{};
-    line[0] = MSG_CHAT;
+    line[0] = Code(MessageType::CHAT);
     line[4] = 77;
     std::fill(line.begin() + 8, line.end(), 'w');  // 150 bytes and no NUL
     DeliverBytes(line.data(), line.size());
@@ -276,19 +277,19 @@ TEST_F(SessionTest, NamesAndChatAreCleanedOnArrival) {
 
 TEST_F(SessionTest, StopLostConnectionAndNoTableLeaveTheGame) {
     Connect();
-    Deliver(GM_TABLE_TAKEN, 55, 0, 2);
-    Deliver(GM_START);
-    Deliver(GM_STOP);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 0, 2);
+    Deliver(GameMessageKind::START);
+    Deliver(GameMessageKind::STOP);
     EXPECT_FALSE(engine.Playing());
     EXPECT_EQ(sink.OfType(GameEventType::CONNECTION_OVER).size(), 1u);
 
-    Deliver(GM_START);
+    Deliver(GameMessageKind::START);
     engine.OnConnectionLost();
     EXPECT_FALSE(engine.Playing());
     EXPECT_EQ(sink.OfType(GameEventType::CONNECTION_OVER).size(), 2u);
 
     // No free table: the notice at once, the end one second later, without holding us.
-    Deliver(GM_NO_TABLE);
+    Deliver(GameMessageKind::NO_TABLE);
     ASSERT_FALSE(sink.texts.empty());
     EXPECT_EQ(sink.texts.back().kind, TextEventKind::NO_TABLE);
     EXPECT_EQ(sink.texts.back().text, "Maximum player reach");
@@ -302,13 +303,13 @@ TEST_F(SessionTest, StopLostConnectionAndNoTableLeaveTheGame) {
 // that reached nobody is back on the pile.
 TEST_F(SessionTest, WhatNeverArrivedIsToldAndItsSpellGivenBack) {
     Connect();
-    Deliver(GM_TABLE_TAKEN, 55, 0, 2);
-    Deliver(GM_START);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 0, 2);
+    Deliver(GameMessageKind::START);
     sink.texts.clear();
     const ChatBytes line = BuildChat({0, "are you there?"});
-    const GameBytes cast = BuildGame({0, GM_CAST, 12, TARGET_AUTO, 1, 0, 0});
-    const GameBytes request = BuildGame({0, GM_REQUEST_PIECE, 0, 0, 0, 0, 0});
-    const GameBytes unknownSpell = BuildGame({0, GM_CAST, 999, TARGET_AUTO, 1, 0, 0});
+    const GameBytes cast = BuildGame({0, GameMessageKind::CAST, 12, TARGET_AUTO, 1, 0, 0});
+    const GameBytes request = BuildGame({0, GameMessageKind::REQUEST_PIECE, 0, 0, 0, 0, 0});
+    const GameBytes unknownSpell = BuildGame({0, GameMessageKind::CAST, 999, TARGET_AUTO, 1, 0, 0});
     engine.OnUndelivered({{line.begin(), line.end()}, {cast.begin(), cast.end()},
                           {request.begin(), request.end()}, {unknownSpell.begin(), unknownSpell.end()},
                           {1, 2, 3}});
@@ -321,23 +322,23 @@ TEST_F(SessionTest, WhatNeverArrivedIsToldAndItsSpellGivenBack) {
 
 TEST_F(SessionTest, StartWithoutATableIsIgnored) {
     Connect();
-    Deliver(GM_START);
+    Deliver(GameMessageKind::START);
     EXPECT_FALSE(engine.Playing());
-    EXPECT_TRUE(link.OfKind(GM_REQUEST_PIECE).empty());
+    EXPECT_TRUE(link.OfKind(GameMessageKind::REQUEST_PIECE).empty());
     // A first piece for another table does not start ours.
-    Deliver(GM_TABLE_TAKEN, 55, 1, 2);
-    Deliver(GM_START);
-    Deliver(GM_FIRST_PIECE, 0, 1, 2, 3, -1);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 1, 2);
+    Deliver(GameMessageKind::START);
+    Deliver(GameMessageKind::FIRST_PIECE, 0, 1, 2, 3, -1);
     EXPECT_FALSE(engine.PieceActive());
-    Deliver(GM_FIRST_PIECE, 0, 1, 2, 3, 1);
+    Deliver(GameMessageKind::FIRST_PIECE, 0, 1, 2, 3, 1);
     EXPECT_TRUE(engine.PieceActive());
 }
 
 TEST_F(SessionTest, SnapshotsGoOutPackedAndOthersReachTheScreen) {
     Connect();
-    Deliver(GM_TABLE_TAKEN, 55, 2, 3);
-    Deliver(GM_START);
-    Deliver(GM_FIRST_PIECE, 0, 1, 2, 3, 2);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 2, 3);
+    Deliver(GameMessageKind::START);
+    Deliver(GameMessageKind::FIRST_PIECE, 0, 1, 2, 3, 2);
     engine.PlaceBlock(0, 14, 1);
     engine.PlaceBlock(6, 14, 13);  // spell kind 13 travels as its colour, 6
     Advance(1500);
@@ -371,13 +372,13 @@ TEST_F(SessionTest, SnapshotsGoOutPackedAndOthersReachTheScreen) {
 
 TEST_F(SessionTest, ShortUnknownAndUnlistedMessagesChangeNothing) {
     Connect();
-    GameBytes start = BuildGame({0, GM_START});
+    GameBytes start = BuildGame({0, GameMessageKind::START});
     DeliverBytes(start.data(), start.size() - 1);  // one byte short
     uint8_t unknown[40] = {7};
     DeliverBytes(unknown, sizeof unknown);
     DeliverBytes(nullptr, 0);
-    Deliver(99);
-    Deliver(GM_TABLE_TAKEN, 55, -1, 2);
+    Deliver(static_cast<GameMessageKind>(99));
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, -1, 2);
     EXPECT_TRUE(sink.events.empty());
     EXPECT_EQ(engine.OwnTable(), -1);
 }
@@ -385,9 +386,9 @@ TEST_F(SessionTest, ShortUnknownAndUnlistedMessagesChangeNothing) {
 TEST_F(SessionTest, CloseSessionStopsTheGameAndEmptiesTheRoster) {
     bool closed = false;
     engine.SetNetworkSession(&link, "Ann", [&] { closed = true; });
-    Deliver(GM_TABLE_TAKEN, 0, 0, 2);
+    Deliver(GameMessageKind::TABLE_TAKEN, 0, 0, 2);
     Info(77, "Bob", 1, 0);
-    Deliver(GM_START);
+    Deliver(GameMessageKind::START);
     engine.CloseSession();
     EXPECT_TRUE(closed);
     EXPECT_FALSE(engine.Playing());
@@ -401,16 +402,16 @@ TEST_F(SessionTest, CloseSessionStopsTheGameAndEmptiesTheRoster) {
 TEST_F(SessionTest, RelayedCastsApplyOnlyAtTheTableTheyName) {
     Connect();
     Info(55, "Ann", -1, 1);
-    Deliver(GM_TABLE_TAKEN, 55, 2, 4);
-    Deliver(GM_START);
-    for (int32_t target : {0, 2, 4, 16}) Deliver(GM_CAST, 77, 21, target);
+    Deliver(GameMessageKind::TABLE_TAKEN, 55, 2, 4);
+    Deliver(GameMessageKind::START);
+    for (int32_t target : {0, 2, 4, 16}) Deliver(GameMessageKind::CAST, 77, 21, target);
     EXPECT_TRUE(sink.OfType(GameEventType::SCREEN_EFFECT).empty());
-    Deliver(GM_CAST, 77, 21, 3);  // table number 3 is our table 2
+    Deliver(GameMessageKind::CAST, 77, 21, 3);  // table number 3 is our table 2
     EXPECT_EQ(sink.OfType(GameEventType::SCREEN_EFFECT).size(), 1u);
     // Only the aimed cast at a seated table is told (to the screen, as an announcement is);
     // then the announcement of somebody's automatic cast.
-    Deliver(GM_CAST, 77, 99, 3);  // no spell kind
-    Deliver(GM_SPELL_CAST, 77, 10, 88, 77);
+    Deliver(GameMessageKind::CAST, 77, 99, 3);  // no spell kind
+    Deliver(GameMessageKind::SPELL_CAST, 77, 10, 88, 77);
     auto cast = sink.OfType(GameEventType::SPELL_CAST);
     ASSERT_EQ(cast.size(), 2u);
     EXPECT_EQ(std::vector<int32_t>({cast[0].a1, cast[0].a2, cast[0].a3}),

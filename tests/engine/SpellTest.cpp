@@ -12,7 +12,7 @@ protected:
     void SetUp() override { StartSolo(); }
     // The server's order to apply a spell to our table.
     void Apply(SpellKind kind) { Apply(Code(kind)); }
-    void Apply(int kind) { Deliver(GM_APPLY_SPELL, SOLO_PLAYER_ID, kind, 1); }
+    void Apply(int kind) { Deliver(GameMessageKind::APPLY_SPELL, SOLO_PLAYER_ID, kind, 1); }
     // Gains `kind` by completing a floor line of its colour in columns `first`..`first` + 2.
     void Gain(int32_t kind, int first) {
         engine.PlaceBlock(first, 14, kind);
@@ -35,10 +35,10 @@ TEST_F(SpellTest, PileServesTheLatestGainAndCastsNeedARunningGame) {
 
     sink.Clear();
     engine.KeyAction(PlayerAction::CAST, TARGET_AUTO, engine.IsTopSpellDefensive());
-    ASSERT_EQ(link.OfKind(GM_CAST).size(), 1u);
-    EXPECT_EQ(link.OfKind(GM_CAST)[0].a, 12);
-    EXPECT_EQ(link.OfKind(GM_CAST)[0].b, TARGET_AUTO);
-    EXPECT_EQ(link.OfKind(GM_CAST)[0].c, 1);
+    ASSERT_EQ(link.OfKind(GameMessageKind::CAST).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::CAST)[0].a, 12);
+    EXPECT_EQ(link.OfKind(GameMessageKind::CAST)[0].b, TARGET_AUTO);
+    EXPECT_EQ(link.OfKind(GameMessageKind::CAST)[0].c, 1);
     // The server sent it back to us and announced it.
     EXPECT_EQ(sink.OfType(GameEventType::LUNAR_GRAVITY).size(), 1u);
     ASSERT_EQ(sink.OfType(GameEventType::SPELL_CAST).size(), 1u);
@@ -49,13 +49,13 @@ TEST_F(SpellTest, PileServesTheLatestGainAndCastsNeedARunningGame) {
     engine.StopGame();
     engine.KeyAction(PlayerAction::CAST, 1, 0);
     EXPECT_EQ(engine.SpellPile(), (std::vector<int32_t>{10}));
-    EXPECT_EQ(link.OfKind(GM_CAST).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::CAST).size(), 1u);
 
     engine.StartGame();
     EXPECT_EQ(engine.IsTopSpellDefensive(), -1);
     sink.Clear();
     engine.KeyAction(PlayerAction::CAST, 1, 0);
-    EXPECT_EQ(link.OfKind(GM_CAST).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::CAST).size(), 1u);
     EXPECT_TRUE(sink.events.empty());
 }
 
@@ -76,12 +76,12 @@ TEST_F(SpellTest, AnAutomaticCastGoesTheWayOfTheSpellReallyTaken) {
     const int32_t readBefore = engine.IsTopSpellDefensive();
     Gain(7, 4);
     engine.KeyAction(PlayerAction::CAST, TARGET_AUTO, readBefore);
-    ASSERT_EQ(link.OfKind(GM_CAST).size(), 1u);
-    EXPECT_EQ(link.OfKind(GM_CAST)[0].a, 7);
-    EXPECT_EQ(link.OfKind(GM_CAST)[0].c, 0);
+    ASSERT_EQ(link.OfKind(GameMessageKind::CAST).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::CAST)[0].a, 7);
+    EXPECT_EQ(link.OfKind(GameMessageKind::CAST)[0].c, 0);
     // Aimed at a table, the flag is the player's to give.
     engine.KeyAction(PlayerAction::CAST, 1, 1);
-    EXPECT_EQ(link.OfKind(GM_CAST).back().c, 1);
+    EXPECT_EQ(link.OfKind(GameMessageKind::CAST).back().c, 1);
 }
 
 TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
@@ -91,7 +91,7 @@ TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
     Apply(SpellKind::ADD_ROW);
     EXPECT_EQ(sound.Count(EngineSample::ADD_ROW), 1);
     EXPECT_FALSE(engine.Playing());
-    EXPECT_EQ(link.OfKind(GM_OUT).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::OUT).size(), 1u);
     // Every column got a new bottom block unlike the one pushed up above it.
     for (int x = 0; x < TABLE_COLUMNS; ++x) {
         EXPECT_NE(engine.CellColour(0, x, 14), -1);
@@ -104,7 +104,7 @@ TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
     EXPECT_EQ(engine.CellColour(0, 3, 0), 1);
 
     Apply(SpellKind::ADD_ROW);  // our game is over already: no second loss is announced
-    EXPECT_EQ(link.OfKind(GM_OUT).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::OUT).size(), 1u);
 }
 
 // Another player may keep sending rows to a lost table: the blocks pushed out of its full
@@ -114,7 +114,7 @@ TEST_F(SpellTest, RowsSentToALostTableKeepOnlyAFewHiddenTopBlocks) {
     for (int i = 0; i < 40; ++i) Apply(SpellKind::ADD_FOUR_ROWS);  // 160 rows
     // Every column is full; row 0 holds the block shown and at most two hidden ones each.
     EXPECT_LE(engine.Blocks(0).size(), 105u + 7u * 2u);
-    EXPECT_EQ(link.OfKind(GM_OUT).size(), 1u);
+    EXPECT_EQ(link.OfKind(GameMessageKind::OUT).size(), 1u);
     for (int x = 0; x < TABLE_COLUMNS; ++x) EXPECT_NE(engine.CellColour(0, x, 0), -1);
     // The ones let go leave the screen quietly, as shaken blocks do.
     EXPECT_FALSE(RemovedIds(RemoveReason::SHAKE).empty());

@@ -50,13 +50,13 @@ void CRecordingSink::ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], i
     Change([&](SinkState& s) { s.shown.push_back({table, {cells, cells + SNAPSHOT_CELLS}}); });
 }
 
-std::vector<int32_t> TapState::Types() const {
-    std::vector<int32_t> types;
+std::vector<MessageType> TapState::Types() const {
+    std::vector<MessageType> types;
     for (const auto& m : received) types.push_back(ValidMessageType(m.data(), m.size()));
     return types;
 }
 
-std::vector<GameMessage> TapState::Games(int32_t kind) const {
+std::vector<GameMessage> TapState::Games(GameMessageKind kind) const {
     std::vector<GameMessage> games;
     for (const auto& bytes : received) {
         GameMessage m;

@@ -86,8 +86,8 @@ struct TapState {
     std::vector<std::vector<uint8_t>> received;  // every message, in arrival order
     int lost = 0;
 
-    std::vector<int32_t> Types() const;
-    std::vector<GameMessage> Games(int32_t kind) const;
+    std::vector<MessageType> Types() const;
+    std::vector<GameMessage> Games(GameMessageKind kind) const;
 };
 
 // Sits between the client transport and the engine: hands every message on first and

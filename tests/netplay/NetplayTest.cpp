@@ -46,8 +46,10 @@ void StartRound(CHostedGame& game, const Players& players) {
     for (const auto& p : players) {
         ASSERT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > 0; }))
             << p->name << " has no first piece";
-        ASSERT_TRUE(p->tap.WaitFor([](const TapState& s) { return !s.Games(GM_FIRST_PIECE).empty(); }))
-            << p->name << " has no first piece on the wire";
+        ASSERT_TRUE(p->tap.WaitFor([](const TapState& s) {
+            return !s.Games(GameMessageKind::FIRST_PIECE).empty();
+        })) << p->name
+            << " has no first piece on the wire";
     }
 }
 
@@ -89,8 +91,9 @@ void ForceOut(CNetPlayer& p) {
                     p.engine.PlaceBlock(START_COLUMN, y, spare[y % 2]);
             p.engine.Resume();
             if (p.tap.WaitFor([&](const TapState& s) {
-                    for (const GameMessage& m : s.Games(GM_OUT))
-                        if (m.a == 0 && m.b == p.Id()) return true;
+                    for (const GameMessage& m : s.Games(GameMessageKind::OUT))
+                        if (m.a == 0 && m.b == p.Id())
+                            return true;
                     return false;
                 }))
                 return;
@@ -181,7 +184,8 @@ TEST(Netplay, APlayerTooManyHearsMaximumPlayerReachAndLeaves) {
                                   SinkState::TextMark(Code(TextEventKind::NO_TABLE)));
     const auto over = std::find(seen.order.begin(), seen.order.end(), Ev::CONNECTION_OVER);
     EXPECT_LT(notice, over);
-    EXPECT_TRUE(cyd.tap.WaitFor([](const TapState& s) { return s.Games(GM_NO_TABLE).size() == 1; }));
+    EXPECT_TRUE(cyd.tap.WaitFor(
+        [](const TapState& s) { return s.Games(GameMessageKind::NO_TABLE).size() == 1; }));
     EXPECT_EQ(cyd.Table(), -1);
     EXPECT_EQ(game.server.SeatAt(0), ann->Id());
     EXPECT_EQ(game.server.SeatAt(1), bob->Id());
@@ -197,9 +201,10 @@ TEST(Netplay, ARoundStartsAndEveryTableIsShownToTheOthersOnly) {
         EXPECT_TRUE(p->engine.Playing());
         // The server's first piece: plain colours, falling on our own table. (The tap notes
         // it once the engine is done with it, a moment after the piece appears.)
-        ASSERT_TRUE(p->tap.WaitFor([](const TapState& s) { return !s.Games(GM_FIRST_PIECE).empty(); }));
+        ASSERT_TRUE(p->tap.WaitFor(
+            [](const TapState& s) { return !s.Games(GameMessageKind::FIRST_PIECE).empty(); }));
         const TapState wire = p->tap.Copy();
-        const std::vector<GameMessage> first = wire.Games(GM_FIRST_PIECE);
+        const std::vector<GameMessage> first = wire.Games(GameMessageKind::FIRST_PIECE);
         ASSERT_EQ(first.size(), 1u);
         EXPECT_EQ(first[0].d, p->Table());
         for (int32_t code : {first[0].a, first[0].b, first[0].c}) {
@@ -232,7 +237,8 @@ TEST(Netplay, ARoundStartsAndEveryTableIsShownToTheOthersOnly) {
         })) << p->name;
         EXPECT_TRUE(p->tap.WaitFor([&](const TapState& s) {
             for (const auto& bytes : s.received)
-                if (ValidMessageType(bytes.data(), bytes.size()) == MSG_SNAPSHOT && bytes[4] == own)
+                if (ValidMessageType(bytes.data(), bytes.size()) == MessageType::SNAPSHOT &&
+                    bytes[4] == own)
                     return true;
             return false;
         })) << p->name << " never got its own snapshot back";
@@ -312,15 +318,15 @@ TEST_F(RoundWithCydOut, CastsReachOnlyTheirTargets) {
     for (CNetPlayer* p : {&bob, &cyd}) EXPECT_EQ(EventCount(*p, Ev::LUNAR_GRAVITY), 0u) << p->name;
     for (const auto& p : players) {
         const TapState wire = p->tap.Copy();
-        ASSERT_EQ(wire.Games(GM_CAST).size(), 1u) << p->name;
-        EXPECT_EQ(wire.Games(GM_CAST)[0].b, cyd.Table() + 1);
-        EXPECT_EQ(wire.Games(GM_CAST)[0].sender, ann.Id());
-        EXPECT_EQ(wire.Games(GM_SPELL_CAST).size(), 5u) << p->name;
+        ASSERT_EQ(wire.Games(GameMessageKind::CAST).size(), 1u) << p->name;
+        EXPECT_EQ(wire.Games(GameMessageKind::CAST)[0].b, cyd.Table() + 1);
+        EXPECT_EQ(wire.Games(GameMessageKind::CAST)[0].sender, ann.Id());
+        EXPECT_EQ(wire.Games(GameMessageKind::SPELL_CAST).size(), 5u) << p->name;
         EXPECT_EQ(p->sink.Copy().Count(Ev::SPELL_CAST), 5u) << p->name;
     }
-    EXPECT_EQ(ann.tap.Copy().Games(GM_APPLY_SPELL).size(), 3u);
-    EXPECT_EQ(bob.tap.Copy().Games(GM_APPLY_SPELL).size(), 2u);
-    EXPECT_EQ(cyd.tap.Copy().Games(GM_APPLY_SPELL).size(), 0u);
+    EXPECT_EQ(ann.tap.Copy().Games(GameMessageKind::APPLY_SPELL).size(), 3u);
+    EXPECT_EQ(bob.tap.Copy().Games(GameMessageKind::APPLY_SPELL).size(), 2u);
+    EXPECT_EQ(cyd.tap.Copy().Games(GameMessageKind::APPLY_SPELL).size(), 0u);
 }
 
 TEST_F(RoundWithCydOut, ThePlayerLeftStandingWins) {
@@ -351,7 +357,7 @@ TEST_F(RoundWithCydOut, ThePlayerLeftStandingWins) {
     // to Ann alone.
     for (const auto& p : players) {
         std::multiset<int32_t> cases;
-        for (const GameMessage& m : p->tap.Copy().Games(GM_OUT)) cases.insert(m.a);
+        for (const GameMessage& m : p->tap.Copy().Games(GameMessageKind::OUT)) cases.insert(m.a);
         const std::multiset<int32_t> expected =
             p.get() == &ann ? std::multiset<int32_t>{0, 0, 1, 3} : std::multiset<int32_t>{0, 0, 1};
         EXPECT_EQ(cases, expected) << p->name;
@@ -430,7 +436,7 @@ TEST(Netplay, APlayerCannotTakeAnothersSeatOrShowAnothersTable) {
     // Bob asks for Ann's seat, then asks for a table the proper way: that answer (his own
     // seat again) is queued behind anything the first request caused.
     bob.engine.KeyAction(PlayerAction::TAKE_TABLE, 0);
-    const GameBytes again = BuildGame(GameMessage{0, GM_REQUEST_TABLE, bob.Table()});
+    const GameBytes again = BuildGame(GameMessage{0, GameMessageKind::REQUEST_TABLE, bob.Table()});
     bob.client.SendToServer(again.data(), again.size(), SendPriority::High);
     // Nothing changed, so only Bob hears of his seat again.
     ASSERT_TRUE(bob.Saw(Event(Ev::SEAT_TAKEN, 1, bob.Id()), 2));
@@ -465,8 +471,9 @@ TEST(Netplay, TheHostClosingTheGameStopsEveryone) {
     for (const auto& p : players) {
         EXPECT_TRUE(p->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::CONNECTION_OVER) > 0; }))
             << p->name;
-        EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) { return s.Games(GM_STOP).size() == 1; }))
-            << p->name;
+        EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) {
+            return s.Games(GameMessageKind::STOP).size() == 1;
+        })) << p->name;
         EXPECT_FALSE(p->engine.Playing()) << p->name;
         // The session's end after GM_STOP is the same end: the player is told once.
         EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) { return s.lost == 1; })) << p->name;
@@ -507,7 +514,7 @@ TEST(Netplay, ALostServerEndsTheGameAtEveryClient) {
         // The tap notes the loss once the engine has handled it.
         EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) { return s.lost == 1; })) << p->name;
         const TapState wire = p->tap.Copy();
-        EXPECT_TRUE(wire.Games(GM_STOP).empty()) << p->name;  // lost, not closed
+        EXPECT_TRUE(wire.Games(GameMessageKind::STOP).empty()) << p->name;  // lost, not closed
         EXPECT_FALSE(p->engine.Playing()) << p->name;
     }
 }
@@ -524,7 +531,8 @@ TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
     // Ann's client is a hostile one: "Mirror" at Bob's table and chat, as fast as it goes.
     // (A mirror never ends a round, so Bob's round shows whether the flood hurt him.)
     const auto start = std::chrono::steady_clock::now();
-    const GameBytes mirror = BuildGame(GameMessage{0, GM_CAST, 10, bob.Table() + 1, 0, 0, 0});
+    const GameBytes mirror =
+        BuildGame(GameMessage{0, GameMessageKind::CAST, 10, bob.Table() + 1, 0, 0, 0});
     const ChatBytes line = BuildChat(ChatMessage{0, "spam"});
     // (Within what the server lets one peer have waiting, 64 KB: past that ENet makes the
     // flooder's own link resend, which only slows the test.)
@@ -533,17 +541,19 @@ TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
         if (i % 10 == 0) ann.client.SendToServer(line.data(), line.size(), SendPriority::High);
     }
     // The server answers a question after it has handled everything Ann sent before it.
-    const size_t counts = ann.tap.Copy().Games(GM_TABLE_COUNT).size();
-    const GameBytes ask = BuildGame(GameMessage{0, GM_REQUEST_TABLE_COUNT, 0, 0, 0, 0, 0});
+    const size_t counts = ann.tap.Copy().Games(GameMessageKind::TABLE_COUNT).size();
+    const GameBytes ask =
+        BuildGame(GameMessage{0, GameMessageKind::REQUEST_TABLE_COUNT, 0, 0, 0, 0, 0});
     ann.client.SendToServer(ask.data(), ask.size(), SendPriority::High);
-    ASSERT_TRUE(ann.tap.WaitFor([&](const TapState& s) { return s.Games(GM_TABLE_COUNT).size() > counts; }));
+    ASSERT_TRUE(ann.tap.WaitFor(
+        [&](const TapState& s) { return s.Games(GameMessageKind::TABLE_COUNT).size() > counts; }));
     ASSERT_NO_FATAL_FAILURE(Settle(players, cyd, "still here"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // room for one more line
     ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "last"));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const ServerLimits limits;
-    const size_t casts = bob.tap.Copy().Games(GM_CAST).size();
+    const size_t casts = bob.tap.Copy().Games(GameMessageKind::CAST).size();
     EXPECT_GE(casts, static_cast<size_t>(limits.castBurst));
     EXPECT_LE(casts, static_cast<size_t>(limits.castBurst + limits.castsPerSecond * seconds + 1));
     EXPECT_TRUE(bob.engine.Playing());

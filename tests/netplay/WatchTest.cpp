@@ -64,10 +64,11 @@ TEST(Watch, AWatcherArrivingMidRoundSeesTablesCastsAndChatAndCannotPlay) {
     ASSERT_TRUE(cyd.sink.WaitFor([](const SinkState& s) { return s.Shown(0) > 0 && s.Shown(1) > 0; }));
 
     // A cast between the players, and chat both ways.
-    SendRaw(*ann, GameMessage{0, GM_CAST, LSD, 2, 0, 0, 0});
+    SendRaw(*ann, GameMessage{0, GameMessageKind::CAST, LSD, 2, 0, 0, 0});
     ASSERT_TRUE(cyd.tap.WaitFor([&](const TapState& s) {
-        for (const GameMessage& m : s.Games(GM_CAST))
-            if (m.sender == ann->Id() && m.a == LSD && m.b == 2) return true;
+        for (const GameMessage& m : s.Games(GameMessageKind::CAST))
+            if (m.sender == ann->Id() && m.a == LSD && m.b == 2)
+                return true;
         return false;
     }));
     ann->engine.SendChat(PlayerAction::CHAT, "hello");
@@ -75,11 +76,11 @@ TEST(Watch, AWatcherArrivingMidRoundSeesTablesCastsAndChatAndCannotPlay) {
 
     // What a player would send does nothing from a watcher: casts, a snapshot of a table,
     // going out, a first piece, choosing a table.
-    SendRaw(cyd, GameMessage{0, GM_CAST, LSD, 1, 0, 0, 0});
-    SendRaw(cyd, GameMessage{0, GM_CAST, LSD, TARGET_AUTO, 0, 0, 0});
-    SendRaw(cyd, GameMessage{0, GM_OUT, 0, 0, 0, 0, 0});
-    SendRaw(cyd, GameMessage{0, GM_REQUEST_PIECE, 0, 0, 0, 0, 0});
-    SendRaw(cyd, GameMessage{0, GM_TAKE_TABLE, 0, 0, 0, 0, 0});
+    SendRaw(cyd, GameMessage{0, GameMessageKind::CAST, LSD, 1, 0, 0, 0});
+    SendRaw(cyd, GameMessage{0, GameMessageKind::CAST, LSD, TARGET_AUTO, 0, 0, 0});
+    SendRaw(cyd, GameMessage{0, GameMessageKind::OUT, 0, 0, 0, 0, 0});
+    SendRaw(cyd, GameMessage{0, GameMessageKind::REQUEST_PIECE, 0, 0, 0, 0, 0});
+    SendRaw(cyd, GameMessage{0, GameMessageKind::TAKE_TABLE, 0, 0, 0, 0, 0});
     SnapshotMessage fake;
     fake.table = 0;
     const SnapshotBytes snapshot = BuildSnapshot(fake);
@@ -89,8 +90,11 @@ TEST(Watch, AWatcherArrivingMidRoundSeesTablesCastsAndChatAndCannotPlay) {
     EXPECT_TRUE(Shows(*bob, "Cyd> hi all"));
     for (const CNetPlayer* p : {ann.get(), bob.get()}) {
         const TapState seen = p->tap.Copy();
-        for (int32_t kind : {GM_CAST, GM_APPLY_SPELL, GM_SPELL_CAST, GM_OUT, GM_TABLE_TAKEN})
-            for (const GameMessage& m : seen.Games(kind)) EXPECT_NE(m.sender, cyd.Id()) << p->name << " " << kind;
+        for (GameMessageKind kind :
+             {GameMessageKind::CAST, GameMessageKind::APPLY_SPELL, GameMessageKind::SPELL_CAST,
+              GameMessageKind::OUT, GameMessageKind::TABLE_TAKEN})
+            for (const GameMessage& m : seen.Games(kind))
+                EXPECT_NE(m.sender, cyd.Id()) << p->name << " " << Code(kind);
     }
     EXPECT_EQ(game.server.SeatAt(0), ann->Id());
     EXPECT_EQ(cyd.Table(), -1);
@@ -106,7 +110,7 @@ TEST(Watch, EveryPlayerAndWatcherHearsWhoWonTheRound) {
     ASSERT_TRUE(Watching(cyd, cyd));
     game.server.StartRound();
     ASSERT_TRUE(bob->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > 0; }));
-    SendRaw(*bob, GameMessage{0, GM_OUT, 0, 0, 0, 0, 0});
+    SendRaw(*bob, GameMessage{0, GameMessageKind::OUT, 0, 0, 0, 0, 0});
     // Ann's table won; the watcher has no place in the round.
     const int32_t table = ann->Table();
     EXPECT_TRUE(ann->Saw(MakeGameEvent(Code(Ev::ROUND_RESULT), ann->Id(), table, 1)));
@@ -156,7 +160,8 @@ TEST(Watch, AWatcherTakesAFreeTableAndPlaysTheNextRoundOrKeepsWatching) {
 
     // No table left: Dee is told and keeps watching, connected.
     dee.engine.TakeFreeTable();
-    ASSERT_TRUE(dee.tap.WaitFor([](const TapState& s) { return s.Games(GM_NO_FREE_TABLE).size() == 1; }));
+    ASSERT_TRUE(dee.tap.WaitFor(
+        [](const TapState& s) { return s.Games(GameMessageKind::NO_FREE_TABLE).size() == 1; }));
     EXPECT_TRUE(dee.engine.Watching());
     EXPECT_EQ(dee.sink.Copy().Count(Ev::CONNECTION_OVER), 0u);
 

@@ -92,7 +92,7 @@ struct Out {
 };
 
 std::string Describe(const Out& o) {
-    return "to " + std::to_string(o.to) + " kind " + std::to_string(o.m.kind) + " sender " +
+    return "to " + std::to_string(o.to) + " kind " + std::to_string(Code(o.m.kind)) + " sender " +
            std::to_string(o.m.sender) + " a " + std::to_string(o.m.a) + " b " +
            std::to_string(o.m.b) + " c " + std::to_string(o.m.c) + " d " + std::to_string(o.m.d);
 }
@@ -110,7 +110,7 @@ protected:
         net.sent.clear();
     }
 
-    void Game(int32_t from, int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0,
+    void Game(int32_t from, GameMessageKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0,
               int32_t senderField = 0) {
         const GameBytes bytes = BuildGame(GameMessage{senderField, kind, a, b, c, 0, 0});
         server.OnReceive(from, bytes.data(), bytes.size());
@@ -119,8 +119,8 @@ protected:
     // Arrives, asks for the table count and a table, as a client does.
     void Join(int32_t id, const std::string& name) {
         server.OnPlayerArrived(id, name);
-        Game(id, GM_REQUEST_TABLE_COUNT, -1);
-        Game(id, GM_REQUEST_TABLE, -1);
+        Game(id, GameMessageKind::REQUEST_TABLE_COUNT, -1);
+        Game(id, GameMessageKind::REQUEST_TABLE, -1);
     }
 
     std::vector<Out> Games() {
@@ -206,15 +206,15 @@ TEST_F(GameServerTest, SeatsGoLowestFirstUntilTheTablesRunOutAndADepartureFreesO
     EXPECT_EQ(server.SeatAt(0), 0);
 
     net.sent.clear();
-    Game(DEE, GM_REQUEST_TABLE);  // not arrived: ignored
+    Game(DEE, GameMessageKind::REQUEST_TABLE);  // not arrived: ignored
     server.OnPlayerArrived(DEE, "Dee");
     net.sent.clear();
-    Game(DEE, GM_REQUEST_TABLE);
+    Game(DEE, GameMessageKind::REQUEST_TABLE);
     EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 6 sender 404 a 0 b 2 c 0 d 0"});
 
     // Messages of a player who left are ignored like those of a stranger.
     net.sent.clear();
-    Game(ANN, GM_REQUEST_TABLE_COUNT);
+    Game(ANN, GameMessageKind::REQUEST_TABLE_COUNT);
     EXPECT_TRUE(net.sent.empty());
 }
 
@@ -222,7 +222,7 @@ TEST_F(GameServerTest, ASeatedPlayerAskingAgainKeepsItsOneSeatAndOnlyItHearsOfIt
     Host(3);
     Join(ANN, "Ann");
     net.sent.clear();
-    Game(ANN, GM_REQUEST_TABLE, 0);
+    Game(ANN, GameMessageKind::REQUEST_TABLE, 0);
     EXPECT_EQ(Lines(), std::vector<std::string>{"to 101 kind 6 sender 101 a 0 b 3 c 0 d 0"});
     EXPECT_EQ(server.SeatAt(1), 0);
 }
@@ -235,12 +235,12 @@ TEST_F(GameServerTest, OutSequencesEndTheRoundWhenFewerThanTwoRemain) {
     server.StartRound();
     net.sent.clear();
 
-    Game(ANN, GM_OUT);
+    Game(ANN, GameMessageKind::OUT);
     EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 11 sender 101 a 0 b 101 c 0 d 0"});
     EXPECT_EQ(Games()[0].priority, SendPriority::Low);
 
     net.sent.clear();
-    Game(BOB, GM_OUT);
+    Game(BOB, GameMessageKind::OUT);
     const std::vector<std::string> end = {
         "to -1 kind 11 sender 202 a 0 b 202 c 0 d 0",
         "to -1 kind 11 sender 202 a 1 b 0 c 0 d 0",
@@ -260,13 +260,13 @@ TEST_F(GameServerTest, OutSequencesEndTheRoundWhenFewerThanTwoRemain) {
     server.OnPlayerArrived(DEE, "Dee");
     server.StartRound();
     net.sent.clear();
-    Game(DEE, GM_OUT);
+    Game(DEE, GameMessageKind::OUT);
     EXPECT_TRUE(Lines().empty());
     EXPECT_FALSE(server.IsOut(0));
 
     // Cut short: nobody won and nobody has a place but those already out; Dee, without a
     // table, has none either.
-    Game(CYD, GM_OUT);
+    Game(CYD, GameMessageKind::OUT);
     net.sent.clear();
     server.EndRound();
     const std::vector<std::string> cut = {
@@ -296,11 +296,11 @@ TEST_F(GameServerTest, TheRoundGoesThroughItsPhasesAndKeepsItsWinnersName) {
     EXPECT_FALSE(server.BeginPause()) << "a running round is the game's to end";
 
     // Bob's loss ends it; Ann wins, and her name stays with the round after she leaves.
-    Game(BOB, GM_OUT);
+    Game(BOB, GameMessageKind::OUT);
     EXPECT_EQ(server.Round(), RoundPhase::Over);
     // Her own table overflowing afterwards ends no second round.
     EXPECT_TRUE(server.BeginPause());
-    Game(ANN, GM_OUT);
+    Game(ANN, GameMessageKind::OUT);
     EXPECT_EQ(server.Round(), RoundPhase::Pause);
     server.OnPlayerLeft(ANN);
     EXPECT_EQ(server.RoundWinnerName(), "Ann");
@@ -316,9 +316,9 @@ TEST_F(GameServerTest, TheRoundGoesThroughItsPhasesAndKeepsItsWinnersName) {
 
 TEST_F(GameServerTest, SoloOutHasNoWinner) {
     server.HostGame("", true, 0, 1, &settings);
-    Game(SOLO_PLAYER_ID, GM_TAKE_TABLE, 0);
+    Game(SOLO_PLAYER_ID, GameMessageKind::TAKE_TABLE, 0);
     net.sent.clear();
-    Game(SOLO_PLAYER_ID, GM_OUT);
+    Game(SOLO_PLAYER_ID, GameMessageKind::OUT);
     const std::vector<std::string> end = {
         "to -1 kind 11 sender 10 a 0 b 10 c 0 d 0",
         "to -1 kind 11 sender 10 a 1 b 0 c 0 d 0",
@@ -334,12 +334,12 @@ TEST_F(GameServerTest, FirstPieceIsThreeColoursFromTheSharedGeneratorAndNamesThe
     CRandom replay{0};
     random.Seed(99);
     replay.Seed(99);
-    Game(ANN, GM_REQUEST_PIECE, 0);
-    Game(BOB, GM_REQUEST_PIECE, -1);
+    Game(ANN, GameMessageKind::REQUEST_PIECE, 0);
+    Game(BOB, GameMessageKind::REQUEST_PIECE, -1);
     const std::vector<Out> out = Games();
     ASSERT_EQ(out.size(), 2u);
     for (const Out& o : out) {
-        EXPECT_EQ(o.m.kind, GM_FIRST_PIECE);
+        EXPECT_EQ(o.m.kind, GameMessageKind::FIRST_PIECE);
         EXPECT_EQ(o.m.sender, 0);
         EXPECT_EQ(o.m.a, replay.RandRange(0, 7));
         EXPECT_EQ(o.m.b, replay.RandRange(0, 7));
@@ -358,11 +358,12 @@ TEST_F(GameServerTest, CastsAreRelayedOrAimedByTheServer) {
     server.StartRound();
     net.sent.clear();
 
-    Game(ANN, GM_CAST, 9, 2);  // at table number 2
-    Game(ANN, GM_CAST, 9, 0);  // table number 0: reaches everyone, applied by nobody
-    Game(ANN, GM_CAST, 12, TARGET_AUTO, 1);
-    Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
-    Game(ANN, GM_CAST, 7, TARGET_AUTO, 1);  // an attack marked for the caster: an opponent's
+    Game(ANN, GameMessageKind::CAST, 9, 2);  // at table number 2
+    Game(ANN, GameMessageKind::CAST, 9, 0);  // table number 0: reaches everyone, applied by nobody
+    Game(ANN, GameMessageKind::CAST, 12, TARGET_AUTO, 1);
+    Game(ANN, GameMessageKind::CAST, 8, TARGET_AUTO, 0);
+    Game(ANN, GameMessageKind::CAST, 7, TARGET_AUTO,
+         1);  // an attack marked for the caster: an opponent's
     const std::vector<std::string> casts = {
         "to 202 kind 12 sender 101 a 9 b 2 c 0 d 0",     // the owner of table 2 first,
         "to 101 kind 12 sender 101 a 9 b 2 c 0 d 0",     // then everyone else
@@ -390,9 +391,10 @@ TEST_F(GameServerTest, OffensiveAutoCastWithoutATargetIsDropped) {
         Join(ANN, "Ann");
         if (c.bobSeated) Join(BOB, "Bob");
         server.StartRound();
-        if (c.bobOut) Game(BOB, GM_OUT);
+        if (c.bobOut)
+            Game(BOB, GameMessageKind::OUT);
         net.sent.clear();
-        Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+        Game(ANN, GameMessageKind::CAST, 8, TARGET_AUTO, 0);
         EXPECT_TRUE(net.sent.empty()) << c.what;
     }
 }
@@ -405,18 +407,20 @@ TEST_F(GameServerTest, APlayerSeatedDuringARoundIsNoTargetUntilTheNextRound) {
     Join(CYD, "Cyd");  // watches this round
     net.sent.clear();
     std::set<int32_t> hit;
-    for (int i = 0; i < 20; ++i) Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+    for (int i = 0; i < 20; ++i) Game(ANN, GameMessageKind::CAST, 8, TARGET_AUTO, 0);
     for (const Out& o : Games())
-        if (o.m.kind == GM_APPLY_SPELL) hit.insert(o.to);
+        if (o.m.kind == GameMessageKind::APPLY_SPELL)
+            hit.insert(o.to);
     EXPECT_EQ(hit, std::set<int32_t>{BOB});
 
     server.StartRound();
     nowMs += 10000;
     net.sent.clear();
     hit.clear();
-    for (int i = 0; i < 20; ++i) Game(ANN, GM_CAST, 8, TARGET_AUTO, 0);
+    for (int i = 0; i < 20; ++i) Game(ANN, GameMessageKind::CAST, 8, TARGET_AUTO, 0);
     for (const Out& o : Games())
-        if (o.m.kind == GM_APPLY_SPELL) hit.insert(o.to);
+        if (o.m.kind == GameMessageKind::APPLY_SPELL)
+            hit.insert(o.to);
     EXPECT_EQ(hit, (std::set<int32_t>{BOB, CYD}));
 }
 
@@ -428,13 +432,13 @@ TEST_F(GameServerTest, SpoofingAttemptsAreRefused) {
     net.sent.clear();
 
     // A sender field naming somebody else: the server writes the transport's id.
-    Game(BOB, GM_CAST, 9, 1, 0, /*senderField=*/ANN);
+    Game(BOB, GameMessageKind::CAST, 9, 1, 0, /*senderField=*/ANN);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"to 101 kind 12 sender 202 a 9 b 1 c 0 d 0",
                                                  "to 202 kind 12 sender 202 a 9 b 1 c 0 d 0"}));
 
     // Sitting down on another player's table.
     net.sent.clear();
-    Game(BOB, GM_TAKE_TABLE, 0);
+    Game(BOB, GameMessageKind::TAKE_TABLE, 0);
     EXPECT_TRUE(net.sent.empty());
     EXPECT_EQ(server.SeatAt(0), ANN);
 
@@ -455,11 +459,11 @@ TEST_F(GameServerTest, SpoofingAttemptsAreRefused) {
 
     // A stranger, our own announcements coming back and short messages change nothing.
     net.sent.clear();
-    Game(CYD, GM_REQUEST_TABLE);
+    Game(CYD, GameMessageKind::REQUEST_TABLE);
     const PlayerIdBytes yourId = BuildYourId(ANN);
     server.OnReceive(ANN, yourId.data(), yourId.size());
     GameMessage m;
-    m.kind = GM_REQUEST_TABLE_COUNT;
+    m.kind = GameMessageKind::REQUEST_TABLE_COUNT;
     const GameBytes g = BuildGame(m);
     server.OnReceive(ANN, g.data(), g.size() - 1);
     server.OnReceive(ANN, nullptr, 0);
@@ -471,7 +475,7 @@ TEST_F(GameServerTest, ChatIsRelayedWithTheSendersIdAndStaysInItsField) {
     Join(ANN, "Ann");
     net.sent.clear();
     ChatBytes chat{};
-    chat[0] = MSG_CHAT;
+    chat[0] = Code(MessageType::CHAT);
     chat[4] = 0x55;  // a forged sender
     std::fill(chat.begin() + 8, chat.end(), 'x');  // no NUL inside the field
     server.OnReceive(ANN, chat.data(), chat.size());
@@ -502,25 +506,27 @@ TEST_F(GameServerTest, CastsBeyondWhatAnEngineCanReachAreDropped) {
     const auto castsThrough = [&] {
         size_t n = 0;
         for (const Out& o : Games())
-            n += (o.to == BOB && o.m.kind == GM_CAST) || o.m.kind == GM_APPLY_SPELL;
+            n += (o.to == BOB && o.m.kind == GameMessageKind::CAST) ||
+                 o.m.kind == GameMessageKind::APPLY_SPELL;
         return n;
     };
     // 20,000 casts at one moment: the burst goes through, the rest is dropped.
     net.sent.clear();
-    for (int i = 0; i < 10000; ++i) Game(ANN, GM_CAST, 7, 2);
-    for (int i = 0; i < 10000; ++i) Game(ANN, GM_CAST, 22, TARGET_AUTO, 0);
+    for (int i = 0; i < 10000; ++i) Game(ANN, GameMessageKind::CAST, 7, 2);
+    for (int i = 0; i < 10000; ++i) Game(ANN, GameMessageKind::CAST, 22, TARGET_AUTO, 0);
     EXPECT_EQ(castsThrough(), static_cast<size_t>(ServerLimits{}.castBurst));
     // A player casting at the fastest an engine can keep up is never cut short, and the
     // others' budgets are their own.
     net.sent.clear();
     for (int i = 0; i < 100; ++i) {
         nowMs += 36;
-        Game(ANN, GM_CAST, 7, 2);
-        Game(BOB, GM_CAST, 8, 2);
+        Game(ANN, GameMessageKind::CAST, 7, 2);
+        Game(BOB, GameMessageKind::CAST, 8, 2);
     }
     size_t fromAnn = 0, fromBob = 0;
     for (const Out& o : Games())
-        if (o.to == BOB && o.m.kind == GM_CAST) (o.m.sender == ANN ? fromAnn : fromBob) += 1;
+        if (o.to == BOB && o.m.kind == GameMessageKind::CAST)
+            (o.m.sender == ANN ? fromAnn : fromBob) += 1;
     EXPECT_EQ(fromAnn, 100u);
     EXPECT_EQ(fromBob, 100u);
 }
@@ -536,12 +542,14 @@ TEST_F(GameServerTest, ChatBeyondFiveLinesInFiveSecondsIsDroppedAndTheWriterTold
     const ChatBytes line = BuildChat(ChatMessage{0, "hello"});
     const auto relayed = [&] {
         size_t n = 0;
-        for (const Sent& s : net.sent) n += s.to == ALL && ValidMessageType(s.bytes.data(), s.bytes.size()) == MSG_CHAT;
+        for (const Sent& s : net.sent)
+            n += s.to == ALL &&
+                 ValidMessageType(s.bytes.data(), s.bytes.size()) == MessageType::CHAT;
         return n;
     };
     const auto refusals = [&](int32_t to) {
         size_t n = 0;
-        for (const Out& o : Games()) n += o.to == to && o.m.kind == GM_CHAT_REFUSED;
+        for (const Out& o : Games()) n += o.to == to && o.m.kind == GameMessageKind::CHAT_REFUSED;
         return n;
     };
     net.sent.clear();
@@ -564,11 +572,11 @@ TEST_F(GameServerTest, RoundsAreAnnouncedAndReportedOnlyWhenSubmitIsOn) {
     ASSERT_EQ(server.HostGame("Friday & co", false, 0, 4, &settings), 0);
     Join(ANN, "Ann");
     Join(BOB, "Bob");
-    Game(ANN, GM_OUT);
+    Game(ANN, GameMessageKind::OUT);
     net.sent.clear();
     server.StartRound();
     EXPECT_FALSE(server.IsOut(0));
-    Game(ANN, GM_OUT);
+    Game(ANN, GameMessageKind::OUT);
     server.StartRound();
     EXPECT_FALSE(server.IsOut(0));
     std::vector<std::string> starts;
@@ -626,13 +634,13 @@ TEST_F(GameServerTest, HostingMakesItsTransportAndClosingStopsEveryoneThenReleas
     ASSERT_EQ(beforeWait.size(), 1u);
     GameMessage stop;
     ASSERT_TRUE(ParseGame(beforeWait[0].bytes.data(), beforeWait[0].bytes.size(), stop));
-    EXPECT_EQ(stop.kind, GM_STOP);
+    EXPECT_EQ(stop.kind, GameMessageKind::STOP);
     EXPECT_EQ(beforeWait[0].to, ALL);
     EXPECT_EQ(waits, std::vector<uint32_t>{1000});
     EXPECT_FALSE(destroyedBeforeWait);
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(server.PlayerCount(), 0);
-    Game(ANN, GM_REQUEST_TABLE);  // late: nowhere to go, and no crash
+    Game(ANN, GameMessageKind::REQUEST_TABLE);  // late: nowhere to go, and no crash
     server.OnPlayerLeft(ANN);
 }
 
@@ -713,10 +721,10 @@ TEST_F(GameServerTest, ADedicatedServersRoomTellsNamesApartSpeaksAndIsWatched) {
     EXPECT_EQ(server.TableOf(CYD), -1);
     server.StartRound();
     EXPECT_EQ(server.ActivePlayers(), 2);
-    Game(ANN, GM_OUT);
+    Game(ANN, GameMessageKind::OUT);
     EXPECT_EQ(server.ActivePlayers(), 1);
     server.OfferTable(DEE);
-    Game(CYD, GM_REQUEST_TABLE);  // none free: Cyd is told so
+    Game(CYD, GameMessageKind::REQUEST_TABLE);  // none free: Cyd is told so
     server.OnPlayerLeft(ANN);
     server.OfferTable(DEE);
     EXPECT_EQ(server.TableOf(DEE), -1) << "Dee never asked for a table";
@@ -756,17 +764,17 @@ protected:
         server.SetObserver(&observed);
     }
     // Sent to everyone, and to `to` alone, of one kind.
-    size_t Broadcasts(int32_t kind) {
+    size_t Broadcasts(GameMessageKind kind) {
         size_t n = 0;
         for (const Out& o : Games()) n += o.to == ALL && o.m.kind == kind;
         return n;
     }
-    size_t SentTo(int32_t to, int32_t kind) {
+    size_t SentTo(int32_t to, GameMessageKind kind) {
         size_t n = 0;
         for (const Out& o : Games()) n += o.to == to && o.m.kind == kind;
         return n;
     }
-    size_t RawBroadcasts(int32_t type) {
+    size_t RawBroadcasts(MessageType type) {
         size_t n = 0;
         for (const Sent& s : net.sent) n += s.to == ALL && ValidMessageType(s.bytes.data(), s.bytes.size()) == type;
         return n;
@@ -801,13 +809,18 @@ TEST_F(GameServerLimitsTest, AFloodOfAnyKindPassesOnlyItsBurstAndIsLoggedOnce) {
         std::function<size_t()> through;
         double burst;
     } cases[] = {
-        {"table requests", [&] { Game(ANN, GM_REQUEST_TABLE, 0); },
-         [&] { return SentTo(ANN, GM_TABLE_TAKEN) + Broadcasts(GM_TABLE_TAKEN) * 100; }, limits.tableRequestBurst},
-        {"table requests", [&] { Game(ANN, GM_REQUEST_TABLE_COUNT, 0); },
-         [&] { return SentTo(ANN, GM_TABLE_COUNT); }, limits.tableRequestBurst},
-        {"piece requests", [&] { Game(ANN, GM_REQUEST_PIECE, 0); },
-         [&] { return SentTo(ANN, GM_FIRST_PIECE); }, limits.pieceRequestBurst},
-        {"snapshots", [&] { Snapshot(ANN, 0); }, [&] { return RawBroadcasts(MSG_SNAPSHOT); }, limits.snapshotBurst},
+        {"table requests", [&] { Game(ANN, GameMessageKind::REQUEST_TABLE, 0); },
+         [&] {
+             return SentTo(ANN, GameMessageKind::TABLE_TAKEN) +
+                    Broadcasts(GameMessageKind::TABLE_TAKEN) * 100;
+         },
+         limits.tableRequestBurst},
+        {"table requests", [&] { Game(ANN, GameMessageKind::REQUEST_TABLE_COUNT, 0); },
+         [&] { return SentTo(ANN, GameMessageKind::TABLE_COUNT); }, limits.tableRequestBurst},
+        {"piece requests", [&] { Game(ANN, GameMessageKind::REQUEST_PIECE, 0); },
+         [&] { return SentTo(ANN, GameMessageKind::FIRST_PIECE); }, limits.pieceRequestBurst},
+        {"snapshots", [&] { Snapshot(ANN, 0); },
+         [&] { return RawBroadcasts(MessageType::SNAPSHOT); }, limits.snapshotBurst},
     };
     for (const Case& c : cases) {
         nowMs += 60000;  // every budget full again
@@ -819,11 +832,11 @@ TEST_F(GameServerLimitsTest, AFloodOfAnyKindPassesOnlyItsBurstAndIsLoggedOnce) {
         // Bob's budget is his own.
         net.sent.clear();
         Snapshot(BOB, 1);
-        EXPECT_EQ(RawBroadcasts(MSG_SNAPSHOT), 1u) << c.what;
+        EXPECT_EQ(RawBroadcasts(MessageType::SNAPSHOT), 1u) << c.what;
     }
     // Outs: 3000 from Ann make her out once; the round goes on for the other two.
     net.sent.clear();
-    for (int i = 0; i < 3000; ++i) Game(ANN, GM_OUT);
+    for (int i = 0; i < 3000; ++i) Game(ANN, GameMessageKind::OUT);
     EXPECT_EQ(Lines(), std::vector<std::string>{"to -1 kind 11 sender 101 a 0 b 101 c 0 d 0"});
     EXPECT_TRUE(server.RoundRunning());
 }
@@ -837,24 +850,24 @@ TEST_F(GameServerLimitsTest, OnlyAPlayerInTheRunningRoundGoesOutAndOnlyOnce) {
     Join(CYD, "Cyd");
     server.OnPlayerArrived(DEE, "Dee");  // no table
     net.sent.clear();
-    Game(ANN, GM_OUT);  // before any round
-    Game(DEE, GM_OUT);
+    Game(ANN, GameMessageKind::OUT);  // before any round
+    Game(DEE, GameMessageKind::OUT);
     EXPECT_TRUE(net.sent.empty());
 
     server.StartRound();
     Join(DEE + 1, "Eve");  // seated during the round: watches it
     net.sent.clear();
-    Game(DEE, GM_OUT);
-    Game(DEE + 1, GM_OUT);
+    Game(DEE, GameMessageKind::OUT);
+    Game(DEE + 1, GameMessageKind::OUT);
     EXPECT_TRUE(net.sent.empty());
-    Game(ANN, GM_OUT);
-    Game(ANN, GM_OUT);
-    EXPECT_EQ(Broadcasts(GM_OUT), 1u);
-    Game(BOB, GM_OUT);  // Cyd wins
+    Game(ANN, GameMessageKind::OUT);
+    Game(ANN, GameMessageKind::OUT);
+    EXPECT_EQ(Broadcasts(GameMessageKind::OUT), 1u);
+    Game(BOB, GameMessageKind::OUT);  // Cyd wins
     EXPECT_EQ(server.RoundWinner(), CYD);
     net.sent.clear();
-    Game(CYD, GM_OUT);  // late: the round is over
-    Game(BOB, GM_OUT);
+    Game(CYD, GameMessageKind::OUT);  // late: the round is over
+    Game(BOB, GameMessageKind::OUT);
     EXPECT_TRUE(net.sent.empty());
     EXPECT_EQ(server.RoundWinner(), CYD);
     EXPECT_EQ(server.RoundWinnerName(), "Cyd");
@@ -868,20 +881,20 @@ TEST_F(GameServerLimitsTest, CastsCountOnlyFromSeatedPlayersInTheRound) {
     server.OnWatcherArrived(DEE, "Wes");
     server.OnPlayerArrived(DEE + 1, "Nat");  // no table asked for
     net.sent.clear();
-    Game(ANN, GM_CAST, 22, 2);  // between rounds
+    Game(ANN, GameMessageKind::CAST, 22, 2);  // between rounds
     server.StartRound();
-    Game(BOB, GM_OUT);
+    Game(BOB, GameMessageKind::OUT);
     Join(DEE + 2, "Eve");  // seated mid-round
     net.sent.clear();
     for (int32_t from : {DEE, DEE + 1, BOB, DEE + 2}) {
-        Game(from, GM_CAST, 22, 1);
-        Game(from, GM_CAST, 22, TARGET_AUTO, 0);
+        Game(from, GameMessageKind::CAST, 22, 1);
+        Game(from, GameMessageKind::CAST, 22, TARGET_AUTO, 0);
     }
     EXPECT_TRUE(net.sent.empty()) << Lines().front();
     EXPECT_EQ(observed.Count("Bob: casts from outside the round"), 1u);
     EXPECT_EQ(observed.Count("Eve: casts from outside the round"), 1u);
-    Game(ANN, GM_CAST, 22, 3);  // Ann is in the round: it goes
-    EXPECT_EQ(SentTo(CYD, GM_CAST), 1u);
+    Game(ANN, GameMessageKind::CAST, 22, 3);  // Ann is in the round: it goes
+    EXPECT_EQ(SentTo(CYD, GameMessageKind::CAST), 1u);
 }
 
 TEST_F(GameServerLimitsTest, OneAddressHoldsTwoSeatsAndSharesOneChatBudget) {
@@ -899,13 +912,13 @@ TEST_F(GameServerLimitsTest, OneAddressHoldsTwoSeatsAndSharesOneChatBudget) {
     EXPECT_GE(server.TableOf(ANN), 0);
     EXPECT_GE(server.TableOf(BOB), 0);
     EXPECT_EQ(server.TableOf(CYD), -1);
-    EXPECT_EQ(SentTo(CYD, GM_NO_TABLE), 1u);
+    EXPECT_EQ(SentTo(CYD, GameMessageKind::NO_TABLE), 1u);
     EXPECT_GE(server.TableOf(DEE), 0);
     EXPECT_GE(server.TableOf(DEE + 3), 0);
     EXPECT_EQ(observed.Count("refused Cyd from 198.51.100.7:303: its address has all the seats it may hold"), 1u);
     server.OnPlayerLeft(ANN);
     nowMs += 10000;
-    Game(CYD, GM_REQUEST_TABLE);
+    Game(CYD, GameMessageKind::REQUEST_TABLE);
     EXPECT_GE(server.TableOf(CYD), 0);
 
     // Three writers from one address: ten lines in the window between them, not fifteen.
@@ -914,10 +927,10 @@ TEST_F(GameServerLimitsTest, OneAddressHoldsTwoSeatsAndSharesOneChatBudget) {
     for (int i = 0; i < 5; ++i)
         for (int32_t id : {BOB, CYD, ANN + 1}) Chat(id);  // ANN + 1 is nobody
     for (int i = 0; i < 5; ++i) Chat(ANN);  // gone
-    EXPECT_EQ(RawBroadcasts(MSG_CHAT), static_cast<size_t>(limits.chatLines * 2));
+    EXPECT_EQ(RawBroadcasts(MessageType::CHAT), static_cast<size_t>(limits.chatLines * 2));
     net.sent.clear();
     Chat(DEE);  // elsewhere: its own budget
-    EXPECT_EQ(RawBroadcasts(MSG_CHAT), 1u);
+    EXPECT_EQ(RawBroadcasts(MessageType::CHAT), 1u);
 }
 
 // Idle connections that never send a snapshot cannot hold a round; a player whose link is
@@ -938,7 +951,7 @@ TEST_F(GameServerLimitsTest, ASeatSilentInTheRoundGoesOutUnlessItsLinkIsDown) {
         }
     };
     tick(3000);
-    Game(BOB, GM_REQUEST_PIECE, 1);  // a late start is a sign of life too
+    Game(BOB, GameMessageKind::REQUEST_PIECE, 1);  // a late start is a sign of life too
     tick(3000);
     EXPECT_TRUE(server.IsOut(2)) << "Cyd never showed a thing";
     EXPECT_FALSE(server.IsOut(1));

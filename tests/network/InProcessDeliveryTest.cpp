@@ -17,9 +17,10 @@ public:
     void OnSessionMessage(const uint8_t* data, size_t size) override {
         received.emplace_back(data, data + size);
         GameMessage m;
-        if (outOnSpell && ParseGame(data, size, m) && m.kind == GM_APPLY_SPELL) Send(GM_OUT);
+        if (outOnSpell && ParseGame(data, size, m) && m.kind == GameMessageKind::APPLY_SPELL)
+            Send(GameMessageKind::OUT);
     }
-    void Send(int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+    void Send(GameMessageKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
         const GameBytes bytes = BuildGame(GameMessage{0, kind, a, b, c, 0, 0});
         link->SendToServer(bytes.data(), bytes.size(), SendPriority::High);
     }
@@ -28,7 +29,7 @@ public:
         for (const auto& r : received) {
             GameMessage m;
             if (ParseGame(r.data(), r.size(), m))
-                out.push_back(std::to_string(m.kind) + " " + std::to_string(m.sender) + " " +
+                out.push_back(std::to_string(Code(m.kind)) + " " + std::to_string(m.sender) + " " +
                               std::to_string(m.a) + " " + std::to_string(m.b) + " " +
                               std::to_string(m.c) + " " + std::to_string(m.d));
         }
@@ -53,19 +54,19 @@ protected:
 };
 
 TEST_F(InProcessDeliveryTest, TheSoloStartIsAnsweredBeforeEachSendReturns) {
-    engine.Send(GM_TAKE_TABLE, 0);
+    engine.Send(GameMessageKind::TAKE_TABLE, 0);
     EXPECT_EQ(engine.Games(), std::vector<std::string>{"6 10 0 1 0 0"});
-    engine.Send(GM_REQUEST_PIECE, 0);
+    engine.Send(GameMessageKind::REQUEST_PIECE, 0);
     ASSERT_EQ(engine.received.size(), 2u);
     GameMessage piece;
     ASSERT_TRUE(ParseGame(engine.received[1].data(), engine.received[1].size(), piece));
-    EXPECT_EQ(piece.kind, GM_FIRST_PIECE);
+    EXPECT_EQ(piece.kind, GameMessageKind::FIRST_PIECE);
     EXPECT_EQ(piece.d, 0);
     EXPECT_EQ(server.SeatAt(0), SOLO_PLAYER_ID);
 }
 
 TEST_F(InProcessDeliveryTest, SnapshotsComeBackUnchangedAndChatNeverTravels) {
-    engine.Send(GM_TAKE_TABLE, 0);
+    engine.Send(GameMessageKind::TAKE_TABLE, 0);
     engine.received.clear();
     SnapshotMessage snap;
     snap.rowHigh[14] = 0xFFFFFFFF;
@@ -87,10 +88,10 @@ TEST_F(InProcessDeliveryTest, SnapshotsComeBackUnchangedAndChatNeverTravels) {
 }
 
 TEST_F(InProcessDeliveryTest, AnEngineSendingFromInsideAnAnswerIsServedAtOnce) {
-    engine.Send(GM_TAKE_TABLE, 0);
+    engine.Send(GameMessageKind::TAKE_TABLE, 0);
     engine.received.clear();
     engine.outOnSpell = true;
-    engine.Send(GM_CAST, 9, TARGET_AUTO, 1);
+    engine.Send(GameMessageKind::CAST, 9, TARGET_AUTO, 1);
     const std::vector<std::string> order = {
         "19 10 9 1 0 0",    // the spell, which overflows the table
         "11 10 0 10 0 0",   // the out sent from inside it

@@ -381,7 +381,7 @@ TEST_F(TransportTest, ClosingTheHostDeliversWhatWasQueuedThenEndsEveryConnection
     ASSERT_EQ(ConnectAndWait(b, Address(), "Bob"), ConnectResult::Connected);
     ASSERT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Arrived) == 2; }));
 
-    const auto stop = BuildGame(GameMessage{0, GM_STOP});
+    const auto stop = BuildGame(GameMessage{0, GameMessageKind::STOP});
     server.SendToAll(stop.data(), stop.size(), SendPriority::High);
     server.Close();
 

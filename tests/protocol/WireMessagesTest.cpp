@@ -22,7 +22,7 @@ void PutLE(Bytes& b, size_t at, uint32_t v) {
 TEST(WireMessagesTest, GameMessageIsEightLittleEndianInts) {
     GameMessage m;
     m.sender = 0x01020304;
-    m.kind = GM_CAST;
+    m.kind = GameMessageKind::CAST;
     m.a = 9;
     m.b = TARGET_AUTO;
     m.c = 1;
@@ -125,7 +125,7 @@ TEST(WireMessagesTest, TextsAreCutToTheirFieldAndAlwaysEndInNul) {
 
 TEST(WireMessagesTest, TextsWithoutNulAreReadToTheFieldsEnd) {
     Bytes info(PLAYER_INFO_SIZE, 'z');
-    PutLE(info, 0, MSG_PLAYER_INFO);
+    PutLE(info, 0, Code(MessageType::PLAYER_INFO));
     PutLE(info, 22, 3);
     PutLE(info, 26, 0);
     PlayerInfoMessage p;
@@ -134,7 +134,7 @@ TEST(WireMessagesTest, TextsWithoutNulAreReadToTheFieldsEnd) {
     EXPECT_EQ(p.table, 3);
 
     Bytes chat(CHAT_SIZE, 'y');
-    PutLE(chat, 0, MSG_CHAT);
+    PutLE(chat, 0, Code(MessageType::CHAT));
     ChatMessage c;
     ASSERT_TRUE(ParseChat(chat.data(), chat.size(), c));
     EXPECT_EQ(c.text, std::string(CHAT_TEXT_FIELD, 'y'));
@@ -142,17 +142,20 @@ TEST(WireMessagesTest, TextsWithoutNulAreReadToTheFieldsEnd) {
 
 TEST(WireMessagesTest, ShortUnknownOrMistypedMessagesAreRejected) {
     struct Case {
-        int32_t type;
+        MessageType type;
         size_t size;
-    } known[] = {{MSG_PLAYER_INFO, PLAYER_INFO_SIZE}, {MSG_PLAYER_LEFT, PLAYER_LEFT_SIZE},
-                 {MSG_YOUR_ID, YOUR_ID_SIZE},         {MSG_CHAT, CHAT_SIZE},
-                 {MSG_GAME, GAME_SIZE},               {MSG_SNAPSHOT, SNAPSHOT_SIZE}};
+    } known[] = {{MessageType::PLAYER_INFO, PLAYER_INFO_SIZE},
+                 {MessageType::PLAYER_LEFT, PLAYER_LEFT_SIZE},
+                 {MessageType::YOUR_ID, YOUR_ID_SIZE},
+                 {MessageType::CHAT, CHAT_SIZE},
+                 {MessageType::GAME, GAME_SIZE},
+                 {MessageType::SNAPSHOT, SNAPSHOT_SIZE}};
     for (const Case& c : known) {
         Bytes b(c.size + 4, 0);
-        PutLE(b, 0, c.type);
+        PutLE(b, 0, Code(c.type));
         EXPECT_EQ(ValidMessageType(b.data(), c.size), c.type);
         EXPECT_EQ(ValidMessageType(b.data(), c.size + 4), c.type) << "longer is fine";
-        EXPECT_EQ(ValidMessageType(b.data(), c.size - 1), 0) << "type " << c.type;
+        EXPECT_EQ(ValidMessageType(b.data(), c.size - 1), 0) << "type " << Code(c.type);
     }
     for (int32_t type : {0, 1, 7, 9, -6, 0x106}) {
         Bytes b(200, 0);
@@ -170,7 +173,7 @@ TEST(WireMessagesTest, ShortUnknownOrMistypedMessagesAreRejected) {
     EXPECT_FALSE(ParseChat(game.data(), game.size(), chat));
     EXPECT_EQ(chat.text, "kept");
     GameMessage m;
-    m.kind = 42;
+    m.kind = static_cast<GameMessageKind>(42);
     EXPECT_FALSE(ParseGame(game.data(), game.size() - 1, m));
     EXPECT_EQ(m.kind, 42);
     PlayerIdMessage id;

@@ -95,7 +95,7 @@ TEST_F(RoomFixture, IdleConnectionsTakeNoTableFromABotAndHoldNoRound) {
     EXPECT_EQ(room->BotsSeated(), 2);
     // Now they ask for tables: one gets the free one, shows nothing in its round, goes out
     // of it and is let go; the bots never left.
-    const GameBytes ask = BuildGame(GameMessage{0, GM_REQUEST_TABLE, -1});
+    const GameBytes ask = BuildGame(GameMessage{0, GameMessageKind::REQUEST_TABLE, -1});
     for (auto& c : idle) c->SendToServer(ask.data(), ask.size(), SendPriority::High);
     ASSERT_TRUE(log.WaitFor({"room Idle: limit hit by Idle", "a silent seat, out of the round"})) << log.All();
     ASSERT_TRUE(log.WaitFor({"room Idle: let Idle", "go: its seat showed nothing of a game"})) << log.All();
@@ -193,7 +193,7 @@ TEST(DedicatedServer, TheConsoleSpeaksKicksStartsAndTellsTheState) {
     // Bob was told the game is over, not left to time out.
     EXPECT_TRUE(bob.sink.WaitFor(
         [](const SinkState& s) { return s.Count(GameEventType::CONNECTION_OVER) > 0; }));
-    EXPECT_FALSE(bob.tap.Copy().Games(GM_STOP).empty());
+    EXPECT_FALSE(bob.tap.Copy().Games(GameMessageKind::STOP).empty());
 }
 
 TEST_F(RoomFixture, TheRoomsLimitsHoldAFloodBackAndSayWho) {

@@ -128,8 +128,9 @@ TEST(ServerProgram, SigtermClosesEveryRoomWithGmStopAndExitsCleanly) {
     }
     EXPECT_EQ(server.Signal(SIGTERM), 0);
     for (auto& p : players) {
-        EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) { return !s.Games(GM_STOP).empty(); }))
-            << p->name;
+        EXPECT_TRUE(p->tap.WaitFor([](const TapState& s) {
+            return !s.Games(GameMessageKind::STOP).empty();
+        })) << p->name;
         EXPECT_TRUE(p->sink.WaitFor(
             [](const SinkState& s) { return s.Count(GameEventType::CONNECTION_OVER) > 0; }));
     }

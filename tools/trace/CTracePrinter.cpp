@@ -33,8 +33,8 @@ void CTracePrinter::PrintSend(const uint8_t* data, size_t size) {
     GameMessage m;
     SnapshotMessage s;
     if (ParseGame(data, size, m))
-        Line() << "send " << m.kind << ' ' << m.a << ' ' << m.b << ' ' << m.c << ' ' << m.d << ' '
-               << m.e << '\n';
+        Line() << "send " << Code(m.kind) << ' ' << m.a << ' ' << m.b << ' ' << m.c << ' ' << m.d
+               << ' ' << m.e << '\n';
     else if (ParseSnapshot(data, size, s))
         Line() << "snapshot " << static_cast<int>(s.table) << '\n';
 }
@@ -42,6 +42,6 @@ void CTracePrinter::PrintSend(const uint8_t* data, size_t size) {
 void CTracePrinter::PrintRecv(const uint8_t* data, size_t size) {
     GameMessage m;
     if (ParseGame(data, size, m))
-        Line() << "recv " << m.kind << ' ' << m.sender << ' ' << m.a << ' ' << m.b << ' ' << m.c
-               << ' ' << m.d << ' ' << m.e << '\n';
+        Line() << "recv " << Code(m.kind) << ' ' << m.sender << ' ' << m.a << ' ' << m.b << ' '
+               << m.c << ' ' << m.d << ' ' << m.e << '\n';
 }

@@ -73,7 +73,8 @@ void CTraceRunner::Advance(uint64_t ms) {
     }
 }
 
-void CTraceRunner::Receive(int32_t sender, int32_t kind, const int64_t* args, size_t count) {
+void CTraceRunner::Receive(int32_t sender, GameMessageKind kind, const int64_t* args,
+                           size_t count) {
     int32_t v[5] = {};
     for (size_t i = 0; i < count && i < 5; ++i) v[i] = static_cast<int32_t>(args[i]);
     const GameBytes bytes = BuildGame(GameMessage{sender, kind, v[0], v[1], v[2], v[3], v[4]});
@@ -112,16 +113,16 @@ bool CTraceRunner::Execute(const TraceCommand& c, std::string& error) {
             if (!InRange(c, i, 0, LAST_BLOCK_CODE, "code", error)) return false;
         engine.QueuePiece(arg(0), arg(1), arg(2), false);
     } else if (n == "recv") {
-        Receive(0, arg(0), c.args.data() + 1, c.args.size() - 1);
+        Receive(0, static_cast<GameMessageKind>(arg(0)), c.args.data() + 1, c.args.size() - 1);
     } else if (n == "recvfrom") {
-        Receive(arg(0), arg(1), c.args.data() + 2, c.args.size() - 2);
+        Receive(arg(0), static_cast<GameMessageKind>(arg(1)), c.args.data() + 2, c.args.size() - 2);
     } else if (n == "pause") {
         engine.Pause();
     } else if (n == "resume") {
         engine.Resume();
     } else if (n == "spell") {
         const int64_t kind = c.args[0];
-        Receive(0, GM_APPLY_SPELL, &kind, 1);
+        Receive(0, GameMessageKind::APPLY_SPELL, &kind, 1);
     } else if (n == "cast") {
         engine.KeyAction(PlayerAction::CAST, arg(0), arg(1));
     } else if (n == "dump") {

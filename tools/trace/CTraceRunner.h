@@ -71,7 +71,7 @@ private:
     };
 
     bool Execute(const TraceCommand& c, std::string& error);
-    void Receive(int32_t sender, int32_t kind, const int64_t* args, size_t count);
+    void Receive(int32_t sender, GameMessageKind kind, const int64_t* args, size_t count);
 
     std::ostream& out;
     CManualClock clock;
