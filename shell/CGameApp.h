@@ -138,6 +138,9 @@ public:
     bool Windowed() const { return windowed; }
     bool ChatActive() const { return chatActive; }
     bool DialogOpen() const { return dialogs && dialogs->WantsInput(); }
+    // Input events (keys, text, pointer, buttons, pads) that a built frame has taken in:
+    // a script that drives the program waits on it to know its input was seen.
+    uint64_t InputsFramed() const { return inputsFramed; }
     // The current session's engine and server; only while a game has them.
     CGameEngine& Engine() { return *session->Engine(); }
     CGameServer& Server() { return *session->Server(); }
@@ -259,6 +262,8 @@ private:
     SdlTexture overlay;           // the frame with the dialogs drawn over it
     CFrameSchedule frames;        // which frames are drawn and shown
     bool dialogsWanted = false;   // a dialog or box had the input at the last frame
+    uint64_t inputsHandled = 0;   // input events handled so far
+    uint64_t inputsFramed = 0;    // of those, the ones before the last frame built
     CRandom random;
     CEventQueue eventQueue;
     struct ScreenDeleter {

@@ -47,6 +47,7 @@ void CTestProbe::AfterPass(CGameApp& app) {
     add("network", flags.inNetworkGame);
     add("windowed", app.Windowed());
     add("dialog", app.DialogOpen());
+    add("inputs", static_cast<long>(app.InputsFramed()));
     text += "dialogName=" + app.OpenDialogName() + "\n";
     ISession* session = app.Session();
     if (CGameEngine* engine = session ? session->Engine() : nullptr) {

@@ -32,6 +32,10 @@ bool IsPadEvent(uint32_t type) {
     return type >= SDL_CONTROLLERAXISMOTION && type <= SDL_CONTROLLERDEVICEREMAPPED;
 }
 
+bool IsInputEvent(uint32_t type) {
+    return IsPadEvent(type) || (type >= SDL_KEYDOWN && type <= SDL_MOUSEWHEEL);
+}
+
 }  // namespace
 
 void CGameApp::HandleEvent(const SDL_Event& event) {
@@ -39,6 +43,7 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     // also have uncovered it.
     if (event.type == SDL_WINDOWEVENT) frames.Expose();
     else frames.Touch();
+    if (IsInputEvent(event.type)) ++inputsHandled;
     switch (event.type) {
     case SDL_QUIT:
         PostLocalEvent(GameEventType::QUIT);

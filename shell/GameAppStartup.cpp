@@ -321,6 +321,7 @@ void CGameApp::RunFrame() {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
         return;
     }
+    inputsFramed = inputsHandled;
     const double step = pacer.Tick(start);
     AdvanceScreen(step);
     const GfxResult state = device->TestCooperativeLevel();

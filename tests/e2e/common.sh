@@ -42,8 +42,49 @@ shot() {
   if [ -n "$convert" ]; then xwd -root -silent | "$convert" xwd:- "png:$shots/$1.png"
   else xwd -root -silent -out "$shots/$1.xwd"; fi
 }
+# sent XDOTOOL-ARGS...: sends the input, then waits until a frame of the program has taken
+# in an input event sent after this began (so the program has seen it, at any speed).
+sent() {
+  local n i now
+  n=$(state inputs)
+  xdotool "$@"
+  for ((i = 0; i < 300; i++)); do
+    now=$(state inputs)
+    [ -n "$now" ] && [ "$now" -gt "${n:-0}" ] && return 0
+    kill -0 "${pid:-0}" 2>/dev/null || return 0  # it ended on this input
+    sleep 0.1
+  done
+  echo "the program takes in no input after: xdotool $*"
+  return 1
+}
+# settle: two more frames built (each asked for by a nudge of the pointer), so that a dialog
+# just opened is laid out and listens.
+settle() { sent mousemove_relative 1 0 && sent mousemove_relative -- -1 0; }
+# keys KEY...: each key down in one frame and up in a later one, as a finger would: the
+# dialogs hear a key only in the frames that take it in.
+keys() {
+  local k
+  for k in "$@"; do sent keydown "$k" && sent keyup "$k" || return 1; done
+}
+# tap KEY...: down and up at once, for the game: short of the held keys' repeat at any speed.
+tap() {
+  local k
+  for k in "$@"; do sent key "$k" || return 1; done
+}
 # The dialogs see the pointer arrive before the button goes down, as a hand would do it.
-click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; }
+click() { sent mousemove "$(($1 + 1))" "$2" mousemove "$1" "$2" && settle && sent click 1; }
+# drop: the fast drop held until the piece has landed (the table or the score changed).
+drop() {
+  local blocks score i
+  blocks=$(state blocks) score=$(state score)
+  xdotool keydown Down
+  for ((i = 0; i < 300; i++)); do
+    [ "$(state blocks)" != "$blocks" ] || [ "$(state score)" != "$score" ] && break
+    [ "$(state playing)" = 1 ] || break
+    sleep 0.1
+  done
+  sent keyup Down
+}
 # ends NAME: the program exits within 10 s (the quit waits one second) with status 0.
 ends() {
   local i

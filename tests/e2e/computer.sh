@@ -21,17 +21,15 @@ said() { grep -q "^chat=$1" "$MIVARA_STATE_FILE" 2>/dev/null; }
 
 "$program" & pid=$!
 wait_for dialogName main-menu 15 || fail "the main menu does not show"
-sleep 1
 click $menu_x $single_y
 wait_for dialogName single-player 5 || fail "Single Player offers no choice"
-sleep 0.5
-click $fewer_x $fewer_y; sleep 0.3; click $fewer_x $fewer_y; sleep 0.3
+click $fewer_x $fewer_y && settle && click $fewer_x $fewer_y && settle
 shot 1-single-player
 click $computer_x $computer_y
 wait_for network 1 5 || fail "Against the computer starts no game"
 wait_for dialog 0 5 || fail "the dialog stays open"
 [ "$(state solo)" = 0 ] || fail "a game against the computer is no solo game"
-for ((i = 0; i < 50 && $(players) < 2; i++)); do sleep 0.1; done
+for ((i = 0; i < 300 && $(players) < 2; i++)); do sleep 0.1; done
 [ "$(players)" = 2 ] || fail "not two players at the tables"
 grep -q '^player=1 Ada (bot 2)$' "$MIVARA_STATE_FILE" || fail "the bot is not seated under its name"
 [ "$(state playing)" = 0 ] || fail "the round starts before Start game"
@@ -39,18 +37,18 @@ grep -q '^player=1 Ada (bot 2)$' "$MIVARA_STATE_FILE" || fail "the bot is not se
 click $launch_x $launch_y
 wait_for playing 1 5 || fail "Start game does not begin the round"
 for ((piece = 0; piece < 6; piece++)); do
-  xdotool key Left Up; sleep 0.3
-  xdotool keydown Down; sleep 0.8; xdotool keyup Down; sleep 0.3
+  tap Left Up
+  drop
 done
 [ "$(state blocks)" -gt 0 ] || fail "no blocks on our table"
 shot 2-against-the-computer
 
-xdotool key Escape
+keys Escape
 wait_for dialogName main-menu 5 || fail "Esc does not show the main menu"
 row=$(state pieceRow); sleep 1.2
 [ "$(state pieceRow)" = "$row" ] || fail "our table goes on under the menu"
 shot 3-held-under-the-menu
-xdotool key Escape
+keys Escape
 wait_for dialog 0 5 || fail "the menu does not close"
 
 # Lost on purpose: the bot is the last one standing.
@@ -58,7 +56,7 @@ xdotool keydown Down
 for ((i = 0; i < 600 && $(state playing) == 1; i++)); do sleep 0.1; done
 xdotool keyup Down
 [ "$(state playing)" = 0 ] || fail "the round does not end"
-for ((i = 0; i < 50; i++)); do said "Game Over !" && break; sleep 0.1; done
+for ((i = 0; i < 300; i++)); do said "Game Over !" && break; sleep 0.1; done
 said "TestPlayer has lost the game" || fail "no message that we lost"
 said "Game Over !" || fail "no message that the round is over"
 sleep 1
@@ -67,10 +65,9 @@ shot 4-round-over
 
 click $launch_x $launch_y
 wait_for playing 1 5 || fail "Start game does not begin the next round"
-xdotool key Escape
+keys Escape
 menu_exit_y=767
 wait_for dialogName main-menu 5 || fail "no menu for the exit"
-sleep 0.5
 click $menu_x $menu_exit_y
 ends "Exit"
 echo "screenshots: $shots"

@@ -33,25 +33,20 @@ start() {
   rm -f "$MIVARA_STATE_FILE"
   "$program" & pid=$!
   wait_for dialogName main-menu 15 || fail "the main menu does not show"
-  sleep 1
+  settle
 }
-# press KEY: held long enough for a frame to see it, as a finger would, on a busy machine too
-press() { xdotool keydown "$1"; sleep 0.4; xdotool keyup "$1"; sleep 0.6; }
-# tap KEY: in a game, short of the held keys' repeat
-tap() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.4; }
 solo() {
   click $menu_x $single_y
   wait_for dialogName single-player 5 || fail "Single Player shows no choice"
-  sleep 0.5
-  xdotool key Return  # play alone
+  settle
+  keys Return  # play alone
   wait_for playing 1 5 || fail "Single Player starts no game"
   wait_for dialog 0 5 || fail "the menu stays open"
-  sleep 0.5
+  settle
 }
 quit() {
-  xdotool key Escape
+  keys Escape
   wait_for dialogName main-menu 5 || fail "Esc opens no menu"
-  sleep 0.5
   click $menu_x $exit_y
   ends "Exit"
 }
@@ -59,16 +54,15 @@ quit() {
 start
 click $menu_x $options_y
 wait_for dialogName options 5 || fail "Options does not open"
-sleep 0.5
-click $tab_x $tab_y; sleep 1
+click $tab_x $tab_y && settle
 shot 1-controls
-click $key_x $left_y; sleep 0.8
-press j
-click $key_x $rotate_y; sleep 0.8
-press j
+click $key_x $left_y && settle
+keys j
+click $key_x $rotate_y && settle
+keys j
 shot 2-refused
 grep -q "^dialog=1" "$MIVARA_STATE_FILE" || fail "no message"
-xdotool key Return; sleep 0.5   # the message's OK
+keys Return && settle   # the message's OK
 click $ok_x $ok_y
 wait_for dialogName main-menu 5 || fail "OK does not go back to the menu"
 grep -qx "KeyLeft=J" "$settings" || fail "Move left's key is not stored: $(cat "$settings")"
@@ -77,7 +71,7 @@ grep -q "^KeyRotate=$" "$settings" || fail "the refused key was stored for Rotat
 for run in first restarted; do
   solo
   column=$(state pieceColumn)
-  xdotool key Left; sleep 0.4
+  tap Left
   [ "$(state pieceColumn)" = "$column" ] || fail "$run: the left arrow still moves the piece"
   tap j
   [ "$(state pieceColumn)" = "$((column - 1))" ] || fail "$run: J does not move the piece left"

@@ -103,8 +103,36 @@ wait_for() { poll "$4" is "$1" "$2" "$3" || fail "$5"; }
 wait_line() { poll "$3" has_line "$1" "$2" || fail "$4"; }
 
 on() { local p=$1; shift; DISPLAY="${display[$p]}" "$@"; }
+# sent P XDOTOOL-ARGS...: sends the input to P, then waits until a frame of P's program has
+# taken in an input event sent after this began (so it has seen it, at any speed).
+sent() {
+  local p=$1 n i now; shift
+  n=$(state "$p" inputs)
+  on "$p" xdotool "$@"
+  for ((i = 0; i < 300; i++)); do
+    now=$(state "$p" inputs)
+    [ -n "$now" ] && [ "$now" -gt "${n:-0}" ] && return 0
+    kill -0 "${pid[$p]:-0}" 2>/dev/null || return 0  # it ended on this input
+    sleep 0.1
+  done
+  fail "$p takes in no input after: xdotool $*"
+}
+# settle P: two more frames built at P (each asked for by a nudge of the pointer), so that
+# a dialog just opened is laid out and listens.
+settle() { sent "$1" mousemove_relative 1 0; sent "$1" mousemove_relative -- -1 0; }
+# keys P KEY...: each key down in one frame and up in a later one (a dialog hears a key only
+# in the frames that take it in).
+keys() {
+  local p=$1 k; shift
+  for k in "$@"; do sent "$p" keydown "$k"; sent "$p" keyup "$k"; done
+}
+# tap P KEY...: down and up at once, for the game: short of the held keys' repeat.
+tap() {
+  local p=$1 k; shift
+  for k in "$@"; do sent "$p" key "$k"; done
+}
 # The dialogs see the pointer arrive before the button goes down, as a hand would do it.
-click() { on "$1" xdotool mousemove "$2" "$3"; sleep 0.3; on "$1" xdotool click 1; }
+click() { sent "$1" mousemove "$(($2 + 1))" "$3" mousemove "$2" "$3"; settle "$1"; sent "$1" click 1; }
 shot() {
   if [ -n "$convert" ]; then on "$1" xwd -root -silent | "$convert" xwd:- "png:$shots/$2.png"
   else on "$1" xwd -root -silent -out "$shots/$2.xwd"; fi
@@ -134,16 +162,15 @@ join_x=640; join_y2=725                     # ... Join (Cancel, Join, Watch)
 launch_x=342; launch_y=638                  # the game screen's launch button
 chat_x=490; chat_y=783                      # ... and its chat line
 
-menu() { wait_for "$1" dialogName main-menu 30 "$2"; sleep 0.5; }
+menu() { wait_for "$1" dialogName main-menu 30 "$2"; settle "$1"; }
 # host P: from the main menu, Multiplayer -> Host Game -> Enter (the host dialog's OK).
 host() {
   click "$1" $menu_x $multi_y
   wait_for "$1" dialogName multiplayer 15 "Multiplayer opens no menu at $1"
-  sleep 0.5
   click "$1" $menu_x $host_y
   wait_for "$1" dialogName host 15 "Host Game opens no host dialog at $1"
-  sleep 0.5
-  on "$1" xdotool key Return
+  settle "$1"
+  keys "$1" Return
   wait_for "$1" server 1 30 "$1 does not host"
   wait_for "$1" network 1 15 "$1 is not in its own game"
   wait_for "$1" launch 0 15 "the launch button stays disabled at the host"
@@ -193,13 +220,11 @@ seated A 0 Alice
 
 click B $menu_x $multi_y
 wait_for B dialogName multiplayer 15 "Multiplayer opens no menu at Bob"
-sleep 0.5
 click B $menu_x $join_y
 wait_for B dialogName join 15 "Join Game opens no join dialog"
-sleep 0.5
 is B searching 0 || fail "the join dialog searches before Start Search"
 click B $address_x $address_y
-on B xdotool type --delay 60 "127.0.0.1"
+sent B type --delay 60 "127.0.0.1"
 wait_for B searchAddress 127.0.0.1 10 "the address edit does not take the address"
 click B $search_x $search_y
 join_dialog_joins B
@@ -215,10 +240,9 @@ falling B
 step "Bob gains a spell and casts it on Alice"
 on B xdotool keydown Down
 poll 60 above B spells 0 || { on B xdotool keyup Down; fail "Bob gains no spell"; }
-on B xdotool keyup Down
-sleep 0.5
+sent B keyup Down
 before=$(state A blocks)
-on B xdotool key space
+tap B space
 cast="Bob added a row to Alice's game"
 wait_line A "chat=$cast" 20 "Alice is not told of the cast"
 wait_line B "chat=$cast" 20 "Bob is not told of his cast"
@@ -248,15 +272,15 @@ step "chat from each reaches both"
 for p in A B; do
   name=Alice; [ $p = B ] && name=Bob
   click $p $chat_x $chat_y
-  sleep 0.3
-  on $p xdotool type --delay 40 "hello from $name"
-  on $p xdotool key Return
+  settle $p
+  sent $p type --delay 40 "hello from $name"
+  keys $p Return
   for q in A B; do wait_line $q "chat=$name> hello from $name" 20 "$q does not get $name's chat line"; done
 done
 shot B 5-bob-chat
 
 step "Bob leaves"
-on B xdotool key Escape
+keys B Escape
 menu B "Esc shows no main menu at Bob"
 click B $menu_x $exit_y
 ends B
@@ -270,12 +294,11 @@ for link in "mivara://127.0.0.1" "mivara://127.0.0.1/"; do
   wait_for B dialogName join 30 "$link opens no join dialog"
   wait_for B searchAddress 127.0.0.1 5 "$link does not preset the address"
   has_line B "searching=1" || fail "$link does not search at once"
-  sleep 0.5
   join_dialog_joins B
   seated A 1 Carol
   seated B 0 Alice
   [ "${link: -1}" = / ] && break
-  on B xdotool key Escape
+  keys B Escape
   menu B "Esc shows no main menu at Carol"
   click B $menu_x $exit_y
   ends B
@@ -289,7 +312,7 @@ for p in A B; do wait_for $p playing 1 30 "the second round does not start at $p
 on B xdotool keydown Down
 poll 30 above B blockSprites 0 || { on B xdotool keyup Down; fail "no blocks on Carol's screen"; }
 on B xdotool keyup Down
-on A xdotool key Escape
+keys A Escape
 menu A "Esc shows no main menu at Alice"
 click A $menu_x $exit_y
 ends A
@@ -301,7 +324,7 @@ wait_for B blockSprites 0 10 "Carol's tables are not cleared"
 sleep 1  # the link's own end follows the host's word
 [ "$(grep -cxF "chat=Connexion Lost" "$work/B/state")" = 1 ] || fail "the lost connection is told more than once"
 shot B 7-connexion-lost
-on B xdotool key Escape
+keys B Escape
 menu B "Esc shows no main menu at Carol"
 click B $menu_x $exit_y
 ends B

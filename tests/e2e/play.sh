@@ -18,16 +18,16 @@ start() {
   rm -f "$MIVARA_STATE_FILE"
   "$program" & pid=$!
   wait_for dialogName main-menu 15 || fail "the main menu does not show"
-  sleep 1
+  settle
 }
 # menu: the main menu is up and drawn.
-menu() { wait_for dialogName main-menu 5 || fail "$1"; sleep 0.5; }
+menu() { wait_for dialogName main-menu 5 || fail "$1"; settle; }
 # alone: Single Player, then Enter in its dialog plays alone.
 alone() {
   click $menu_x $single_y
   wait_for dialogName single-player 5 || fail "Single Player shows no choice"
-  sleep 0.5
-  xdotool key Return
+  settle
+  keys Return
 }
 
 # ---- a solo game ----
@@ -38,25 +38,25 @@ wait_for solo 1 5 || fail "Single Player starts no game"
 wait_for dialog 0 5 || fail "the menu stays open"
 wait_for playing 1 5 || fail "the game does not play"
 column=$(state pieceColumn)
-xdotool key Left; sleep 0.3
+tap Left
 [ "$(state pieceColumn)" = $((column - 1)) ] || fail "Left does not move the piece"
-xdotool key Right Right; sleep 0.3
+tap Right Right
 [ "$(state pieceColumn)" = $((column + 1)) ] || fail "Right does not move the piece"
 
 # Pieces spread over the seven columns until a line is cleared.
 for ((piece = 0; piece < 35 && $(state score) == 0; piece++)); do
   [ "$(state dialog)" = 1 ] && fail "the game ended without points"
   target=$(((piece * 3) % 7))
-  for ((k = 0; k < 6; k++)); do xdotool key Left; done
-  for ((k = 0; k < target; k++)); do xdotool key Right; done
-  for ((k = 0; k < piece % 3; k++)); do xdotool key Up; done
-  xdotool keydown Down; sleep 1.0; xdotool keyup Down; sleep 0.4
+  for ((k = 0; k < 6; k++)); do tap Left; done
+  for ((k = 0; k < target; k++)); do tap Right; done
+  for ((k = 0; k < piece % 3; k++)); do tap Up; done
+  drop
 done
 [ "$(state score)" -gt 0 ] || fail "no points after $piece pieces"
 [ "$(state blocks)" -gt 0 ] || fail "no landed blocks"
 shot 2-solo-game
 
-xdotool key Escape
+keys Escape
 menu "Esc does not show the main menu"
 row=$(state pieceRow); sleep 1.2
 [ "$(state pieceRow)" = "$row" ] || fail "the game goes on under the menu"
@@ -70,14 +70,14 @@ alone
 wait_for playing 1 5 || fail "the second game does not start"
 xdotool keydown Down
 wait_for dialogName new-high-score 60 || fail "no new-high-score dialog at the end of the game"
-xdotool keyup Down
-sleep 0.5
-xdotool type --delay 60 "Tester"
-xdotool key Return
+sent keyup Down
+settle
+sent type --delay 60 "Tester"
+keys Return
 wait_for dialogName high-scores 5 || fail "the high-score table does not follow"
 grep -qi '^scname0=Tester' "$settings" || fail "the name is not stored"
 shot 4-high-scores
-xdotool key Escape
+keys Escape
 menu "the high-score table does not lead back to the menu"
 click $menu_x $exit_y
 ends "the second run"
@@ -87,7 +87,7 @@ click $menu_x $scores_y
 wait_for dialogName high-scores 5 || fail "High Scores opens no table"
 shot 5-high-scores-after-restart
 grep -qi '^scname0=Tester' "$settings" || fail "the table was lost across the restart"
-xdotool key Escape
+keys Escape
 menu "no menu after the table"
 click $menu_x $exit_y
 ends "the last run"

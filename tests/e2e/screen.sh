@@ -21,17 +21,14 @@ button_x=272; button_y=427
 rm -f "$MIVARA_STATE_FILE"
 "$program" & pid=$!
 wait_for dialogName main-menu 15 || fail "the main menu does not show"
-sleep 1
-xdotool key Escape
+settle
+keys Escape
 wait_for dialog 0 5 || fail "Esc does not close the menu"
-sleep 0.5
 
 # The frame centred at its own size: 560 pixels of border left and right, 240 above.
 click $((560 + button_x)) $((240 + button_y))
-# (A loaded machine may take the first click while the menu's last frame is still up.)
-wait_for windowed 0 5 || { click $((560 + button_x)) $((240 + button_y)); wait_for windowed 0 10; } ||
-  fail "the Full screen button does not switch to full screen"
-sleep 1
+wait_for windowed 0 10 || fail "the Full screen button does not switch to full screen"
+settle
 shot 1-full-screen
 # 1.8 times over the whole height: 240 black columns on either side.
 for at in "100 540" "238 540" "1682 540" "1819 100"; do
@@ -43,35 +40,35 @@ done
 
 click $((240 + button_x * 18 / 10)) $((button_y * 18 / 10))
 wait_for windowed 1 5 || fail "a click on the visible Full screen button does not bring the window back"
-sleep 0.5
+settle
 shot 2-window-again
 [ "$(pixel 2-window-again 300 540)" = "0,0,0" ] || fail "the window does not show the frame at its own size"
 
 # ---- the menus without a mouse ----
 # The pointer away from the menu, so that only the keys choose.
-xdotool mousemove 5 5
-xdotool key Escape
+sent mousemove 5 5
+keys Escape
 wait_for dialogName main-menu 5 || fail "Esc does not bring the menu back"
-sleep 0.5
+settle
 # Into the multiplayer menu and back, then Tab down to Options and up again to Single Player.
-xdotool key Down Return
+keys Down Return
 wait_for dialogName multiplayer 5 || fail "Down and Enter do not open the multiplayer menu"
-sleep 0.3
-xdotool key Escape
+settle
+keys Escape
 wait_for dialogName main-menu 5 || fail "Esc does not go back to the main menu"
-sleep 0.3
-xdotool key Tab Tab Up Up space
+settle
+keys Tab Tab Up Up space
 wait_for dialogName single-player 5 || fail "Tab, Up and Space do not open Single Player"
-sleep 0.3
-xdotool key Return
+settle
+keys Return
 wait_for solo 1 5 || fail "Enter in Single Player does not start a solo game"
 wait_for playing 1 5 || fail "the game started by keys does not play"
 shot 3-solo-by-keys
-xdotool key Escape
+keys Escape
 wait_for dialogName main-menu 5 || fail "Esc does not pause the game under the menu"
 wait_for banner Paused 5 || fail "no Paused over the table"
 shot 4-paused
-xdotool key Escape
+keys Escape
 wait_for dialog 0 5 || fail "Esc does not close the pause menu"
 wait_for banner "" 5 || fail "Paused stays over a running game"
 
@@ -81,23 +78,26 @@ for ((i = 0; i < 600; i++)); do [[ "$(state banner)" == "Game Over / Score "* ]]
 xdotool keyup Down
 [ "$(state banner)" = "Game Over / Score $(state score) / Enter: play again" ] ||
   fail "no game-over banner with the score and Enter"
-sleep 0.5
+settle
 shot 5-game-over
 # The high-score table asks for a name first (any score makes an empty table).
 wait_for dialogName new-high-score 5 || fail "no new-high-score dialog"
-xdotool key Escape
+settle
+keys Escape
 wait_for dialogName high-scores 5 || fail "no high-score table"
-xdotool key Escape
+settle
+keys Escape
 wait_for dialogName main-menu 5 || fail "the table does not lead back to the menu"
-xdotool key Escape
+settle
+keys Escape
 wait_for dialog 0 5 || fail "the menu stays"
-xdotool key Return
+keys Return
 wait_for banner "" 5 || fail "Enter starts no new game over the banner"
 wait_for playing 1 5 || fail "the next game does not play"
-xdotool key Escape
+keys Escape
 wait_for dialogName main-menu 5 || fail "no menu over the second game"
-sleep 0.5
-xdotool key Down Down Down Down Down Down Down Down Down Down Return  # down to Exit
+settle
+keys Down Down Down Down Down Down Down Down Down Down Return  # down to Exit
 ends "Exit chosen by keys"
 echo "screenshots: $shots"
 exit 0

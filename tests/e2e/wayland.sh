@@ -32,7 +32,7 @@ printf 'output HEADLESS-1 resolution 1024x768\n' >"$work/sway.cfg"
   WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$work/sway.cfg" >"$work/sway.log" 2>&1 &
 compositor=$!
 socket=""
-for ((i = 0; i < 200; i++)); do
+for ((i = 0; i < 600; i++)); do
   socket="$(cd "$work" && ls wayland-[0-9] 2>/dev/null | head -1)"
   [ -n "$socket" ] && break
   kill -0 "$compositor" 2>/dev/null || fail "sway did not start"

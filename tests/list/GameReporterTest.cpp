@@ -209,7 +209,10 @@ TEST(GameReporter, TheCallerNeverWaitsForTheListServer) {
             reporter->UpdatePlayers(0, players);
         }
     }));
-    while (arrived == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         arrived == 0 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(arrived, 0) << "no report reached the list";
     // Going away abandons the request that is stuck.
     EXPECT_TRUE(Ends([&] { reporter.reset(); }));
     {

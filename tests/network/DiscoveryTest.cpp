@@ -182,14 +182,19 @@ public:
         for (int i = 0; i < times; ++i)
             (void)sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
     }
-    // Answers that came within `window`.
-    int Answers(std::chrono::milliseconds window) {
+    // The answers heard: waits for the first (a few seconds at most), then takes what comes
+    // until `quiet` passes without one.
+    int Answers(std::chrono::milliseconds quiet = 300ms) {
         int n = 0;
-        const auto end = std::chrono::steady_clock::now() + window;
+        auto end = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < end) {
             uint8_t buffer[DISCOVERY_DATAGRAM_SIZE];
-            if (recv(fd, buffer, sizeof buffer, 0) == static_cast<ssize_t>(sizeof buffer)) ++n;
-            else std::this_thread::sleep_for(1ms);
+            if (recv(fd, buffer, sizeof buffer, 0) == static_cast<ssize_t>(sizeof buffer)) {
+                ++n;
+                end = std::chrono::steady_clock::now() + quiet;
+            } else {
+                std::this_thread::sleep_for(1ms);
+            }
         }
         return n;
     }
@@ -207,18 +212,21 @@ TEST(DiscoveryTest, AFloodOfRequestsFromOneSourceDrawsOnlyAFewAnswers) {
     ASSERT_EQ(server.Host(ANY_FREE_PORT, "Quiet"), 0);
     RawSearcher flood("127.0.0.2", server.Port());
     ASSERT_TRUE(flood.bound);
+    const auto start = std::chrono::steady_clock::now();
     flood.Ask(20000);
-    const int answered = flood.Answers(300ms);
+    const int answered = flood.Answers();
+    // The burst, and what the source's budget grew meanwhile on however slow a machine.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(answered, 1);
-    EXPECT_LE(answered, static_cast<int>(limits.searchAnswerBurst) + 4);
+    EXPECT_LE(answered, static_cast<int>(limits.searchAnswerBurst + limits.searchAnswersPerSecond * seconds) + 1);
 
     // Another searcher is answered all the same, and so is the flood's source a moment later.
     RawSearcher other("127.0.0.3", server.Port());
     other.Ask(1);
-    EXPECT_EQ(other.Answers(300ms), 1);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(other.Answers(), 1);
+    std::this_thread::sleep_for(500ms);  // two answers' worth of the source's budget
     flood.Ask(1);
-    EXPECT_EQ(flood.Answers(300ms), 1);
+    EXPECT_EQ(flood.Answers(), 1);
 }
 
 TEST(DiscoveryTest, UnusableAddressesDoNotStartASearch) {

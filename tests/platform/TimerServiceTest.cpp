@@ -12,6 +12,16 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+// Waits for a one-shot started now, `dueMs` ahead: the timer thread fires in due order, so
+// once it has fired, every timer due before it has had its turn, however slow the machine.
+bool MarkerFired(ITimerService& timers, uint32_t dueMs) {
+    auto fired = std::make_shared<std::promise<void>>();
+    timers.Start(dueMs, 1, false, [fired](TimerId, intptr_t) { fired->set_value(); }, 0);
+    return fired->get_future().wait_for(30s) == std::future_status::ready;
+}
+}  // namespace
+
 TEST(TimerService, OneShotsFireInDueOrder) {
     CTimerService timers;
     std::mutex m;
@@ -32,10 +42,15 @@ TEST(TimerService, OneShotsFireInDueOrder) {
 TEST(TimerService, PeriodicKilledFromInsideItsCallback) {
     CTimerService timers;
     std::atomic<int> count{0};
+    std::promise<void> third;
     timers.Start(5, 1, true, [&](TimerId self, intptr_t) {
-        if (++count == 3) timers.Kill(self);
+        if (++count == 3) {
+            timers.Kill(self);
+            third.set_value();
+        }
     }, 0);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(third.get_future().wait_for(30s), std::future_status::ready);
+    ASSERT_TRUE(MarkerFired(timers, 50));  // ten more periods
     EXPECT_EQ(count.load(), 3);
 }
 
@@ -54,7 +69,7 @@ TEST(TimerService, KillDoesNotWaitForACallbackBlockedOnTheKillersLock) {
     ASSERT_EQ(entered.get_future().wait_for(5s), std::future_status::ready);
     timers.Kill(id);  // the callback is blocked on engineLock; this must return
     holder.unlock();
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(MarkerFired(timers, 50));
     EXPECT_EQ(runs.load(), 1);  // killed: never fired again
 }
 
@@ -93,13 +108,17 @@ TEST(TimerService, ClosingAGroupWaitsForItsRunningCallbackAndEndsTheRest) {
         group->Close();
         closed = true;
     });
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);  // Close may not return meanwhile, at any speed
     EXPECT_FALSE(closed) << "Close returned while the group's callback still ran";
     release.set_value();
     closer.join();
     EXPECT_TRUE(closed);
-    std::this_thread::sleep_for(120ms);
+    // The group's timers were all due before these two markers' turn.
+    ASSERT_TRUE(MarkerFired(timers, 30));
+    ASSERT_TRUE(MarkerFired(timers, 30));
     EXPECT_EQ(afterClose, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (others == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     EXPECT_GT(others, 0) << "another group's timers go on";
     group.reset();  // closing twice is harmless
 }

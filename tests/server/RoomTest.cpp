@@ -161,7 +161,8 @@ TEST(DedicatedServer, TheConsoleSpeaksKicksStartsAndTellsTheState) {
     ASSERT_TRUE(log.WaitFor({"room Two: Bob joined"}));
     // The room's clock takes the arrivals in within a tick.
     std::string status;
-    for (int i = 0; i < 100 && status.find("2 people") == std::string::npos; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         status.find("2 people") == std::string::npos && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         status = server.Execute("status", quit);
     }

@@ -137,12 +137,12 @@ TEST(ServerProgram, SigtermClosesEveryRoomWithGmStopAndExitsCleanly) {
 }
 
 TEST(ServerProgram, ARoomsHeartbeatKeepsItListedAndItsSilenceLetsItExpire) {
-    CProgram list({MIVARA_LIST, "--listen", "127.0.0.1", "--port", "0", "--expiry", "2"});
+    CProgram list({MIVARA_LIST, "--listen", "127.0.0.1", "--port", "0", "--expiry", "3"});
     const std::string listPort = list.WaitFor("listening on port ([0-9]+)");
     ASSERT_NE(listPort, "");
     const int lp = std::stoi(listPort);
     CProgram server({MIVARA_SERVER, "--name", "Heartbeat room", "--tables", "6", "--port", "0",
-                     "--list-server", "127.0.0.1:" + listPort, "--heartbeat", "0.5",
+                     "--list-server", "127.0.0.1:" + listPort, "--heartbeat", "0.25",
                      "--no-console", "--no-port-mapping"});
     const std::string port = server.WaitFor(PORT_LINE);
     ASSERT_NE(port, "") << server.text;
@@ -168,9 +168,13 @@ TEST(ServerProgram, ARoomsHeartbeatKeepsItListedAndItsSilenceLetsItExpire) {
     for (int i = 0; i < 200 && listed().value("players", 0) != 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(listed().value("players", 0), 1);
-    // Longer than the expiry: the heartbeats keep it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_FALSE(listed().is_null());
+    // Longer than the expiry: the heartbeats keep it all along. (Twelve heartbeats fit in
+    // the expiry, so a server kept from a core for a moment is not taken for a silent one.)
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+         std::chrono::steady_clock::now() < end;) {
+        ASSERT_FALSE(listed().is_null());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     // A server that dies reports no more, and the list lets the room go.
     server.Signal(SIGKILL);
     bool gone = false;

@@ -45,10 +45,10 @@ public:
         return script;
     }
 
-    // Waits (a few seconds at most) until `condition` holds.
+    // Waits (20 s at most, for a busy machine) until `condition` holds.
     template <typename Condition>
     static bool WaitUntil(Condition condition) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -47,7 +47,8 @@ protected:
     }
 
     // Runs the loop until `done` or `ms` have passed; true when done.
-    bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+    // Pumps until `done` holds (20 s at most: a loaded machine under the sanitizers is slow).
+    bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
@@ -187,7 +188,7 @@ TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndT
     EXPECT_EQ(game->Bot(1).Level(), 4);
     EXPECT_EQ(game->Bot(2).Name(), "Grace (bot 5)");
     // Everybody sits down, the person first; nothing starts before the button.
-    ASSERT_TRUE(PumpUntil([&] { return game->BotEngine(2).OwnTable() == 3; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return game->BotEngine(2).OwnTable() == 3; }));
     EXPECT_EQ(app.Engine().OwnTable(), 0);
     EXPECT_FALSE(app.Engine().Playing());
 
@@ -196,8 +197,8 @@ TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndT
     app.ScreenCommand(CGameApp::SCREEN_LAUNCH);
     ASSERT_TRUE(PumpUntil([&] { return app.Engine().Playing() && game->BotEngine(0).Playing(); },
                           10000));
-    EXPECT_TRUE(PumpUntil([&] { return !app.ChatActive(); }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return game->Bot(0).Stats().pieces > 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !app.ChatActive(); }));
+    ASSERT_TRUE(PumpUntil([&] { return game->Bot(0).Stats().pieces > 0; }));
 
     // Esc: the menu holds every table, the bots' included; closing it lets them go on.
     Key(SDLK_ESCAPE);
@@ -210,7 +211,7 @@ TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndT
     EXPECT_EQ(game->BotEngine(1).PieceRow(), row);
     EXPECT_EQ(app.Engine().PieceRow(), ownRow);
     app.ModeCommand(MODE_RESUME);
-    EXPECT_TRUE(PumpUntil([&] { return game->Bot(0).Stats().pieces > pieces; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return game->Bot(0).Stats().pieces > pieces; }));
 
     app.ModeCommand(MODE_LEAVE_SESSION);
     EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
@@ -251,7 +252,7 @@ TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
     }
     EXPECT_TRUE(app.Flags().inNetworkGame);
     EXPECT_FALSE(app.Flags().soloGame);
-    ASSERT_TRUE(PumpUntil([&] { return app.Server().PlayerCount() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return app.Server().PlayerCount() == 1; }));
     EXPECT_EQ(app.Screen()->LaunchButton() ? app.Screen()->LaunchButton()->State()
                                            : CButtonElement::NORMAL,
               CButtonElement::NORMAL);
@@ -375,7 +376,7 @@ TEST_F(GameAppTest, HeldLeftRepeatsAtThePlayersPaceNotTheDesktops) {
     app.HandleEvent(repeat);
     EXPECT_EQ(engine.PieceColumn(), column - 1);
     // after the delay one more step, then a step every 50 ms
-    ASSERT_TRUE(PumpUntil([&] { return engine.PieceColumn() <= column - 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return engine.PieceColumn() <= column - 3; }));
     EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(195));
     Key(SDLK_LEFT, false);
     const int32_t released = engine.PieceColumn();
@@ -411,15 +412,16 @@ TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
     // item), B goes back to the menu and from there to the game, which goes on
     ASSERT_TRUE(pad.Plug());
     ASSERT_TRUE(PumpUntil([&] { return app.Pads()->Count() == 1; }));
+    // Down in one frame and up in a later one, as a thumb would, at any speed.
     const auto press = [&](SDL_GameControllerButton button) {
+        const uint64_t before = app.InputsFramed();
         pad.Button(button, true);
-        Pump(60);
+        ASSERT_TRUE(PumpUntil([&] { return app.InputsFramed() > before; }));
         pad.Button(button, false);
-        Pump(60);
+        ASSERT_TRUE(PumpUntil([&] { return app.InputsFramed() > before + 1; }));
     };
-    // dialogs open slowly on a loaded machine under the sanitizers: generous waits
     const auto showing = [&](const char* name) {
-        return PumpUntil([&] { return app.OpenDialogName() == name; }, 10000);
+        return PumpUntil([&] { return app.OpenDialogName() == name; });
     };
     press(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(showing("main-menu"));
@@ -431,7 +433,7 @@ TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
     press(SDL_CONTROLLER_BUTTON_B);
     ASSERT_TRUE(showing("main-menu"));
     press(SDL_CONTROLLER_BUTTON_B);
-    ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !app.DialogOpen(); }));
     EXPECT_TRUE(engine.Playing());
 }
 
@@ -502,7 +504,7 @@ TEST_F(GameAppTest, ClosingTheWindowQuitsInOrder) {
     const auto before = std::chrono::steady_clock::now();
     app.HandleEvent(e);
     app.ModeCommand(MODE_QUIT);  // the menu's Exit as well: one quit
-    EXPECT_TRUE(PumpUntil([&] { return !app.Running(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !app.Running(); }));
     // The quit waits its second once, not once per request.
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_GE(took, std::chrono::milliseconds(900));
@@ -527,9 +529,9 @@ TEST_P(ReplaysKeptTest, ARoundLeftHalfWayIsRecordedOnlyWhenReplaysAreKept) {
     app.ModeCommand(MODE_COMPUTER_GAME);
     auto* game = dynamic_cast<CComputerGameSession*>(app.Session());
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return game->BotEngine(0).OwnTable() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return game->BotEngine(0).OwnTable() == 1; }));
     app.ScreenCommand(CGameApp::SCREEN_LAUNCH);
-    ASSERT_TRUE(PumpUntil([&] { return app.Engine().Playing(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return app.Engine().Playing(); }));
     app.ModeCommand(MODE_LEAVE_SESSION);
     app.Shutdown();  // writes what is queued
     size_t files = 0;

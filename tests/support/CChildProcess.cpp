@@ -37,8 +37,9 @@ CChildProcess::CChildProcess(const std::vector<std::string>& args) {
 CChildProcess::~CChildProcess() {
     if (toChild >= 0) close(toChild);
     toChild = -1;
-    // Time to clean up after itself (the gateway takes its rules down).
-    for (int i = 0; i < 40 && pid > 0; ++i) {
+    // Time to clean up after itself (the gateway takes its rules down), however busy the
+    // machine: a child that closes its input ends at once on its own.
+    for (int i = 0; i < 800 && pid > 0; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
             pid = -1;
             break;

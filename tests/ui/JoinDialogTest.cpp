@@ -173,7 +173,8 @@ TEST_F(JoinDialogTest, OnlineGamesAreListedBesideTheSearchAndASelectionJoins) {
 
     connector.SetNameText("Ada");
     dialog.JoinSelected();  // the Join button
-    for (int i = 0; i < 200 && results.empty(); ++i) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         results.empty() && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         clock.Advance(CSessionConnector::CONNECT_TIMER_MS);
         frames.Frame(dialog, context);

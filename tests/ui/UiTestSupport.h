@@ -79,10 +79,10 @@ public:
         chmod(path_.c_str(), 0755);
     }
     const std::string& Path() const { return path_; }
-    // The log's lines, after waiting (up to a few seconds) for `lines` of them.
+    // The log's lines, after waiting (up to 20 s, for a busy machine) for `lines` of them.
     std::vector<std::string> Runs(size_t lines = 1) const {
         std::vector<std::string> result;
-        for (int attempt = 0; attempt < 300; ++attempt) {
+        for (int attempt = 0; attempt < 2000; ++attempt) {
             result.clear();
             std::ifstream in(log_);
             for (std::string line; std::getline(in, line);) result.push_back(line);
