@@ -1,7 +1,9 @@
 # The two commands a player or maintainer needs:
 #   make run    builds and plays the game
 #   make test   installs what is missing, builds and runs every test
-# Options: SANITIZE=1 builds with ASan + UBSan into build-sanitize/.
+# Options: SANITIZE=1 builds with ASan + UBSan into build-sanitize/; TSAN=1 builds the threaded
+# suites (platform, network, session, bot, netplay, server, replay) with ThreadSanitizer into
+# build-tsan/ and runs them.
 # Installing: make install [PREFIX=/usr/local] [DESTDIR=...]; make package builds the Debian
 # packages (mivara, mivara-data, mivara-server) with dpkg-buildpackage into build/package/.
 # Maintainers: make faults runs the network fault runs (root); make bench-table prints the program's own load in each mode (Xvfb);
@@ -9,7 +11,12 @@
 # seeds in fuzz/corpus/; what it finds lands in build-fuzz/findings/.
 
 JOBS ?= $(shell nproc)
-ifeq ($(SANITIZE),1)
+ifeq ($(TSAN),1)
+BUILD_DIR ?= build-tsan
+CMAKE_FLAGS += -DMIVARA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+BUILD_TARGET = --target mivara_threaded_tests
+TEST_SELECTION = -L '^(platform|network|session|bot|netplay|server|replay)$$'
+else ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
 CMAKE_FLAGS += -DMIVARA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 else
@@ -29,13 +36,14 @@ configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) $(BUILD_TARGET)
 
 # Leaks that system libraries keep on purpose until exit are not ours to report. As root,
 # the tests run in a network namespace of their own with only loopback up (scripts/offline).
 test: build
 	@cd $(BUILD_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-		$(CURDIR)/scripts/offline ctest --output-on-failure -j $(JOBS) --timeout 600
+		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+		$(CURDIR)/scripts/offline ctest --output-on-failure -j $(JOBS) --timeout 600 $(TEST_SELECTION)
 
 run: build
 	@scripts/run-game $(BUILD_DIR)
@@ -67,4 +75,4 @@ fuzz: deps
 	    -artifact_prefix=build-fuzz/findings/$$n- build-fuzz/corpus/$$n $$(ls -d fuzz/corpus/$$n 2>/dev/null) || exit 1; done
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-tsan build-fuzz

@@ -28,7 +28,11 @@ ${settings}    }
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE MIVARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              MIVARA_RUNTIME_DIR="${MIVARA_RUNTIME_DIR}")
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests DISCOVERY_TIMEOUT 60)
+  # Each test is labelled with its folder, so a run can pick whole suites (ctest -L).
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_property(GLOBAL APPEND PROPERTY MIVARA_TESTS_OF_${folder} ${name})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${folder})
 endfunction()
 
 # Adds every immediate sub-folder that has its own CMakeLists.txt.
