@@ -44,15 +44,18 @@ shot() {
 }
 # sent XDOTOOL-ARGS...: sends the input, then waits until a frame of the program has taken
 # in an input event sent after this began (so the program has seen it, at any speed).
-sent() {
-  local n i now
+sent() { sent_n 1 "$@"; }
+# sent_n COUNT XDOTOOL-ARGS...: the same, for COUNT input events (a key is two: down and up).
+sent_n() {
+  local want=$1 n i now
+  shift
   n=$(state inputs)
   xdotool "$@"
-  for ((i = 0; i < 300; i++)); do
+  for ((i = 0; i < 1500; i++)); do
     now=$(state inputs)
-    [ -n "$now" ] && [ "$now" -gt "${n:-0}" ] && return 0
+    [ -n "$now" ] && [ "$now" -ge "$((${n:-0} + want))" ] && return 0
     kill -0 "${pid:-0}" 2>/dev/null || return 0  # it ended on this input
-    sleep 0.1
+    sleep 0.02
   done
   echo "the program takes in no input after: xdotool $*"
   return 1
@@ -66,11 +69,9 @@ keys() {
   local k
   for k in "$@"; do sent keydown "$k" && sent keyup "$k" || return 1; done
 }
-# tap KEY...: down and up at once, for the game: short of the held keys' repeat at any speed.
-tap() {
-  local k
-  for k in "$@"; do sent key "$k" || return 1; done
-}
+# tap KEY...: each down and up at once, for the game (short of the held keys' repeat at any
+# speed), all sent together and all taken in.
+tap() { sent_n $((2 * $#)) key "$@"; }
 # The dialogs see the pointer arrive before the button goes down, as a hand would do it.
 click() { sent mousemove "$(($1 + 1))" "$2" mousemove "$1" "$2" && settle && sent click 1; }
 # drop: the fast drop held until the piece has landed (the table or the score changed).
@@ -81,7 +82,7 @@ drop() {
   for ((i = 0; i < 300; i++)); do
     [ "$(state blocks)" != "$blocks" ] || [ "$(state score)" != "$score" ] && break
     [ "$(state playing)" = 1 ] || break
-    sleep 0.1
+    sleep 0.02
   done
   sent keyup Down
 }

@@ -47,9 +47,10 @@ tap Right Right
 for ((piece = 0; piece < 35 && $(state score) == 0; piece++)); do
   [ "$(state dialog)" = 1 ] && fail "the game ended without points"
   target=$(((piece * 3) % 7))
-  for ((k = 0; k < 6; k++)); do tap Left; done
-  for ((k = 0; k < target; k++)); do tap Right; done
-  for ((k = 0; k < piece % 3; k++)); do tap Up; done
+  moves=(Left Left Left Left Left Left)
+  for ((k = 0; k < target; k++)); do moves+=(Right); done
+  for ((k = 0; k < piece % 3; k++)); do moves+=(Up); done
+  tap "${moves[@]}"
   drop
 done
 [ "$(state score)" -gt 0 ] || fail "no points after $piece pieces"
