@@ -197,13 +197,34 @@ bool CProfileFile::IsTemporaryOf(const std::string& path, const std::string& fil
     return fileName.size() == prefix.size() + TEMPORARY_SUFFIX && fileName.compare(0, prefix.size(), prefix) == 0;
 }
 
+std::string CProfileFile::FinalTarget(const std::string& path, int& error) {
+    namespace fs = std::filesystem;
+    constexpr int MAX_LINKS = 40;  // the kernel's own limit on links in one lookup
+    error = 0;
+    fs::path at(path);
+    for (int hop = 0; hop <= MAX_LINKS; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at.string();
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) {
+            error = ec.value();
+            return "";
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    error = ELOOP;
+    return "";
+}
+
 bool CProfileFile::WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
     namespace fs = std::filesystem;
     const auto fail = [error](int code) {
         if (error) *error = std::strerror(code);
         return false;
     };
-    fs::path target(path);
+    int linkError = 0;
+    fs::path target(FinalTarget(path, linkError));
+    if (linkError != 0) return fail(linkError);
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
     if (!fs::exists(folder, ec)) {
@@ -220,7 +241,7 @@ bool CProfileFile::WriteAtomically(const std::string& path, const std::string& t
     int code = 0;
     if (!WriteAll(fd, text) || fsync(fd) != 0) code = errno;
     if (close(fd) != 0 && code == 0) code = errno;
-    if (code == 0 && rename(name.data(), path.c_str()) != 0) code = errno;
+    if (code == 0 && rename(name.data(), target.c_str()) != 0) code = errno;
     if (code != 0) {
         unlink(name.data());
         return fail(code);

@@ -38,9 +38,15 @@ public:
     // with `missing` clear when it exists but cannot be read or is too large.
     static bool ReadFile(const std::string& path, std::string& text, bool& missing);
 
+    // Where `path` really lives: each symbolic link on the way followed (a settings file kept
+    // in a dotfiles repository), relative links from their own folder. `path` itself when it
+    // is no link; empty, with `error` set to ELOOP, for links that never end in a file.
+    static std::string FinalTarget(const std::string& path, int& error);
+
     // Replaces `path` by `text` so that a crash at any moment leaves either the old file or the
     // new one, complete: a temporary file in the same folder, fsync, rename over the old file,
-    // fsync of the folder. Creates the folder (mode 0700) when missing. False on any failure,
+    // fsync of the folder. A symbolic link stays: its final target is the file replaced (in the
+    // target's folder). Creates the folder (mode 0700) when missing. False on any failure,
     // in which case the old file is untouched, no temporary file stays behind, and `error`
     // (when given) says why in the system's words.
     static bool WriteAtomically(const std::string& path, const std::string& text,

@@ -280,13 +280,16 @@ bool CSettings::Save() {
             PutTable(merged, table);
         }
         bool keptBad = false;
-        if (unreadable) {
+        int linkError = 0;
+        const std::string real = CProfileFile::FinalTarget(path, linkError);
+        std::error_code ec;
+        if (unreadable && linkError == 0 && fs::is_regular_file(real, ec)) {
             // Keep what we could not read: a hard link costs nothing and survives the rename.
-            std::error_code ec;
+            // (Of the file itself: a link to a symbolic link would be no copy.)
             const std::string backup = path + ".bad";
             fs::remove(backup, ec);
-            fs::create_hard_link(path, backup, ec);
-            if (ec) fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
+            fs::create_hard_link(real, backup, ec);
+            if (ec) fs::copy_file(real, backup, fs::copy_options::overwrite_existing, ec);
             keptBad = !ec && fs::is_regular_file(backup, ec);
         }
         std::string why;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -352,6 +354,48 @@ TEST(Settings, StaleTemporaryFilesGoAtStartAndAnUnreadableFileIsToldOnce) {
     ASSERT_EQ(notices.told.size(), 1u);
     EXPECT_NE(notices.told[0].find(file + ".bad"), std::string::npos) << notices.told[0];
     EXPECT_FALSE(settings.Music());
+}
+
+// A settings file kept elsewhere (a dotfiles repository) through a symbolic link, even a
+// chain of them with relative targets: a save writes the file the link leads to, and the
+// link stays. A link that leads round in a loop is told, and no ".bad" link is left.
+TEST(Settings, ASymbolicLinkIsWrittenThroughAndALoopIsTold) {
+    TempFolder dir;
+    fs::create_directories(dir / "dotfiles/mivara");
+    fs::create_directories(dir / "config");
+    const std::string real = dir / "dotfiles/mivara/settings.ini";
+    TempFolder::Write(real, "Music=0\n");
+    fs::create_symlink("../dotfiles/mivara/settings.ini", dir / "config/linked.ini");
+    const std::string file = dir / "config/settings.ini";
+    fs::create_symlink("linked.ini", file);
+    {
+        CSettings settings(file);
+        settings.Load();
+        EXPECT_FALSE(settings.Music());
+        ASSERT_TRUE(settings.WriteString("Skinname", "Neon"));
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(dir / "config/linked.ini"));
+    CSettings reread(real);
+    reread.Load();
+    EXPECT_EQ(reread.GetString("Skinname", ""), "Neon");
+    EXPECT_FALSE(reread.Music());
+
+    const std::string loop = dir / "loop/settings.ini";
+    fs::create_directories(dir / "loop");
+    fs::create_symlink("other.ini", loop);
+    fs::create_symlink("settings.ini", dir / "loop/other.ini");
+    CSettings looped(loop);
+    Notices notices;
+    looped.SetNoticeSink(notices.Sink());
+    EXPECT_FALSE(looped.WriteInt("Music", 0));
+    ASSERT_EQ(notices.told.size(), 1u);
+    EXPECT_NE(notices.told[0].find(loop), std::string::npos) << notices.told[0];
+    EXPECT_NE(notices.told[0].find(std::strerror(ELOOP)), std::string::npos) << notices.told[0];
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(loop + ".bad", ec)));
+    EXPECT_TRUE(fs::is_symlink(loop)) << "the loop is the player's to mend";
+    EXPECT_EQ(looped.GetInt("Music", 1), 0) << "kept while the game runs";
 }
 
 TEST(Settings, DefaultPathFollowsTheConfigFolder) {
