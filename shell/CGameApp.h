@@ -105,7 +105,7 @@ public:
     // Deletes the objects in the game's order (idempotent).
     void Shutdown();
 
-    void ModeCommand(int command) override;
+    void ModeCommand(ModeCommandId command) override;
     void SendWindowMessage(uint32_t message, int32_t wparam, int32_t lparam) override;
     void ScreenCommand(int command);
     void HandleEvent(const SDL_Event& event);

@@ -172,9 +172,9 @@ void CGameScreen::BeginGameScreen() {
     PlaceOverlay();
     elements.RemoveAllBlockSprites();
     if (host.MusicOn()) {
-        Mode(MODE_MUSIC_ON);
+        Mode(ModeCommandId::MUSIC_ON);
     } else {
-        Mode(MODE_MUSIC_OFF);
+        Mode(ModeCommandId::MUSIC_OFF);
         PlaySample(SAMPLE_START_WITHOUT_MUSIC);
     }
     // A hosted game cannot be launched twice.
@@ -412,4 +412,6 @@ void CGameScreen::PlaySample(int number) {
     if (sound && !runningUp) sound->Play(ISoundSink::PLAY_SAMPLE, number);
 }
 
-void CGameScreen::Mode(int command) { modes.ModeCommand(command); }
+void CGameScreen::Mode(ModeCommandId command) {
+    modes.ModeCommand(command);
+}

@@ -10,6 +10,7 @@
 #include "CSkinElements.h"
 #include "GameEvents.h"
 #include "IEventSink.h"
+#include "IModeCommands.h"
 #include "SpellCatalogue.h"
 
 class CBlockSprite;
@@ -188,7 +189,7 @@ private:
     void SpellOnUs(int32_t kind, int32_t milliseconds);
     void EndSpellOnUs(SpellKind kind);
     void UpdateIndicators();
-    void Mode(int command);
+    void Mode(ModeCommandId command);
 
     CSkin& skin;
     CScreenLists& lists;

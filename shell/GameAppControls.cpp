@@ -137,7 +137,7 @@ bool CGameApp::ControlKeyDown(const SDL_KeyboardEvent& key) {
             return true;
         case Control::Menu:
             if (!key.repeat)
-                ModeCommand(MODE_MAIN_MENU);
+                ModeCommand(ModeCommandId::MAIN_MENU);
             return true;
         case Control::Minimise:
             // the key alone: with a modifier it is someone's shortcut, not ours
@@ -228,7 +228,7 @@ void CGameApp::PadEvent(const SDL_Event& event) {
         else if (c.input == PadInput::LeftShoulder || c.input == PadInput::RightShoulder)
             StepPadTarget(c.input == PadInput::RightShoulder ? 1 : -1);
         else if (c.input == PadInput::Start)
-            ModeCommand(MODE_MAIN_MENU);
+            ModeCommand(ModeCommandId::MAIN_MENU);
     }
 }
 

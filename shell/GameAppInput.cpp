@@ -106,7 +106,7 @@ void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
         // A game alone does not go on while the player is elsewhere: the menu holds it.
         if (session && session->PausesWhenWindowLeft() && SessionEngine() &&
             SessionEngine()->Playing() && !DialogOpen())
-            ModeCommand(MODE_MAIN_MENU);
+            ModeCommand(ModeCommandId::MAIN_MENU);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
@@ -124,14 +124,15 @@ void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
 void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
     if (sym == SDLK_ESCAPE) {
-        if (!key.repeat) ModeCommand(MODE_MAIN_MENU);
+        if (!key.repeat)
+            ModeCommand(ModeCommandId::MAIN_MENU);
         return;
     }
     if (ReplayKey(sym)) return;
     // Enter over a lost game alone plays the next one.
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat && KeepsHighScores() && screen &&
         screen->GameOverShown()) {
-        ModeCommand(MODE_SOLO_GAME);
+        ModeCommand(ModeCommandId::SOLO_GAME);
         return;
     }
     if (chatActive) {
@@ -188,7 +189,8 @@ void CGameApp::MouseMove(int x, int y) {
 
 void CGameApp::SendWindowMessage(uint32_t message, int32_t wparam, int32_t) {
     if (message == WM_SCREEN_COMMAND) ScreenCommand(wparam);
-    else if (message == WM_MODE_COMMAND) ModeCommand(wparam);
+    else if (message == WM_MODE_COMMAND)
+        ModeCommand(static_cast<ModeCommandId>(wparam));
 }
 
 void CGameApp::ScreenCommand(int command) {

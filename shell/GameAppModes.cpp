@@ -27,28 +27,28 @@
 #include "CReplaysDialog.h"
 #include "ListServerName.h"
 
-void CGameApp::ModeCommand(int command) {
+void CGameApp::ModeCommand(ModeCommandId command) {
     if (!running) return;
     frames.Touch();  // a dialog opens or closes, the screen changes
     // What the engine raised before this command reaches the screen first, as it would
     // have had the events been handed over one by one.
     DrainEvents(true);
     switch (command) {
-    case MODE_SOLO_GAME:
+    case ModeCommandId::SOLO_GAME:
         StartSolo();
         break;
-    case MODE_SINGLE_PLAYER_MENU:
+    case ModeCommandId::SINGLE_PLAYER_MENU:
         if (OpenDialog(std::make_unique<CSinglePlayerDialog>(*settings)))
             openDialog = "single-player";
         break;
-    case MODE_COMPUTER_GAME:
+    case ModeCommandId::COMPUTER_GAME:
         StartComputerGame();
         break;
-    case MODE_MULTIPLAYER_MENU:
+    case ModeCommandId::MULTIPLAYER_MENU:
         OpenDialog(std::make_unique<CMultiplayerMenu>(programFolder));
         openDialog = "multiplayer";
         break;
-    case MODE_MAIN_MENU: {
+    case ModeCommandId::MAIN_MENU: {
         // Alone (or against the computer) nobody waits: the menu holds the game still.
         if (session && session->PausesUnderMenu()) session->Pause(true);
         auto menu = std::make_unique<CMainMenu>(programFolder, WithOthers(), launcher,
@@ -62,75 +62,75 @@ void CGameApp::ModeCommand(int command) {
         if (OpenDialog(std::move(menu))) openDialog = "main-menu";
         break;
     }
-    case MODE_JOIN:
+    case ModeCommandId::JOIN:
         OpenJoinDialog();
         break;
-    case MODE_RETRY_ROUND:
+    case ModeCommandId::RETRY_ROUND:
         if (session) session->RestartRound();
         break;
-    case MODE_TAKE_TABLE:
+    case ModeCommandId::TAKE_TABLE:
         if (session) session->TakeTable();
         break;
-    case MODE_HOST_DIALOG:
+    case ModeCommandId::HOST_DIALOG:
         if (OpenDialog(std::make_unique<CHostDialog>(*settings, ListServerName(*settings))))
             openDialog = "host";
         break;
-    case MODE_HOST:
+    case ModeCommandId::HOST:
         HostNetworkGame();
         break;
-    case MODE_QUIT:
+    case ModeCommandId::QUIT:
         PostLocalEvent(GameEventType::QUIT);
         break;
-    case MODE_LEAVE_SESSION:
+    case ModeCommandId::LEAVE_SESSION:
         LeaveSession();
         break;
-    case MODE_OPTIONS: {
+    case ModeCommandId::OPTIONS: {
         auto options = std::make_unique<COptionsDialog>(*settings, programFolder, launcher);
         options->SetSkinInUse(skin->Name());
         if (OpenDialog(std::move(options))) openDialog = "options";
         break;
     }
-    case MODE_MUSIC_ON:
+    case ModeCommandId::MUSIC_ON:
         sound->Play(ISoundSink::START_MUSIC, 0);
         break;
-    case MODE_MUSIC_OFF:
+    case ModeCommandId::MUSIC_OFF:
         sound->Play(ISoundSink::STOP_MUSIC, 0);
         break;
-    case MODE_SOUND_LEVELS:
+    case ModeCommandId::SOUND_LEVELS:
         sound->SetLevels(SoundLevels::Read(*settings));
         break;
-    case MODE_CONTROLS:
+    case ModeCommandId::CONTROLS:
         ReleaseControls();
         LoadControls();
         break;
-    case MODE_HIGH_SCORES:
+    case ModeCommandId::HIGH_SCORES:
         if (OpenDialog(std::make_unique<CHighScoreDialog>(*settings))) openDialog = "high-scores";
         break;
-    case MODE_NEW_HIGH_SCORE: {
+    case ModeCommandId::NEW_HIGH_SCORE: {
         const int32_t score = SessionEngine() ? SessionEngine()->Score() : 0;
         if (OpenDialog(std::make_unique<CNewHighScoreDialog>(
                 *settings, static_cast<uint32_t>(score < 0 ? 0 : score))))
             openDialog = "new-high-score";
         break;
     }
-    case MODE_ABOUT:
+    case ModeCommandId::ABOUT:
         if (OpenDialog(std::make_unique<CAboutBox>(programFolder, MIVARA_HOMEPAGE)))
             openDialog = "about";
         break;
-    case MODE_REPLAYS:
+    case ModeCommandId::REPLAYS:
         if (OpenDialog(std::make_unique<CReplaysDialog>(
                 replays ? replays->List() : std::vector<std::string>{},
                 [this](const std::string& path) { pendingReplay = path; })))
             openDialog = "replays";
         break;
-    case MODE_WATCH_REPLAY:
+    case ModeCommandId::WATCH_REPLAY:
         if (!pendingReplay.empty()) WatchReplay(pendingReplay);
         pendingReplay.clear();
         break;
-    case MODE_DISPLAY:
+    case ModeCommandId::DISPLAY:
         ApplyWindowSettings();
         break;
-    case MODE_RESUME:
+    case ModeCommandId::RESUME:
         if (screen) screen->ShowPaused(false);
         if (session && session->PausesUnderMenu()) session->Pause(false);
         break;

@@ -185,7 +185,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     pacer.Reset(SDL_GetTicks() - pacer.FrameGapMs());
     RunFrame();
     if (options.replayFile.empty() || !WatchReplay(options.replayFile))
-        ModeCommand(joinAddress.empty() ? MODE_MAIN_MENU : MODE_JOIN);
+        ModeCommand(joinAddress.empty() ? ModeCommandId::MAIN_MENU : ModeCommandId::JOIN);
     pacer.Reset(SDL_GetTicks());
     if (probe)
         probe->AfterPass(*this);

@@ -268,7 +268,7 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
                 ShowGameOver(false);
                 if (host.KeepsHighScores() && host.ScoreQualifies(engine ? engine->Score() : 0)) {
                     PlaySample(SAMPLE_GAME_OVER);
-                    Mode(MODE_NEW_HIGH_SCORE);
+                    Mode(ModeCommandId::NEW_HIGH_SCORE);
                 } else {
                     AddGameMessage("Game Over !");
                     PlaySample(SAMPLE_GAME_OVER);

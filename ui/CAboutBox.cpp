@@ -32,5 +32,5 @@ void CAboutBox::Cancel(IDialogContext& context) {
     if (closed_) return;
     closed_ = true;
     context.EndDialog();
-    context.GiveCommand(MODE_MAIN_MENU);
+    context.GiveCommand(ModeCommandId::MAIN_MENU);
 }

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "IModeCommands.h"
+
 struct SDL_Renderer;
 
 // A message box over the game screen, modal over the open dialog (if any).
@@ -25,7 +27,7 @@ public:
     virtual void EndDialog() = 0;
     // Given to the shell in order once the dialog has closed, so that a command opening the
     // next dialog always finds the host free.
-    virtual void GiveCommand(int command) = 0;
+    virtual void GiveCommand(ModeCommandId command) = 0;
     // Runs once the dialog has closed, in order with the commands given.
     virtual void AfterClose(std::function<void()> action) = 0;
     virtual void ShowMessage(DialogMessage message) = 0;

@@ -291,7 +291,7 @@ void CDialogHost::Settle() {
     for (auto& action : pending) action();
 }
 
-void CDialogHost::GiveCommand(int command) {
+void CDialogHost::GiveCommand(ModeCommandId command) {
     pending_.push_back([this, command] { modeCommands_.ModeCommand(command); });
 }
 

@@ -63,7 +63,7 @@ public:
 
 private:
     void EndDialog() override { endRequested_ = true; }
-    void GiveCommand(int command) override;
+    void GiveCommand(ModeCommandId command) override;
     void AfterClose(std::function<void()> action) override { pending_.push_back(std::move(action)); }
     SDL_Renderer* Renderer() override { return renderer_; }
 

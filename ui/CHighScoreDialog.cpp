@@ -45,5 +45,5 @@ void CHighScoreDialog::Cancel(IDialogContext& context) {
     if (closed_) return;
     closed_ = true;
     context.EndDialog();
-    context.GiveCommand(MODE_MAIN_MENU);
+    context.GiveCommand(ModeCommandId::MAIN_MENU);
 }

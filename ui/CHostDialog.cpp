@@ -71,14 +71,14 @@ void CHostDialog::Host(IDialogContext& context) {
     settings_.SetString(CSettings::SESSION_NAME, session_);
     settings_.SetInt(CSettings::SUBMIT, submit_ ? 1 : 0);
     context.EndDialog();
-    context.GiveCommand(MODE_HOST);
+    context.GiveCommand(ModeCommandId::HOST);
 }
 
 void CHostDialog::Cancel(IDialogContext& context) {
     if (closed_) return;
     closed_ = true;
     context.EndDialog();
-    context.GiveCommand(MODE_MULTIPLAYER_MENU);
+    context.GiveCommand(ModeCommandId::MULTIPLAYER_MENU);
 }
 
 void CHostDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {

@@ -89,16 +89,29 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
         return;
     }
     switch (button) {
-        case SINGLE_PLAYER: context.GiveCommand(MODE_SINGLE_PLAYER_MENU); break;
-        case MULTIPLAYER:
-            context.GiveCommand(connected_ ? MODE_LEAVE_SESSION : MODE_MULTIPLAYER_MENU);
+        case SINGLE_PLAYER:
+            context.GiveCommand(ModeCommandId::SINGLE_PLAYER_MENU);
             break;
-        case OPTIONS: context.GiveCommand(MODE_OPTIONS); break;
-        case HIGH_SCORES: context.GiveCommand(MODE_HIGH_SCORES); break;
-        case REPLAYS: context.GiveCommand(MODE_REPLAYS); break;
+        case MULTIPLAYER:
+            context.GiveCommand(connected_ ? ModeCommandId::LEAVE_SESSION
+                                           : ModeCommandId::MULTIPLAYER_MENU);
+            break;
+        case OPTIONS:
+            context.GiveCommand(ModeCommandId::OPTIONS);
+            break;
+        case HIGH_SCORES:
+            context.GiveCommand(ModeCommandId::HIGH_SCORES);
+            break;
+        case REPLAYS:
+            context.GiveCommand(ModeCommandId::REPLAYS);
+            break;
         case HELP: OpenHelp(context); break;
-        case ABOUT: context.GiveCommand(MODE_ABOUT); break;
-        case EXIT: context.GiveCommand(MODE_QUIT); break;
+        case ABOUT:
+            context.GiveCommand(ModeCommandId::ABOUT);
+            break;
+        case EXIT:
+            context.GiveCommand(ModeCommandId::QUIT);
+            break;
         default: return;
     }
     Close(context);
@@ -106,7 +119,7 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
 
 void CMainMenu::TakeTable(IDialogContext& context) {
     if (closed_ || asking_ || !watching_) return;
-    context.GiveCommand(MODE_TAKE_TABLE);
+    context.GiveCommand(ModeCommandId::TAKE_TABLE);
     Close(context);
 }
 
@@ -134,7 +147,7 @@ void CMainMenu::Cancel(IDialogContext& context) {
 void CMainMenu::Close(IDialogContext& context) {
     if (closed_) return;
     closed_ = true;
-    context.GiveCommand(MODE_RESUME);
+    context.GiveCommand(ModeCommandId::RESUME);
     context.EndDialog();
 }
 

@@ -27,7 +27,8 @@ void CMultiplayerMenu::Draw(IDialogContext& context, int screenWidth, int screen
 }
 
 void CMultiplayerMenu::Choose(IDialogContext& context, int button) {
-    static const int COMMANDS[BUTTONS] = {MODE_HOST_DIALOG, MODE_JOIN, MODE_MAIN_MENU};
+    static const ModeCommandId COMMANDS[BUTTONS] = {ModeCommandId::HOST_DIALOG, ModeCommandId::JOIN,
+                                                    ModeCommandId::MAIN_MENU};
     if (closed_ || button < 0 || button >= BUTTONS) return;
     closed_ = true;
     context.EndDialog();

@@ -44,5 +44,5 @@ void CNewHighScoreDialog::Cancel(IDialogContext& context) {
 void CNewHighScoreDialog::Close(IDialogContext& context) {
     closed_ = true;
     context.EndDialog();
-    context.GiveCommand(MODE_HIGH_SCORES);
+    context.GiveCommand(ModeCommandId::HIGH_SCORES);
 }

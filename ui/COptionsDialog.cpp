@@ -96,7 +96,7 @@ void COptionsDialog::Ok(IDialogContext& context) {
         context.EndDialog();
         // A copy that cannot start is not reported: this one quits all the same.
         launcher_.Restart({});
-        context.GiveCommand(MODE_QUIT);
+        context.GiveCommand(ModeCommandId::QUIT);
     };
     context.ShowMessage(std::move(question));
 }
@@ -104,12 +104,15 @@ void COptionsDialog::Ok(IDialogContext& context) {
 void COptionsDialog::Finish(IDialogContext& context) {
     closed_ = true;
     // the levels first, so that restarted music starts at its new level
-    if (!(levels_ == storedLevels_)) context.GiveCommand(MODE_SOUND_LEVELS);
-    if (!(controls_.Keys() == storedKeys_)) context.GiveCommand(MODE_CONTROLS);
-    if (framed_ != storedFramed_ || wholeScale_ != storedWholeScale_) context.GiveCommand(MODE_DISPLAY);
-    context.GiveCommand(music_ ? MODE_MUSIC_ON : MODE_MUSIC_OFF);
+    if (!(levels_ == storedLevels_))
+        context.GiveCommand(ModeCommandId::SOUND_LEVELS);
+    if (!(controls_.Keys() == storedKeys_))
+        context.GiveCommand(ModeCommandId::CONTROLS);
+    if (framed_ != storedFramed_ || wholeScale_ != storedWholeScale_)
+        context.GiveCommand(ModeCommandId::DISPLAY);
+    context.GiveCommand(music_ ? ModeCommandId::MUSIC_ON : ModeCommandId::MUSIC_OFF);
     context.EndDialog();
-    context.GiveCommand(MODE_MAIN_MENU);
+    context.GiveCommand(ModeCommandId::MAIN_MENU);
 }
 
 void COptionsDialog::Accept(IDialogContext& context) {
@@ -121,7 +124,7 @@ void COptionsDialog::Cancel(IDialogContext& context) {
     if (closed_ || asking_ || controls_.Cancel()) return;
     closed_ = true;
     context.EndDialog();
-    context.GiveCommand(MODE_MAIN_MENU);
+    context.GiveCommand(ModeCommandId::MAIN_MENU);
 }
 
 void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {

@@ -31,9 +31,10 @@ void COutOfRoundDialog::Choose(IDialogContext& context, int button) {
     if (closed_ || button < 0 || button >= BUTTONS) return;
     closed_ = true;
     context.EndDialog();
-    if (button == RETRY) context.GiveCommand(MODE_RETRY_ROUND);
+    if (button == RETRY)
+        context.GiveCommand(ModeCommandId::RETRY_ROUND);
     if (button == LEAVE) {
-        context.GiveCommand(MODE_LEAVE_SESSION);
-        context.GiveCommand(MODE_MAIN_MENU);
+        context.GiveCommand(ModeCommandId::LEAVE_SESSION);
+        context.GiveCommand(ModeCommandId::MAIN_MENU);
     }
 }

@@ -69,12 +69,12 @@ void CReplaysDialog::Watch(IDialogContext& context) {
     closed_ = true;
     if (choose_) choose_(files_[static_cast<size_t>(selected_)]);
     context.EndDialog();
-    context.GiveCommand(MODE_WATCH_REPLAY);
+    context.GiveCommand(ModeCommandId::WATCH_REPLAY);
 }
 
 void CReplaysDialog::Cancel(IDialogContext& context) {
     if (closed_) return;
     closed_ = true;
     context.EndDialog();
-    context.GiveCommand(MODE_MAIN_MENU);
+    context.GiveCommand(ModeCommandId::MAIN_MENU);
 }

@@ -46,24 +46,28 @@ void CSinglePlayerDialog::SetTopLevel(int level) {
     topLevel_ = level > level_ ? std::min(level, MAX_LEVEL) : 0;
 }
 
-void CSinglePlayerDialog::Close(IDialogContext& context, int command) {
+void CSinglePlayerDialog::Close(IDialogContext& context, ModeCommandId command) {
     if (closed_) return;
     closed_ = true;
     context.EndDialog();
     context.GiveCommand(command);
 }
 
-void CSinglePlayerDialog::PlayAlone(IDialogContext& context) { Close(context, MODE_SOLO_GAME); }
+void CSinglePlayerDialog::PlayAlone(IDialogContext& context) {
+    Close(context, ModeCommandId::SOLO_GAME);
+}
 
 void CSinglePlayerDialog::PlayComputer(IDialogContext& context) {
     if (closed_) return;
     settings_.SetInt(CSettings::COMPUTER_OPPONENTS, opponents_);
     settings_.SetInt(CSettings::COMPUTER_LEVEL, level_);
     settings_.SetInt(CSettings::COMPUTER_TOP_LEVEL, topLevel_);
-    Close(context, MODE_COMPUTER_GAME);
+    Close(context, ModeCommandId::COMPUTER_GAME);
 }
 
-void CSinglePlayerDialog::Cancel(IDialogContext& context) { Close(context, MODE_MAIN_MENU); }
+void CSinglePlayerDialog::Cancel(IDialogContext& context) {
+    Close(context, ModeCommandId::MAIN_MENU);
+}
 
 void CSinglePlayerDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
     if (BeginDialogWindow("Single Player###SinglePlayer", screenWidth, screenHeight)) {

@@ -37,7 +37,7 @@ public:
     static const char* LevelName(int level);  // "1 - beginner" ... "5 - strong"
 
 private:
-    void Close(IDialogContext& context, int command);
+    void Close(IDialogContext& context, ModeCommandId command);
 
     CSettings& settings_;
     int opponents_;

@@ -12,27 +12,31 @@
 #include "IModeCommands.h"
 #include "ListServerName.h"
 
-std::unique_ptr<CDialog> MakeCommandDialog(int command, const DialogServices& services) {
+std::unique_ptr<CDialog> MakeCommandDialog(ModeCommandId command, const DialogServices& services) {
     if (!services.settings || !services.launcher) return nullptr;
     CSettings& settings = *services.settings;
     const std::string& folder = services.programFolder;
     switch (command) {
-        case MODE_MULTIPLAYER_MENU: return std::make_unique<CMultiplayerMenu>(folder);
-        case MODE_SINGLE_PLAYER_MENU: return std::make_unique<CSinglePlayerDialog>(settings);
-        case MODE_MAIN_MENU: {
+        case ModeCommandId::MULTIPLAYER_MENU:
+            return std::make_unique<CMultiplayerMenu>(folder);
+        case ModeCommandId::SINGLE_PLAYER_MENU:
+            return std::make_unique<CSinglePlayerDialog>(settings);
+        case ModeCommandId::MAIN_MENU: {
             const bool connected = services.inNetworkGame && services.inNetworkGame();
             return std::make_unique<CMainMenu>(folder, connected, *services.launcher,
                                                services.minimiseWindow);
         }
-        case MODE_HOST_DIALOG:
+        case ModeCommandId::HOST_DIALOG:
             return std::make_unique<CHostDialog>(settings, ListServerName(settings));
-        case MODE_OPTIONS:
+        case ModeCommandId::OPTIONS:
             return std::make_unique<COptionsDialog>(settings, folder, *services.launcher);
-        case MODE_HIGH_SCORES: return std::make_unique<CHighScoreDialog>(settings);
-        case MODE_NEW_HIGH_SCORE:
+        case ModeCommandId::HIGH_SCORES:
+            return std::make_unique<CHighScoreDialog>(settings);
+        case ModeCommandId::NEW_HIGH_SCORE:
             return std::make_unique<CNewHighScoreDialog>(
                 settings, services.soloScore ? services.soloScore() : 0);
-        case MODE_ABOUT: return std::make_unique<CAboutBox>(folder, ListServerAddress(settings));
+        case ModeCommandId::ABOUT:
+            return std::make_unique<CAboutBox>(folder, ListServerAddress(settings));
         default: return nullptr;
     }
 }

@@ -22,4 +22,4 @@ struct DialogServices {
 // The dialog a mode command opens: 2 multiplayer menu, 3 main menu, 5 host dialog,
 // 9 options, 15 high scores, 16 new high score, 17 about. nullptr for any other command.
 // The shell leaves full screen first, then gives the dialog to CDialogHost::Open.
-std::unique_ptr<CDialog> MakeCommandDialog(int command, const DialogServices& services);
+std::unique_ptr<CDialog> MakeCommandDialog(ModeCommandId command, const DialogServices& services);

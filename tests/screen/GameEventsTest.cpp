@@ -80,7 +80,8 @@ TEST_F(ScreenTest, SoloGameOverOpensTheHighScoreDialogOnlyForAQualifyingScore) {
         h->qualifyingScore = qualifies ? 0 : -1;
         Event(Code(GameEventType::GAME_OVER), 1, 10);
         EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_GAME_OVER});
-        const bool dialog = !h->modeCommands.empty() && h->modeCommands.back() == MODE_NEW_HIGH_SCORE;
+        const bool dialog =
+            !h->modeCommands.empty() && h->modeCommands.back() == ModeCommandId::NEW_HIGH_SCORE;
         EXPECT_EQ(dialog, qualifies);
         EXPECT_EQ(ChatLines().empty(), qualifies);
         if (!qualifies) {
@@ -162,11 +163,11 @@ TEST_F(ScreenTest, SpellPileAndHeldSpellName) {
 TEST_F(ScreenTest, GameStartMusicAndQuitWait) {
     h->music = true;
     Event(Code(GameEventType::GAME_START));
-    EXPECT_EQ(h->modeCommands, std::vector<int>{MODE_MUSIC_ON});
+    EXPECT_EQ(h->modeCommands, std::vector<ModeCommandId>{ModeCommandId::MUSIC_ON});
     EXPECT_TRUE(sounds.samples.empty());
     h->music = false;
     Event(Code(GameEventType::GAME_START));
-    EXPECT_EQ(h->modeCommands.back(), MODE_MUSIC_OFF);
+    EXPECT_EQ(h->modeCommands.back(), ModeCommandId::MUSIC_OFF);
     EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_START_WITHOUT_MUSIC});
 
     std::vector<std::string> order;

@@ -95,7 +95,7 @@ protected:
     }
     void StartSolo() {
         CloseStartMenu();
-        app.ModeCommand(MODE_SOLO_GAME);
+        app.ModeCommand(ModeCommandId::SOLO_GAME);
         ASSERT_TRUE(PumpUntil([&] { return app.Screen() && app.Screen()->KeysActive(); }));
     }
 
@@ -110,7 +110,7 @@ TEST_F(GameAppTest, StartsOnTheMainMenuAndSoloGamesReplaceEachOther) {
     EXPECT_EQ(app.OpenDialogName(), "main-menu");
     EXPECT_FALSE(app.Flags().soloGame || app.Flags().serverRunning || app.Flags().inNetworkGame);
 
-    app.ModeCommand(MODE_SOLO_GAME);
+    app.ModeCommand(ModeCommandId::SOLO_GAME);
     EXPECT_TRUE(app.Flags().soloGame);
     EXPECT_TRUE(app.Flags().serverRunning);
     EXPECT_FALSE(app.Flags().inNetworkGame);
@@ -120,12 +120,12 @@ TEST_F(GameAppTest, StartsOnTheMainMenuAndSoloGamesReplaceEachOther) {
 
     // A second Single Player stops the first game and starts a fresh one.
     app.Engine().PlaceBlock(3, 14, 2);
-    app.ModeCommand(MODE_SOLO_GAME);
+    app.ModeCommand(ModeCommandId::SOLO_GAME);
     EXPECT_TRUE(app.Flags().soloGame);
     EXPECT_TRUE(app.Engine().Playing());
     EXPECT_EQ(app.Engine().CellColour(0, 3, 14), -1);
 
-    app.ModeCommand(MODE_LEAVE_SESSION);
+    app.ModeCommand(ModeCommandId::LEAVE_SESSION);
     EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
 }
 
@@ -147,7 +147,7 @@ TEST_F(GameAppTest, TheMenuPausesASoloGameAndHoldsItsKeys) {
     EXPECT_EQ(app.Engine().PieceRow(), row);
 
     // Closing the menu resumes the game.
-    app.ModeCommand(MODE_RESUME);
+    app.ModeCommand(ModeCommandId::RESUME);
     EXPECT_TRUE(PumpUntil([&] { return app.Engine().PieceRow() != row; }));
 }
 
@@ -176,7 +176,7 @@ TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndT
     app.Settings().SetInt(CSettings::COMPUTER_OPPONENTS, 3);
     app.Settings().SetInt(CSettings::COMPUTER_LEVEL, 3);  // spread: levels 3, 4 and 5
     app.Settings().SetInt(CSettings::COMPUTER_TOP_LEVEL, 5);
-    app.ModeCommand(MODE_COMPUTER_GAME);
+    app.ModeCommand(ModeCommandId::COMPUTER_GAME);
     EXPECT_FALSE(app.Flags().soloGame);  // no high scores
     EXPECT_TRUE(app.Flags().serverRunning);
     EXPECT_TRUE(app.Flags().inNetworkGame);
@@ -210,10 +210,10 @@ TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndT
     EXPECT_EQ(game->Bot(0).Stats().pieces, pieces);
     EXPECT_EQ(game->BotEngine(1).PieceRow(), row);
     EXPECT_EQ(app.Engine().PieceRow(), ownRow);
-    app.ModeCommand(MODE_RESUME);
+    app.ModeCommand(ModeCommandId::RESUME);
     EXPECT_TRUE(PumpUntil([&] { return game->Bot(0).Stats().pieces > pieces; }));
 
-    app.ModeCommand(MODE_LEAVE_SESSION);
+    app.ModeCommand(ModeCommandId::LEAVE_SESSION);
     EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
 }
 
@@ -222,7 +222,7 @@ TEST_F(GameAppTest, TheFramedWindowScalesTheFrameAndRemembersItsSize) {
     EXPECT_EQ(app.Display().Scaling(), FrameScaling::Centre);
     app.Settings().SetInt(CSettings::WINDOW_FRAME, 1);
     app.Settings().SetInt(CSettings::WHOLE_SCALE, 1);
-    app.ModeCommand(MODE_DISPLAY);
+    app.ModeCommand(ModeCommandId::DISPLAY);
     EXPECT_EQ(app.Display().Scaling(), FrameScaling::WholeNumber);
     SDL_SetWindowSize(app.Window(), 1000, 700);
     app.QuitGame();
@@ -243,7 +243,7 @@ TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
     app.Settings().SetTableCount(2);
     app.Settings().SetSessionName("shell test");
     app.Settings().SetPlayerName("host");
-    app.ModeCommand(MODE_HOST);
+    app.ModeCommand(ModeCommandId::HOST);
     if (!app.Flags().serverRunning) {
         // The game port is taken on this machine: the player is told, nothing is left half set.
         EXPECT_FALSE(app.Flags().inNetworkGame);
@@ -288,7 +288,7 @@ TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
         EXPECT_EQ(line->FullText(), " ");
     }
 
-    app.ModeCommand(MODE_LEAVE_SESSION);
+    app.ModeCommand(ModeCommandId::LEAVE_SESSION);
     EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
     if (CButtonElement* launch = app.Screen()->LaunchButton()) {
         EXPECT_EQ(launch->State(), CButtonElement::DISABLED);
@@ -305,7 +305,7 @@ TEST_F(GameAppTest, TheSoundTakesThePlayersLevelsAtStartAndWhenOptionsChangeThem
     EXPECT_EQ(app.Sound().Levels(), (SoundLevels{100, 40, false}));
     app.Settings().SetInt("MusicVolume", 10);
     app.Settings().SetInt("Effects", 1);
-    app.ModeCommand(MODE_SOUND_LEVELS);
+    app.ModeCommand(ModeCommandId::SOUND_LEVELS);
     EXPECT_EQ(app.Sound().Levels(), (SoundLevels{10, 40, true}));
 }
 
@@ -336,7 +336,7 @@ TEST_F(GameAppTest, ARemappedKeyPlaysAndTheOldOneNoLonger) {
 TEST_F(GameAppTest, TheFastDropKeyWorksAcrossLandingsAndBeforeThePiece) {
     CloseStartMenu();
     Key(SDLK_DOWN);  // no game yet
-    app.ModeCommand(MODE_SOLO_GAME);
+    app.ModeCommand(ModeCommandId::SOLO_GAME);
     ASSERT_TRUE(PumpUntil([&] { return app.Screen()->KeysActive(); }));
     CGameEngine& engine = app.Engine();
     ASSERT_TRUE(PumpUntil([&] { return engine.FallPeriod() == engine.FastPeriod(); }));
@@ -503,7 +503,7 @@ TEST_F(GameAppTest, ClosingTheWindowQuitsInOrder) {
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     const auto before = std::chrono::steady_clock::now();
     app.HandleEvent(e);
-    app.ModeCommand(MODE_QUIT);  // the menu's Exit as well: one quit
+    app.ModeCommand(ModeCommandId::QUIT);  // the menu's Exit as well: one quit
     EXPECT_TRUE(PumpUntil([&] { return !app.Running(); }));
     // The quit waits its second once, not once per request.
     const auto took = std::chrono::steady_clock::now() - before;
@@ -526,13 +526,13 @@ TEST_P(ReplaysKeptTest, ARoundLeftHalfWayIsRecordedOnlyWhenReplaysAreKept) {
     TempWrite(SettingsFile(), std::string("PortMapping=0\nReplaysKept=") + GetParam().setting +
                                   "\nReplayMinSeconds=0\nComputerOpponents=1\n");
     CloseStartMenu();
-    app.ModeCommand(MODE_COMPUTER_GAME);
+    app.ModeCommand(ModeCommandId::COMPUTER_GAME);
     auto* game = dynamic_cast<CComputerGameSession*>(app.Session());
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return game->BotEngine(0).OwnTable() == 1; }));
     app.ScreenCommand(CGameApp::SCREEN_LAUNCH);
     ASSERT_TRUE(PumpUntil([&] { return app.Engine().Playing(); }));
-    app.ModeCommand(MODE_LEAVE_SESSION);
+    app.ModeCommand(ModeCommandId::LEAVE_SESSION);
     app.Shutdown();  // writes what is queued
     size_t files = 0;
     if (DIR* dir = opendir((home + "/.local/share/mivara/replays").c_str())) {

@@ -16,7 +16,7 @@ namespace {
 // the dialog and gives its commands.
 class CButtonDialog : public CDialog {
 public:
-    CButtonDialog(int x, int y, std::vector<int> commands, bool* destroyed = nullptr)
+    CButtonDialog(int x, int y, std::vector<ModeCommandId> commands, bool* destroyed = nullptr)
         : x_(x), y_(y), commands_(std::move(commands)), destroyed_(destroyed) {}
     ~CButtonDialog() override {
         if (destroyed_) *destroyed_ = true;
@@ -36,14 +36,14 @@ public:
     void Accept(IDialogContext&) override { ++accepts; }
     void Finish(IDialogContext& context) {
         context.EndDialog();
-        for (int c : commands_) context.GiveCommand(c);
+        for (ModeCommandId c : commands_) context.GiveCommand(c);
     }
     int cancels = 0;
     int accepts = 0;
 
 private:
     int x_, y_;
-    std::vector<int> commands_;
+    std::vector<ModeCommandId> commands_;
     bool* destroyed_;
 };
 
@@ -94,8 +94,9 @@ protected:
 TEST_F(DialogHostTest, OnlyOneDialogIsOpenAndLaterRequestsAreDropped) {
     EXPECT_FALSE(host->DialogOpen());
     EXPECT_FALSE(host->WantsInput());
-    EXPECT_TRUE(host->Open(std::make_unique<CButtonDialog>(10, 10, std::vector<int>{})));
-    EXPECT_FALSE(host->Open(std::make_unique<CButtonDialog>(300, 300, std::vector<int>{1})));
+    EXPECT_TRUE(host->Open(std::make_unique<CButtonDialog>(10, 10, std::vector<ModeCommandId>{})));
+    EXPECT_FALSE(host->Open(std::make_unique<CButtonDialog>(
+        300, 300, std::vector<ModeCommandId>{ModeCommandId::SOLO_GAME})));
     EXPECT_TRUE(host->DialogOpen());
     EXPECT_TRUE(host->WantsInput());
     Frames(3);
@@ -109,25 +110,29 @@ TEST_F(DialogHostTest, ClickThroughTheMouseMappingEndsTheDialogAndTheNextOneOpen
     bool firstDestroyed = false;
     bool destroyedBeforeCommand = false;
     bool nextOpened = false;
-    commands.onCommand = [&](int command) {
-        if (command == MODE_MAIN_MENU) {
+    commands.onCommand = [&](ModeCommandId command) {
+        if (command == ModeCommandId::MAIN_MENU) {
             destroyedBeforeCommand = firstDestroyed;
-            nextOpened = host->Open(std::make_unique<CButtonDialog>(400, 300, std::vector<int>{}));
+            nextOpened =
+                host->Open(std::make_unique<CButtonDialog>(400, 300, std::vector<ModeCommandId>{}));
         }
     };
     ASSERT_TRUE(host->Open(std::make_unique<CButtonDialog>(
-        100, 100, std::vector<int>{MODE_MAIN_MENU, MODE_RESUME}, &firstDestroyed)));
+        100, 100, std::vector<ModeCommandId>{ModeCommandId::MAIN_MENU, ModeCommandId::RESUME},
+        &firstDestroyed)));
     Frames(2);
     // The button's centre (158, 128) in the back buffer is (99, 84) in the window.
     ClickWindow(99, 84);
-    EXPECT_EQ(commands.given, (std::vector<int>{MODE_MAIN_MENU, MODE_RESUME}));
+    EXPECT_EQ(commands.given,
+              (std::vector<ModeCommandId>{ModeCommandId::MAIN_MENU, ModeCommandId::RESUME}));
     EXPECT_TRUE(destroyedBeforeCommand);
     EXPECT_TRUE(nextOpened);
     EXPECT_TRUE(host->DialogOpen());
 }
 
 TEST_F(DialogHostTest, ClickOutsideTheButtonDoesNothing) {
-    ASSERT_TRUE(host->Open(std::make_unique<CButtonDialog>(100, 100, std::vector<int>{1})));
+    ASSERT_TRUE(host->Open(std::make_unique<CButtonDialog>(
+        100, 100, std::vector<ModeCommandId>{ModeCommandId::SOLO_GAME})));
     Frames(2);
     ClickWindow(158, 128 + 60);  // below the button, inside the window
     ClickWindow(700, 500);       // on the game screen
@@ -136,7 +141,7 @@ TEST_F(DialogHostTest, ClickOutsideTheButtonDoesNothing) {
 }
 
 TEST_F(DialogHostTest, KeysGoToTheOpenDialogAndBackToTheGameWhenItCloses) {
-    auto dialog = std::make_unique<CButtonDialog>(10, 10, std::vector<int>{});
+    auto dialog = std::make_unique<CButtonDialog>(10, 10, std::vector<ModeCommandId>{});
     CButtonDialog* seen = dialog.get();
     EXPECT_FALSE(host->ProcessEvent(Key(SDLK_LEFT, SDL_SCANCODE_LEFT)));
     ASSERT_TRUE(host->Open(std::move(dialog)));
@@ -182,7 +187,7 @@ TEST_F(DialogHostTest, MessageBoxesTakeTheKeysBeforeTheDialogAndAnswerInOrder) {
     CMessageBoxes posted;
     host->SetMessageSource(&posted);
     std::vector<BoxAnswer> answers;
-    auto dialog = std::make_unique<CButtonDialog>(10, 10, std::vector<int>{});
+    auto dialog = std::make_unique<CButtonDialog>(10, 10, std::vector<ModeCommandId>{});
     CButtonDialog* seen = dialog.get();
     ASSERT_TRUE(host->Open(std::move(dialog)));
     host->ShowMessage({"Restart", "first", BoxButtons::YesNo, false,
@@ -306,15 +311,15 @@ TEST_F(DialogKeyboardTest, ADialogOpenedByEnterHasTheFocusOnItsFirstButtonToo) {
         void Draw(IDialogContext& context, int w, int h) override {
             if (BeginDialogWindow("###opener", w, h) && DialogButton("Open", ImVec2(100, 30))) {
                 context.EndDialog();
-                context.GiveCommand(MODE_MULTIPLAYER_MENU);
+                context.GiveCommand(ModeCommandId::MULTIPLAYER_MENU);
             }
             ImGui::End();
         }
         void Cancel(IDialogContext& context) override { context.EndDialog(); }
         std::vector<std::string>& log_;
     };
-    commands.onCommand = [this](int command) {
-        if (command == MODE_MULTIPLAYER_MENU)
+    commands.onCommand = [this](ModeCommandId command) {
+        if (command == ModeCommandId::MULTIPLAYER_MENU)
             host->Open(std::make_unique<CKeyboardDialog>(false, pressed, text));
     };
     ASSERT_TRUE(host->Open(std::make_unique<COpener>(pressed)));
@@ -349,7 +354,8 @@ TEST_F(DialogKeyboardTest, TheFirstFieldTakesTheTypingAndCtrlASelectsIt) {
 
 TEST_F(DialogHostTest, DrawsOverTheGameScreenIntoTheBackBuffer) {
     const Uint32 background = Pixel(700, 500);
-    ASSERT_TRUE(host->Open(std::make_unique<CButtonDialog>(100, 100, std::vector<int>{})));
+    ASSERT_TRUE(
+        host->Open(std::make_unique<CButtonDialog>(100, 100, std::vector<ModeCommandId>{})));
     Frames(2);
     EXPECT_NE(Pixel(150, 110), background);  // inside the window
     EXPECT_EQ(Pixel(700, 500), background);  // the game screen around it is left alone

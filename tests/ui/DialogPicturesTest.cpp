@@ -130,7 +130,9 @@ TEST_F(DialogPicturesTest, HostAndOptionsDialogs) {
     EXPECT_TRUE(SaveBackBuffer("screenshots/options-restart.bmp"));
     host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));  // No
     host->Frame(backBuffer);
-    EXPECT_EQ(commands.given, (std::vector<int>{MODE_MULTIPLAYER_MENU, MODE_MUSIC_ON, MODE_MAIN_MENU}));
+    EXPECT_EQ(commands.given,
+              (std::vector<ModeCommandId>{ModeCommandId::MULTIPLAYER_MENU, ModeCommandId::MUSIC_ON,
+                                          ModeCommandId::MAIN_MENU}));
 }
 
 TEST_F(DialogPicturesTest, HighScoreDialogs) {

@@ -27,7 +27,9 @@ TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
         Log expected;
     };
     const Case cases[] = {
-        {CMainMenu::SINGLE_PLAYER, false, {std::to_string(MODE_SINGLE_PLAYER_MENU), "18", "end"}},
+        {CMainMenu::SINGLE_PLAYER,
+         false,
+         {std::to_string(Code(ModeCommandId::SINGLE_PLAYER_MENU)), "18", "end"}},
         {CMainMenu::MULTIPLAYER, false, {"2", "18", "end"}},
         {CMainMenu::MULTIPLAYER, true, {"8", "18", "end"}},
         {CMainMenu::OPTIONS, false, {"9", "18", "end"}},
@@ -60,7 +62,9 @@ TEST(MainMenu, SinglePlayerOverAGameInProgressAsksFirst) {
             menu.Cancel(context);
             EXPECT_EQ(context.log.back(), "end");
         } else {
-            EXPECT_EQ(context.log, (Log{context.log[0], std::to_string(MODE_SINGLE_PLAYER_MENU), "18", "end"}));
+            EXPECT_EQ(context.log,
+                      (Log{context.log[0], std::to_string(Code(ModeCommandId::SINGLE_PLAYER_MENU)),
+                           "18", "end"}));
         }
     }
 }
@@ -159,7 +163,7 @@ TEST(SinglePlayerDialog, AloneOrAgainstTheComputerWithTheChoiceKept) {
     EXPECT_EQ(dialog.Level(), 5);
     CRecordingContext context;
     dialog.PlayComputer(context);
-    EXPECT_EQ(context.log, (Log{"end", std::to_string(MODE_COMPUTER_GAME)}));
+    EXPECT_EQ(context.log, (Log{"end", std::to_string(Code(ModeCommandId::COMPUTER_GAME))}));
     // Kept for the shell, and for the dialog next time (a value out of range is brought in).
     EXPECT_EQ(settings.GetInt(CSettings::COMPUTER_OPPONENTS, 0), 14);
     EXPECT_EQ(settings.GetInt(CSettings::COMPUTER_LEVEL, 0), 5);
@@ -206,23 +210,23 @@ TEST(CommandDialogs, EachDialogCommandOpensItsDialogAndNoOtherCommandDoes) {
     CSettings settings(game.File("settings.ini"));
     DialogServices services{game.Path(), &settings, &NO_LAUNCHER, [] { return true; }, nullptr,
                             [] { return 700u; }};
-    auto is = [&](int command, auto* kind) {
+    auto is = [&](ModeCommandId command, auto* kind) {
         std::unique_ptr<CDialog> dialog = MakeCommandDialog(command, services);
         return dynamic_cast<decltype(kind)>(dialog.get()) != nullptr;
     };
-    EXPECT_TRUE(is(2, static_cast<CMultiplayerMenu*>(nullptr)));
-    EXPECT_TRUE(is(MODE_SINGLE_PLAYER_MENU, static_cast<CSinglePlayerDialog*>(nullptr)));
-    EXPECT_TRUE(is(3, static_cast<CMainMenu*>(nullptr)));
-    EXPECT_TRUE(is(5, static_cast<CHostDialog*>(nullptr)));
-    EXPECT_TRUE(is(9, static_cast<COptionsDialog*>(nullptr)));
-    EXPECT_TRUE(is(15, static_cast<CHighScoreDialog*>(nullptr)));
-    EXPECT_TRUE(is(16, static_cast<CNewHighScoreDialog*>(nullptr)));
-    EXPECT_TRUE(is(17, static_cast<CAboutBox*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::MULTIPLAYER_MENU, static_cast<CMultiplayerMenu*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::SINGLE_PLAYER_MENU, static_cast<CSinglePlayerDialog*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::MAIN_MENU, static_cast<CMainMenu*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::HOST_DIALOG, static_cast<CHostDialog*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::OPTIONS, static_cast<COptionsDialog*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::HIGH_SCORES, static_cast<CHighScoreDialog*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::NEW_HIGH_SCORE, static_cast<CNewHighScoreDialog*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::ABOUT, static_cast<CAboutBox*>(nullptr)));
     for (int other : {0, 1, 4, 6, 7, 8, 10, 11, 12, 18, 99})
-        EXPECT_EQ(MakeCommandDialog(other, services), nullptr) << other;
+        EXPECT_EQ(MakeCommandDialog(static_cast<ModeCommandId>(other), services), nullptr) << other;
 
     // The main menu asks about the connection when it opens.
-    auto menu = MakeCommandDialog(3, services);
+    auto menu = MakeCommandDialog(ModeCommandId::MAIN_MENU, services);
     EXPECT_EQ(static_cast<CMainMenu*>(menu.get())->PicturePath(CMainMenu::MULTIPLAYER),
               game.File("media/m_disconnect.bmp"));
 }

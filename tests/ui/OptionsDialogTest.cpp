@@ -226,7 +226,7 @@ TEST_F(OptionsDialogTest, TheWindowSettingsApplyAtOnceWithoutARestart) {
     CRecordingContext context;
     dialog.Ok(context);
     EXPECT_TRUE(context.boxes.empty());
-    EXPECT_EQ(context.log, (Log{std::to_string(MODE_DISPLAY), "10", "end", "3"}));
+    EXPECT_EQ(context.log, (Log{std::to_string(Code(ModeCommandId::DISPLAY)), "10", "end", "3"}));
     const CSettings reread(game.File("settings.ini"));
     EXPECT_EQ(reread.GetInt(CSettings::WINDOW_FRAME, -1), 1);
     EXPECT_EQ(reread.GetInt(CSettings::WHOLE_SCALE, -1), 1);

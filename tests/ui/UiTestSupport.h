@@ -22,7 +22,9 @@
 class CRecordingContext : public IDialogContext {
 public:
     void EndDialog() override { log.push_back("end"); }
-    void GiveCommand(int command) override { log.push_back(std::to_string(command)); }
+    void GiveCommand(ModeCommandId command) override {
+        log.push_back(std::to_string(Code(command)));
+    }
     void ShowMessage(DialogMessage message) override {
         log.push_back("box:" + message.text);
         boxes.push_back(std::move(message));
@@ -39,12 +41,12 @@ public:
 
 class CRecordingCommands : public IModeCommands {
 public:
-    void ModeCommand(int command) override {
+    void ModeCommand(ModeCommandId command) override {
         given.push_back(command);
         if (onCommand) onCommand(command);
     }
-    std::vector<int> given;
-    std::function<void(int)> onCommand;
+    std::vector<ModeCommandId> given;
+    std::function<void(ModeCommandId)> onCommand;
 };
 
 // A fresh folder under the test's working folder, removed at the end. The process id keeps

@@ -53,7 +53,7 @@ public:
     bool ScoreQualifies(int32_t score) override { return qualifyingScore >= 0 && score >= qualifyingScore; }
     void QuitGame() override { ++quitCalls; }
     void NetworkGameLost() override { ++lostCalls; }
-    void ModeCommand(int command) override { modeCommands.push_back(command); }
+    void ModeCommand(ModeCommandId command) override { modeCommands.push_back(command); }
 
     bool solo = true;  // alone, with high scores
     bool launchStartsRounds = true;
@@ -62,7 +62,7 @@ public:
     int32_t qualifyingScore = -1;  // -1: no score qualifies
     int quitCalls = 0;
     int lostCalls = 0;
-    std::vector<int> modeCommands;
+    std::vector<ModeCommandId> modeCommands;
 
     CSkin skin;
     CScreenLists lists;
