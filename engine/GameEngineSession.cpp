@@ -513,7 +513,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
                 for (const RosterEntry& e : roster)
                     if (e.table == m.b - 1) target = e.playerId;
             }
-            if (target != 0) Raise(GameEventType::SPELL_CAST, m.a, target, m.sender);
+            if (target != 0) Raise(GameEventType::SPELL_CAST, m.a, target, m.sender, CastMoment());
         }
         break;
     case GameMessageKind::STOP:
@@ -549,7 +549,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         if (SpellAllowed()) ApplySpell(m.a);
         break;
     case GameMessageKind::SPELL_CAST:
-        Raise(GameEventType::SPELL_CAST, m.a, m.b, m.c);
+        Raise(GameEventType::SPELL_CAST, m.a, m.b, m.c, CastMoment());
         break;
     case GameMessageKind::CHAT_REFUSED:
         RaiseText(TextEventKind::CHAT, CHAT_REFUSED_TEXT);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CPlayerRoster.h"
+#include "CastBursts.h"
 #include "CScreenEffects.h"
 #include "CSkinElements.h"
 #include "GameEvents.h"
@@ -179,7 +180,7 @@ private:
     void RoundResult(const GameEventRecord& r);
     void PlaceWinnerMark();
     void Preview(int32_t bottom, int32_t middle, int32_t top);
-    void SpellCast(int32_t kind, int32_t target, int32_t caster);
+    void SpellCast(int32_t kind, int32_t target, int32_t caster, double when);
     void PlaySample(int number);
     void PlaceOverlay();
     // A player's name as its label shows it: cut with an ellipsis where it would run over.
@@ -225,6 +226,7 @@ private:
         bool timed;
     };
     std::vector<SpellOnPlayer> spellsOnUs;
+    CCastBursts castBursts;  // which casts get a message line
     bool keysActive = false;
     bool invertedControls = false;
     bool nameLabelsOn = false;  // RefreshPlayerNames maintains the labels

@@ -27,6 +27,7 @@ std::string ComboText(int32_t level) {
 void CGameScreen::OnGameEvent(const GameEventRecord& r) {
     switch (static_cast<GameEventType>(r.type)) {
         case GameEventType::GAME_START:
+            castBursts.Clear();
             host.RoundStarted();
             BeginGameScreen();
             break;
@@ -140,7 +141,8 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             namesDue = true;
             break;
         case GameEventType::SPELL_CAST:
-            SpellCast(r.a1, r.a2, r.a3);
+            // The engine's moment of the cast, which a replay keeps; older replays had none.
+            SpellCast(r.a1, r.a2, r.a3, r.a4 > 0 ? r.a4 / 1000.0 : effects.animClock);
             break;
         case GameEventType::XTASY:
             if (r.a1 == 0) {
@@ -359,8 +361,14 @@ void CGameScreen::Preview(int32_t bottom, int32_t middle, int32_t top) {
     }
 }
 
-void CGameScreen::SpellCast(int32_t kind, int32_t target, int32_t caster) {
+void CGameScreen::SpellCast(int32_t kind, int32_t target, int32_t caster, double when) {
     if (host.Alone()) return;
+    auto ours = [this](int32_t id) {
+        for (const PlayerRecord& p : roster.Records())
+            if (p.id == id) return p.table >= 0 && p.table == effects.localTable;
+        return false;
+    };
+    if (!castBursts.Tell(when, caster, ours(caster), ours(target))) return;
     const std::string line = CastLine(skin.SpellText(kind), roster.PlayerName(caster),
                                       roster.PlayerName(target), caster == target);
     if (!line.empty()) AddGameMessage(line);

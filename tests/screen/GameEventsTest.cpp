@@ -122,6 +122,43 @@ TEST_F(ScreenTest, ComboTexts) {
     }
 }
 
+TEST_F(ScreenTest, CastsAmongTheOthersAndAtUsAreToldOneLinePerBurst) {
+    h->solo = false;
+    EnterGame(0, 3);
+    const int32_t us = 1, bob = 5, cy = 6;
+    const int32_t names[][2] = {{us, 0}, {bob, 1}, {cy, 2}};
+    for (const auto& n : names) {
+        screen->Roster().SetPlayerName(n[0], n[0] == us ? "Us" : n[0] == bob ? "Bob" : "Cy");
+        screen->Roster().SetPlayerTable(n[0], n[1]);
+    }
+    const int32_t kind = 9;
+    struct Cast {
+        double at;  // seconds into the game
+        int32_t caster, target;
+        bool told;
+    } casts[] = {
+        {0.0, bob, cy, true},  {1.0, cy, bob, false},   // among the others: one burst
+        {5.0, cy, bob, true},                          // ... a new one after a gap
+        {7.0, bob, cy, false}, {9.0, bob, cy, false}, {11.0, cy, bob, false},
+        {13.0, bob, cy, false}, {15.0, bob, cy, true},  // a burst that goes on is told again
+        {16.0, bob, us, true}, {17.0, bob, us, false},  // at us: a burst per caster
+        {17.5, cy, us, true},
+        {18.0, us, bob, true}, {18.5, us, cy, true},    // ours: every one
+    };
+    double now = 0.0;
+    for (const Cast& c : casts) {
+        screen->AdvanceFrame(c.at - now);
+        now = c.at;
+        const size_t before = screen->ChatZone()->Lines().size();
+        Event(Code(GameEventType::SPELL_CAST), kind, c.target, c.caster);
+        EXPECT_EQ(screen->ChatZone()->Lines().size() - before, c.told ? 1u : 0u) << "at " << c.at;
+    }
+    // The moment the engine heard a cast (a replay keeps it) counts, not the screen's clock.
+    const size_t before = screen->ChatZone()->Lines().size();
+    for (int32_t ms : {100000, 101000, 109000}) Event(Code(GameEventType::SPELL_CAST), kind, cy, bob, ms);
+    EXPECT_EQ(screen->ChatZone()->Lines().size() - before, 2u);
+}
+
 TEST_F(ScreenTest, CastMessageNamesCasterAndTargetFromTheRoster) {
     h->solo = false;
     screen->Roster().SetPlayerName(5, "Bob");
@@ -133,7 +170,8 @@ TEST_F(ScreenTest, CastMessageNamesCasterAndTargetFromTheRoster) {
     expected.erase(0, expected.find_first_not_of(' '));  // the zone trims its lines
     Event(Code(GameEventType::SPELL_CAST), kind, 5, 8);
     EXPECT_EQ(ChatLines().front(), expected);
-    // A cast on one's own game says so in words of its own.
+    // A cast on one's own game says so in words of its own (a burst later).
+    screen->AdvanceFrame(CCastBursts::GAP_SECONDS);
     Event(Code(GameEventType::SPELL_CAST), kind, 5, 5);
     EXPECT_EQ(ChatLines().front(), "Bob cast " + h->skin.SpellText(kind).name + " on their own game");
     h->solo = true;
