@@ -234,15 +234,29 @@ void CSessionConnector::OnHostAnswer(const HostAnswer& answer) {
     auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
         return e.session.instance == answer.session.instance && e.address == answer.address;
     });
+    HostAnswer shown = answer;
     if (it == entries.end()) {
+        const std::string source = answer.address.substr(0, answer.address.find(':'));
+        size_t listed = 0, sameGame = 0, sameSource = 0;
+        for (const Entry& e : entries) {
+            if (!e.active) continue;
+            ++listed;
+            sameGame += e.session.instance == answer.session.instance;
+            sameSource += e.address.compare(0, source.size() + 1, source + ":") == 0;
+        }
+        if (listed >= MAX_LINES || sameGame >= MAX_ADDRESSES_PER_GAME ||
+            sameSource >= MAX_LINES_PER_SOURCE)
+            return;
         listChanged = true;
         it = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.active; });
         if (it == entries.end()) it = entries.insert(entries.begin(), Entry{});
+    } else if (it->active) {
+        shown.session.name = it->session.name;  // no renaming once listed
     }
     Entry& e = *it;
-    const std::string text = DisplayText(answer);
+    const std::string text = DisplayText(shown);
     if (!e.active || e.text != text) listChanged = true;
-    e.session = answer.session;
+    e.session = shown.session;
     e.address = answer.address;
     e.text = text;
     e.lastSeen = timers.NowMs();

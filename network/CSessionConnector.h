@@ -59,6 +59,12 @@ public:
     static constexpr uint32_t EXPIRY_RETRIES = 3;        // a host is gone after 3 missed retries
     static constexpr uint32_t SILENT_RETRIES = 2;        // nobody answers: said after 2 retries
     static constexpr size_t TEXT_LIMIT = 259;            // characters taken from an edit
+    // What answers may put in the list: lines in all, lines from one address (a dedicated
+    // server's rooms), and addresses one game may answer from (a host on two networks).
+    // Whoever reads a search on the network could answer it, as often as they like.
+    static constexpr size_t MAX_LINES = 128;
+    static constexpr size_t MAX_LINES_PER_SOURCE = 64;
+    static constexpr size_t MAX_ADDRESSES_PER_GAME = 2;
 
     struct Message {
         std::string text;
@@ -136,6 +142,7 @@ private:
     // A line names its session by instance and address: answers reorder the entries
     // between redraws. An answer from another address is another entry, never a move of a
     // listed one: whoever reads a search on the network could answer it as that session.
+    // A listed session keeps the name it was first listed under.
     struct Line {
         std::string text;
         bool isSession = false;  // false for a message line

@@ -5,10 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -125,13 +128,14 @@ TEST_F(DualStackListFixture, AGameReportedOverIpv6IsListedAtTheIpv4AddressItName
 
 TEST_F(ListFixture, TheListIsServedAsJsonToo) {
     EXPECT_EQ(Get("/mivara/submitip.php?n=Old%20host&mp=4&pp=0&version=1.0"), 200);
-    // Bytes that are not UTF-8 must not make the answer unreadable.
+    // Bytes that are not UTF-8 must not make the answer unreadable: read as Latin-1, as the
+    // game's screen reads them.
     EXPECT_EQ(Get("/mivara/submitip.php?n=Caf%E9%20%22q%22&mp=16&pp=24690&version=1.0&pl=9&wt=2"), 200);
     std::string body;
     ASSERT_EQ(Get(CListServer::JSON_PATH, &body), 200);
     nlohmann::json games = nlohmann::json::parse(body).at("games");
     ASSERT_EQ(games.size(), 2u) << body;
-    EXPECT_EQ(games[0], nlohmann::json::parse(R"({"name":"Caf\ufffd \"q\"","players":9,"tables":16,
+    EXPECT_EQ(games[0], nlohmann::json::parse(R"({"name":"Caf\u00e9 \"q\"","players":9,"tables":16,
         "watchers":2,"address":"127.0.0.1","port":24690,"link":"mivara://127.0.0.1:24690/"})"));
     EXPECT_EQ(games[1], nlohmann::json::parse(R"({"name":"Old host","players":null,"tables":4,
         "watchers":0,"address":"127.0.0.1","port":24680,"link":"mivara://127.0.0.1/"})"));
@@ -207,6 +211,59 @@ TEST_F(ListFixture, BadReportsAreRefusedAndChangeNothing) {
     EXPECT_EQ(Get("/mivara/submitip.php?n=" + std::string(CListServer::MAX_NAME_BYTES, 'a') +
                   "&mp=16&pp=65535"),
               200);
+}
+
+// Names as hosts send them, as the page shows them: no turn of direction, no tower of marks.
+TEST_F(ListFixture, NamesLoseDirectionOverridesAndCombiningMarkRuns) {
+    std::string tower = "Zalgo";
+    for (int i = 0; i < 40; ++i) tower += "%CC%81";  // U+0301, forty times on one letter
+    EXPECT_EQ(Get("/mivara/submitip.php?n=%E2%80%AEevil%E2%81%A6x&mp=2&pp=1"), 200);
+    EXPECT_EQ(Get("/mivara/submitip.php?n=" + tower + "&mp=2&pp=2"), 200);
+    EXPECT_EQ(Get("/mivara/submitip.php?n=Caf%C3%A9%20%E1%BA%A1%CC%82&mp=2&pp=3"), 200);
+    const std::string page = Page();
+    EXPECT_NE(page.find(">evilx<"), std::string::npos) << page;
+    EXPECT_NE(page.find(">Zalgo\xCC\x81\xCC\x81<"), std::string::npos);
+    EXPECT_NE(page.find(">Caf\xC3\xA9 \xE1\xBA\xA1\xCC\x82<"), std::string::npos);  // real accents stay
+    std::string body;
+    ASSERT_EQ(Get(CListServer::JSON_PATH, &body), 200);
+    EXPECT_EQ(body.find("\xE2\x80\xAE"), std::string::npos);
+}
+
+TEST(GameList, AGameClaimsNoMorePlayersThanItHasTables) {
+    CGameList list(EXPIRY_MS);
+    list.Report({"192.0.2.9", 1, "Fake", 16, 1000}, 1);
+    list.Report({"192.0.2.9", 2, "Unsaid", 4}, 1);
+    EXPECT_EQ(list.Games(1)[0].players, 16);
+    EXPECT_EQ(list.Games(1)[1].players, ListedGame::UNKNOWN_PLAYERS);
+}
+
+// Games that kept reporting stay, and are shown first, whatever a flood of newcomers claims;
+// a list full of steady games turns newcomers away until a place is free.
+TEST(GameList, SteadyGamesAreKeptAheadOfNewcomersWhenTheListIsFull) {
+    const int64_t steady = 60000;
+    CGameList list(10 * steady, steady);
+    int64_t t = 0;
+    list.Report({"192.0.2.1", 0, "Real game", 4, 1}, ++t);
+    list.Report({"192.0.2.2", 24681, "Room", 8, 2}, t);
+    t += steady;
+    list.Report({"192.0.2.1", 0, "Real game", 4, 1}, t);
+    list.Report({"192.0.2.2", 24681, "Room", 8, 2}, t);
+    for (int i = 0; i < 3000; ++i)
+        list.Report({"10.9." + std::to_string(i / 250) + "." + std::to_string(i % 250), 1, "spam", 16, 16}, ++t);
+    std::vector<ListedGame> games = list.Games(t);
+    ASSERT_EQ(games.size(), CGameList::MAX_GAMES);
+    EXPECT_EQ(games[0].name, "Room");
+    EXPECT_EQ(games[1].name, "Real game");
+    EXPECT_EQ(games[2].players, 16);
+
+    CGameList settled(10 * steady, steady);
+    for (size_t i = 0; i < CGameList::MAX_GAMES; ++i)
+        settled.Report({"10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200), 1, "g", 2}, 0);
+    for (size_t i = 0; i < CGameList::MAX_GAMES; ++i)
+        settled.Report({"10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200), 1, "g", 2}, steady);
+    EXPECT_FALSE(settled.Report({"192.0.2.7", 1, "late", 2}, steady + 1));
+    EXPECT_TRUE(settled.Withdraw("10.0.0.0", 1));
+    EXPECT_TRUE(settled.Report({"192.0.2.7", 1, "late", 2}, steady + 1));
 }
 
 TEST(GameList, StaysBoundedPerAddress) {
@@ -340,6 +397,87 @@ TEST_F(PatientListFixture, SlowConnectionsFromOneAddressLeaveTheOthersServed) {
         }
     }
     EXPECT_NE(Page().find(">Victim<"), std::string::npos);
+}
+
+// One address gets a burst and then a few reports a second; the others are not held up.
+TEST_F(ListFixture, ReportsFromOneAddressAreRateLimited) {
+    const auto report = [&](int port, const char* from) {
+        RawConnection c(from, running.port);
+        c.Send("GET /mivara/submitip.php?n=g&mp=2&pp=" + std::to_string(port) + " HTTP/1.1\r\nHost: l\r\n\r\n");
+        const std::string answer = c.ReadToEnd();
+        return answer.compare(0, 12, "HTTP/1.1 200") == 0 ? 200 : answer.compare(0, 12, "HTTP/1.1 429") == 0 ? 429 : -1;
+    };
+    int accepted = 0;
+    for (int i = 0; i < 100; ++i) accepted += report(1 + i % 8, "127.0.0.1") == 200;
+    EXPECT_EQ(accepted, static_cast<int>(CListServer::REPORT_BURST));
+    EXPECT_EQ(report(1, "127.0.0.1"), 429);
+    EXPECT_EQ(Get("/mivara/withdrawip.php?pp=1"), 429);
+    EXPECT_EQ(report(9, "127.0.0.2"), 200);
+    now += 1000;
+    accepted = 0;
+    for (int i = 0; i < 10; ++i) accepted += report(1, "127.0.0.1") == 200;
+    EXPECT_EQ(accepted, static_cast<int>(CListServer::REPORTS_PER_SECOND));
+}
+
+// A report flood from 300 addresses (one report each, 127.0.1.x and 127.0.2.x) while two real
+// rooms have reported for a while: both rooms stay listed, first.
+TEST_F(ListFixture, TheRealRoomsStayThroughAReportFloodFromThreeHundredAddresses) {
+    const auto room = [&](const char* from, int port) {
+        RawConnection c(from, running.port);
+        c.Send("GET /mivara/submitip.php?n=Room%20" + std::to_string(port) + "&mp=8&pl=2&pp=" +
+               std::to_string(port) + " HTTP/1.1\r\nHost: l\r\n\r\n");
+        return c.ReadToEnd().find("200 OK") != std::string::npos;
+    };
+    ASSERT_TRUE(room("127.0.0.20", 24681));
+    ASSERT_TRUE(room("127.0.0.20", 24682));
+    now += CGameList::DEFAULT_STEADY_MS;
+    ASSERT_TRUE(room("127.0.0.20", 24681));
+    ASSERT_TRUE(room("127.0.0.20", 24682));
+    int answered = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string from = "127.0." + std::to_string(1 + i / 200) + "." + std::to_string(1 + i % 200);
+        RawConnection c(from.c_str(), running.port);
+        c.Send("GET /mivara/submitip.php?n=Mivara%201&mp=16&pl=999&pp=24681 HTTP/1.1\r\nHost: l\r\n\r\n");
+        answered += !c.ReadToEnd().empty();
+        now += 1;
+    }
+    EXPECT_EQ(answered, 300);
+    std::string body;
+    ASSERT_EQ(Get(CListServer::JSON_PATH, &body), 200);
+    const nlohmann::json games = nlohmann::json::parse(body).at("games");
+    ASSERT_EQ(games.size(), CGameList::MAX_GAMES);
+    const std::set<std::string> first = {games[0].value("name", ""), games[1].value("name", "")};
+    EXPECT_EQ(first, (std::set<std::string>{"Room 24681", "Room 24682"}));
+    EXPECT_EQ(games[2].value("players", 0), 16);  // claimed 999 on 16 tables
+}
+
+// Slowloris from 32 addresses, each holding as many connections as it may, every one of
+// them trickling its header and far from its deadline: games.json is answered to everybody
+// else meanwhile, without waiting for any of them.
+TEST_F(PatientListFixture, GamesJsonIsAnsweredUnderSlowlorisFromThirtyTwoAddresses) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int a = 0; a < 32; ++a) {
+        const std::string from = "127.0.3." + std::to_string(1 + a);
+        for (size_t i = 0; i < CGuardedHttpServer::Limits{}.connectionsPerAddress; ++i) {
+            slow.push_back(std::make_unique<RawConnection>(from.c_str(), running.port));
+            ASSERT_TRUE(slow.back()->Send(SLOW_START));
+        }
+    }
+    std::vector<double> ms;
+    for (int fetch = 0; fetch < 8; ++fetch) {
+        for (auto& c : slow) c->Send("X-Slow: " + std::to_string(fetch) + "\r\n");
+        const auto start = std::chrono::steady_clock::now();
+        RawConnection game("127.0.0.2", running.port);
+        ASSERT_TRUE(game.Send("GET /mivara/games.json HTTP/1.1\r\nHost: l\r\n\r\n"));
+        EXPECT_NE(game.ReadToEnd().find("{\"games\":"), std::string::npos);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("[figure] games.json under slowloris from 32 addresses x 4: median %.1f ms, worst %.1f ms\n",
+                ms[ms.size() / 2], ms.back());
+    // Nobody was refused: the trickling ones still wait, within their limits.
+    EXPECT_EQ(http.RefusedConnections(), 0u);
+    EXPECT_EQ(http.DroppedConnections(), 0u);
 }
 
 TEST_F(HastyListFixture, ARequestThatTricklesInIsCutOffAtTheDeadline) {

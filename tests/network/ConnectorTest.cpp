@@ -173,6 +173,34 @@ TEST_F(ConnectorTest, AnAnswerFromAnotherAddressIsListedApartWithItsAddress) {
     EXPECT_EQ(view.selected, 1) << "the selection stays with the session where it was first heard";
 }
 
+// Forged answers: a listed game keeps its name whoever answers in its place, a game shows
+// from two addresses at most, one address fills at most its share of the list, and the
+// list as a whole is bounded.
+TEST_F(ConnectorTest, ForgedAnswersCannotRenameAGameNorFloodTheList) {
+    Searching();
+    connector.OnHostAnswer(Answer("Friday", 1, 2, 5, "10.0.0.5:24680"));
+    connector.OnHostAnswer(Answer("CLOSED - play at evil", 1, 2, 5, "10.0.0.5:24680"));
+    connector.OnHostAnswer(Answer("Friday", 1, 3, 4, "10.0.0.5:24680"));  // a new count is fine
+    for (int i = 0; i < 10; ++i)
+        connector.OnHostAnswer(Answer("Friday copy", 1, 2, 5, "10.0.1." + std::to_string(i) + ":24680"));
+    clock.Advance(CSessionConnector::LIST_TIMER_MS);
+    EXPECT_EQ(Lines(), (Text{"Friday (3) (4ms)", "Friday copy (2) (5ms)"}));
+
+    for (int i = 0; i < 1000; ++i)
+        connector.OnHostAnswer(Answer("spam", static_cast<uint8_t>(2 + i % 250), 1, 1,
+                                      "10.0.2.1:" + std::to_string(1000 + i)));
+    clock.Advance(CSessionConnector::LIST_TIMER_MS);
+    EXPECT_EQ(Lines().size(), 2 + CSessionConnector::MAX_LINES_PER_SOURCE);
+    for (int i = 0; i < 1000; ++i) {
+        HostAnswer a = Answer("forged", 0, 1, 1, "10.3." + std::to_string(i / 200) + "." + std::to_string(i % 200) + ":1");
+        a.session.instance[1] = static_cast<uint8_t>(i);
+        a.session.instance[2] = static_cast<uint8_t>(i >> 8);
+        connector.OnHostAnswer(a);
+    }
+    clock.Advance(CSessionConnector::LIST_TIMER_MS);
+    EXPECT_EQ(Lines().size(), CSessionConnector::MAX_LINES);
+}
+
 TEST_F(ConnectorTest, AHostThatStopsAnsweringExpires) {
     Searching();
     connector.OnHostAnswer(Answer("Old", 1, 1, 5));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CHostDiscovery.h"
+#include "CSourceBudgets.h"
 #include "CTransportClient.h"
 #include "CTransportServer.h"
 
@@ -204,6 +205,27 @@ private:
     int fd = -1;
     sockaddr_in host{};
 };
+
+// Forged requests at 1000 a second, each from an address of its own, for 20 s: a searcher
+// asking every 1.5 s is answered from its second request on, and the flood gets no more
+// than the newcomers' half of the answers.
+TEST(DiscoveryTest, AForgedFloodFromEverywhereLeavesARealSearcherAnswered) {
+    TransportLimits limits;
+    CSourceBudgets budgets(limits.searchAnswersPerSecond, limits.searchAnswerBurst,
+                           limits.searchAnswersPerSecondTotal);
+    const uint32_t searcher = 0x0A000001;
+    uint32_t forged = 0x50000000;
+    int floodAnswered = 0, asked = 0, answered = 0;
+    for (uint64_t ms = 0; ms < 20000; ++ms) {
+        floodAnswered += budgets.Take(forged++, ms);
+        if (ms % 1500 == 100) {
+            ++asked;
+            answered += budgets.Take(searcher, ms);
+        }
+    }
+    EXPECT_GE(answered, asked - 1);
+    EXPECT_LE(floodAnswered, static_cast<int>(limits.searchAnswersPerSecondTotal / 2 * 21));
+}
 
 TEST(DiscoveryTest, AFloodOfRequestsFromOneSourceDrawsOnlyAFewAnswers) {
     NullServer handler;

@@ -21,50 +21,54 @@ void CGameList::DropOldestOf(const std::string& address) {
         games.erase(oldest);
 }
 
-// Of the addresses with the most games, the one whose oldest report is oldest loses it.
-void CGameList::DropOldestOfLargest() {
+// Of the addresses with the most newcomers, the one whose oldest newcomer is oldest loses it.
+bool CGameList::DropOldestNewcomer() {
     struct Share {
         size_t count = 0;
-        int64_t oldestMs = 0;
+        std::vector<Entry>::iterator oldest;
     };
     std::map<std::string, Share> shares;
-    for (const Entry& e : games) {
-        Share& s = shares[e.from];
-        s.oldestMs = s.count == 0 ? e.game.seenMs : std::min(s.oldestMs, e.game.seenMs);
+    for (auto it = games.begin(); it != games.end(); ++it) {
+        if (it->Steady(steadyMs)) continue;
+        Share& s = shares[it->from];
+        if (s.count == 0 || it->game.seenMs < s.oldest->game.seenMs) s.oldest = it;
         ++s.count;
     }
-    const std::string* victim = nullptr;
     const Share* worst = nullptr;
     for (const auto& [address, share] : shares) {
         if (worst == nullptr || share.count > worst->count ||
-            (share.count == worst->count && share.oldestMs < worst->oldestMs)) {
-            victim = &address;
+            (share.count == worst->count && share.oldest->game.seenMs < worst->oldest->game.seenMs))
             worst = &share;
-        }
     }
-    if (victim != nullptr)
-        DropOldestOf(*victim);
+    if (worst == nullptr) return false;
+    games.erase(worst->oldest);
+    return true;
 }
 
-void CGameList::Report(const ListedGame& game, int64_t nowMs, const std::string& from) {
+bool CGameList::Report(const ListedGame& game, int64_t nowMs, const std::string& from) {
     std::scoped_lock lock(mutex);
     DropExpired(nowMs);
-    Entry entry{game, from.empty() ? game.address : from};
+    Entry entry{game, from.empty() ? game.address : from, nowMs};
     entry.game.seenMs = nowMs;
+    // A table holds one player: a game claims no more players than it has tables.
+    if (entry.game.players > entry.game.tables) entry.game.players = entry.game.tables;
     size_t sameAddress = 0;
     for (Entry& e : games) {
         if (e.from == entry.from && e.game.port == game.port) {
-            e = entry;  // the same host again: a heartbeat, a round start or a new name
-            return;
+            // The same host again: a heartbeat, a round start or a new name.
+            entry.firstMs = e.firstMs;
+            e = entry;
+            return true;
         }
         sameAddress += e.from == entry.from;
     }
     if (sameAddress >= MAX_GAMES_PER_ADDRESS) {
         DropOldestOf(entry.from);
-    } else if (games.size() >= MAX_GAMES) {
-        DropOldestOfLargest();
+    } else if (games.size() >= MAX_GAMES && !DropOldestNewcomer()) {
+        return false;
     }
     games.push_back(entry);
+    return true;
 }
 
 bool CGameList::Withdraw(const std::string& from, int32_t port) {
@@ -81,11 +85,15 @@ std::vector<ListedGame> CGameList::Games(int64_t nowMs) {
     std::scoped_lock lock(mutex);
     DropExpired(nowMs);
     std::vector<ListedGame> out;
-    for (const Entry& e : games) out.push_back(e.game);
-    std::stable_sort(out.begin(), out.end(), [](const ListedGame& a, const ListedGame& b) {
-        if (a.players != b.players)
-            return a.players > b.players;
-        return a.seenMs > b.seenMs;
+    std::vector<const Entry*> sorted;
+    for (const Entry& e : games) sorted.push_back(&e);
+    std::stable_sort(sorted.begin(), sorted.end(), [this](const Entry* a, const Entry* b) {
+        if (a->Steady(steadyMs) != b->Steady(steadyMs))
+            return a->Steady(steadyMs);
+        if (a->game.players != b->game.players)
+            return a->game.players > b->game.players;
+        return a->game.seenMs > b->game.seenMs;
     });
+    for (const Entry* e : sorted) out.push_back(e->game);
     return out;
 }

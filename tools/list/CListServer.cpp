@@ -2,10 +2,15 @@
 
 #include <arpa/inet.h>
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "CGuardedHttpServer.h"
+#include "TextCleaning.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -102,6 +107,7 @@ void CListServer::Submit(const httplib::Request& req, httplib::Response& res) {
 
     const std::string from = CGuardedHttpServer::PlainAddress(req.remote_addr);
     if (from.empty()) return Refuse(res, 400, "unknown address");
+    if (!TakeReport(from)) return Refuse(res, 429, "too many reports from this address");
     game.address = from;
     if (req.has_param("ip4")) {
         std::string ip4;
@@ -112,7 +118,7 @@ void CListServer::Submit(const httplib::Request& req, httplib::Response& res) {
         if (from.find(':') != std::string::npos) game.address = ip4;
     }
     game.name = n;
-    list.Report(game, clock(), from);
+    if (!list.Report(game, clock(), from)) return Refuse(res, 503, "the list is full");
     res.set_content("OK\n", "text/plain");
 }
 
@@ -121,9 +127,48 @@ void CListServer::Withdraw(const httplib::Request& req, httplib::Response& res) 
     ListedGame game;
     if (!Single(req, "pp", pp) || !ParseBounded(pp, 0, 65535, game.port))
         return Refuse(res, 400, "pp is needed once");
-    if (!list.Withdraw(CGuardedHttpServer::PlainAddress(req.remote_addr), game.port))
+    const std::string from = CGuardedHttpServer::PlainAddress(req.remote_addr);
+    if (!TakeReport(from)) return Refuse(res, 429, "too many reports from this address");
+    if (!list.Withdraw(from, game.port))
         return Refuse(res, 404, "no such game of this address");
     res.set_content("OK\n", "text/plain");
+}
+
+bool CListServer::TakeReport(const std::string& from) {
+    const int64_t now = clock();
+    std::scoped_lock lock(budgetsMutex);
+    auto it = budgets.find(from);
+    if (it == budgets.end()) {
+        if (budgets.size() >= REPORTERS_KEPT) {
+            // The quietest reporter goes: a full budget is what a new one starts with anyway.
+            auto quietest = budgets.begin();
+            for (auto b = budgets.begin(); b != budgets.end(); ++b)
+                if (b->second.lastMs < quietest->second.lastMs) quietest = b;
+            budgets.erase(quietest);
+        }
+        it = budgets.emplace(from, Budget{REPORT_BURST, now}).first;
+    }
+    Budget& b = it->second;
+    b.tokens = std::min(REPORT_BURST, b.tokens + (now - b.lastMs) * REPORTS_PER_SECOND / 1000.0);
+    b.lastMs = now;
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+}
+
+std::string CListServer::ShownName(const std::string& name) {
+    const std::string clean = CleanWireText(name, MAX_NAME_BYTES);
+    std::string out;
+    size_t run = 0;
+    for (size_t i = 0, n = 1; i < clean.size(); i += n) {
+        const int cp = utf8::DecodeAt(clean, i, n);
+        const int8_t kind = u_charType(cp);
+        const bool mark = kind == U_NON_SPACING_MARK || kind == U_ENCLOSING_MARK ||
+                          kind == U_COMBINING_SPACING_MARK;
+        run = mark ? run + 1 : 0;
+        if (run <= MAX_COMBINING_RUN) out.append(clean, i, n);
+    }
+    return out;
 }
 
 void CListServer::ShowGames(httplib::Response& res) {
@@ -168,7 +213,7 @@ std::string CListServer::RenderJson(const std::vector<ListedGame>& games) {
     nlohmann::json list = nlohmann::json::array();
     for (const ListedGame& g : games) {
         nlohmann::json entry = {
-            {"name", g.name},
+            {"name", ShownName(g.name)},
             {"tables", g.tables},
             {"address", g.address},
             {"port", g.port == 0 ? DEFAULT_GAME_PORT : g.port},
@@ -195,7 +240,8 @@ std::string CListServer::RenderPage(const std::vector<ListedGame>& games) {
     page += "<table>\n<tr><th>Game</th><th>Players</th><th>Host</th></tr>\n";
     for (const ListedGame& g : games) {
         page += "<tr><td><a href=\"" + EscapeHtml(GameLink(g)) + "\">" +
-                (g.name.empty() ? "(unnamed game)" : EscapeHtml(g.name)) + "</a></td><td>" +
+                (ShownName(g.name).empty() ? "(unnamed game)" : EscapeHtml(ShownName(g.name))) +
+                "</a></td><td>" +
                 PlayersText(g) + "</td><td>" + EscapeHtml(g.address) + "</td></tr>\n";
     }
     return page + "</table>\n<p>Click a game to start Mivara and join it.</p>\n</body></html>\n";

@@ -25,7 +25,7 @@ constexpr const char* DEFAULT_LISTEN = "0.0.0.0";
 constexpr long DEFAULT_EXPIRY_SECONDS = 180;
 
 const char* const USAGE =
-    "Usage: mivara-list [--listen ADDRESS] [--port N] [--expiry SECONDS]\n"
+    "Usage: mivara-list [--listen ADDRESS] [--port N] [--expiry SECONDS] [--steady SECONDS]\n"
     "\n"
     "The online games list: hosts report to /mivara/submitip.php, players browse\n"
     "/index2.php?url=mivara/showgames (or /), programs read /mivara/games.json.\n"
@@ -35,6 +35,8 @@ const char* const USAGE =
     "  --port N          the TCP port (default 8080; 0 picks a free one). The port in\n"
     "                    use is printed on the first line of output.\n"
     "  --expiry SECONDS  a game not heard from this long leaves the list (default 180)\n"
+    "  --steady SECONDS  a game that has reported this long is steady (default 50): a\n"
+    "                    full list makes room for a newcomer only among newcomers\n"
     "  --help            this text\n"
     "  --version         the version of the game\n"
     "\n"
@@ -61,13 +63,15 @@ int UsageError() {
 int main(int argc, char** argv) {
     long port = DEFAULT_PORT;
     long expiry = DEFAULT_EXPIRY_SECONDS;
+    long steady = CGameList::DEFAULT_STEADY_MS / 1000;
     std::string listen = DEFAULT_LISTEN;
-    enum { OPTION_VERSION = 256, OPTION_PORT, OPTION_EXPIRY, OPTION_LISTEN };
+    enum { OPTION_VERSION = 256, OPTION_PORT, OPTION_EXPIRY, OPTION_LISTEN, OPTION_STEADY };
     static const option LONG_OPTIONS[] = {{"help", no_argument, nullptr, 'h'},
                                           {"version", no_argument, nullptr, OPTION_VERSION},
                                           {"port", required_argument, nullptr, OPTION_PORT},
                                           {"expiry", required_argument, nullptr, OPTION_EXPIRY},
                                           {"listen", required_argument, nullptr, OPTION_LISTEN},
+                                          {"steady", required_argument, nullptr, OPTION_STEADY},
                                           {nullptr, 0, nullptr, 0}};
     int c = 0;
     while ((c = getopt_long(argc, argv, "h", LONG_OPTIONS, nullptr)) != -1) {
@@ -84,6 +88,9 @@ int main(int argc, char** argv) {
             break;
         case OPTION_EXPIRY:
             ok = ParseNumber(optarg, 1, 7 * 24 * 3600, expiry);
+            break;
+        case OPTION_STEADY:
+            ok = ParseNumber(optarg, 0, 7 * 24 * 3600, steady);
             break;
         case OPTION_LISTEN:
             ok = *optarg != '\0';
@@ -114,7 +121,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     CGuardedHttpServer http;
-    CGameList list(expiry * 1000);
+    CGameList list(expiry * 1000, steady * 1000);
     CListServer server(http, list);
     int bound =
         port == 0
