@@ -289,6 +289,7 @@ private:
 
     CFramePacer pacer;
     std::thread registration;  // of the mivara:// handler, done beside the start-up
+    std::thread musicLoading;  // the first piece, after the first frame
     // The sound player made beside the start-up, until the engines need it.
     SDL_Thread* soundOpening = nullptr;
     SoundLevels soundLevels;

@@ -172,7 +172,6 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     });
     eventQueue.SetEnabled(true);
 
-    if (settings->Music()) sound->Play(ISoundSink::START_MUSIC, 0);
     const uint32_t t1 = Seconds(), t2 = Seconds();
     random.Seed(t1 * t2 * 100u);
 
@@ -184,6 +183,9 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     pacer.SetRefreshRate(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
     pacer.Reset(SDL_GetTicks() - pacer.FrameGapMs());
     RunFrame();
+    // The music's module is read and loaded after the first frame, beside the next ones.
+    if (settings->Music())
+        musicLoading = std::thread([player = sound.get()] { player->Play(ISoundSink::START_MUSIC, 0); });
     if (options.replayFile.empty() || !WatchReplay(options.replayFile))
         ModeCommand(joinAddress.empty() ? ModeCommandId::MAIN_MENU : ModeCommandId::JOIN);
     pacer.Reset(SDL_GetTicks());
@@ -436,6 +438,7 @@ void CGameApp::Shutdown() {
     closer.reset();
     recorder.reset();
     replays.reset();  // writes the rounds still queued
+    if (musicLoading.joinable()) musicLoading.join();
     sound.reset();
     DropScreen();
     timers.reset();

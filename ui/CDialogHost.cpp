@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 #include "ImGuiSdlRenderer.h"
 
 #include <cfloat>
@@ -82,9 +83,11 @@ CDialogHost::CDialogHost(SDL_Window* window, SDL_Renderer* renderer, IModeComman
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ApplyDialogStyle(ImGui::GetStyle());
-    LoadDialogFonts(FindDialogFonts());
+    glyphs_ = std::make_unique<CDialogGlyphs>(FindDialogFonts());
+    glyphs_->Build();
     ImGui_ImplSDL2_InitForSDLRenderer(window_);
     ImGuiSdlRenderer::Init(renderer_);
+    glyphs_->HearShownTexts(io);
     ImGui::SetCurrentContext(previous);
 }
 
@@ -94,6 +97,12 @@ CDialogHost::~CDialogHost() {
     ImGuiSdlRenderer::Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(imgui_);
+}
+
+bool CDialogHost::DrawsCharacter(ImWchar c) const {
+    CContextScope scope(imgui_);
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    return atlas.Fonts.Size > 0 && atlas.Fonts[0]->FindGlyphNoFallback(c) != nullptr;
 }
 
 bool CDialogHost::Open(std::unique_ptr<CDialog> dialog) {
@@ -155,6 +164,11 @@ bool CDialogHost::Frame(SDL_Texture* backBuffer, bool onlyIfChanged,
     if (SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return false;
 
     CContextScope scope(imgui_);
+    if (glyphs_->Pending()) {
+        // Characters the last frame showed as boxes: the atlas and its texture again.
+        glyphs_->Build();
+        ImGuiSdlRenderer::DestroyDeviceObjects();
+    }
     ImGuiSdlRenderer::NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The backend measures the window and reads the mouse only while the window has the
@@ -172,6 +186,7 @@ bool CDialogHost::Frame(SDL_Texture* backBuffer, bool onlyIfChanged,
     const CDialogNavigation::Keys keys = navigation_.Feed();
     const bool escape = keys.escape, enter = keys.enter;
     ImGui::NewFrame();
+    ListenToShownTexts();
     navigation_.BeforeDraw();
 
     const bool boxBefore = !messages_.empty();
@@ -188,6 +203,12 @@ bool CDialogHost::Frame(SDL_Texture* backBuffer, bool onlyIfChanged,
     }
     DrawMessageBox(width, height, boxBefore && escape, boxBefore && enter);
     navigation_.AfterDraw();
+    ImGui::LogFinish();
+    if (glyphs_->Pending()) {
+        SDL_Event wake{};  // a frame soon, with the new characters
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    }
 
     ImGui::Render();
     // Building the dialogs costs little; drawing them on the software renderer a lot.
@@ -226,6 +247,7 @@ void CDialogHost::DrawMessageBox(int width, int height, bool escape, bool enter)
     bool open;
     {
         CTitleLook look;
+        ListenToShownTexts();
         open = ImGui::BeginPopupModal(id.c_str(), nullptr, flags);
     }
     if (open) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <SDL.h>
+#include <imgui.h>
 
 #include <deque>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "CDialog.h"
+#include "CDialogGlyphs.h"
 #include "CDialogNavigation.h"
 #include "IModeCommands.h"
 
@@ -35,6 +37,8 @@ public:
     bool DialogOpen() const { return dialog_ != nullptr; }
     // The open dialog changes by itself (CDialog::Animates); false when none is open.
     bool DialogAnimates() const { return dialog_ && dialog_->Animates(); }
+    // The dialogs' atlas holds the character: texts draw it rather than a box.
+    bool DrawsCharacter(ImWchar c) const;
     // While true the shell keeps game keys, Esc and skin-button clicks from the game.
     bool WantsInput() const { return dialog_ != nullptr || !messages_.empty(); }
 
@@ -76,6 +80,8 @@ private:
     SDL_Renderer* renderer_;
     IModeCommands& modeCommands_;
     ImGuiContext* imgui_ = nullptr;
+    // The atlas grows with the characters the frames' texts show.
+    std::unique_ptr<CDialogGlyphs> glyphs_;
     MouseMapper mapper_;
 
     std::unique_ptr<CDialog> dialog_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "CDialogGlyphs.h"
 #include "CSettings.h"
 #include "DialogWidgets.h"
 #include "IModeCommands.h"
@@ -94,6 +95,7 @@ void CSinglePlayerDialog::Draw(IDialogContext& context, int screenWidth, int scr
             for (int level = MIN_LEVEL; level <= MAX_LEVEL; ++level)
                 if (ImGui::Selectable(LevelName(level), level == level_)) SetLevel(level);
             ImGui::EndCombo();
+            ListenToShownTexts();  // the list's end ended the listening too
         }
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(TOP_LEVEL_LABEL);

@@ -9,25 +9,12 @@
 #include <vector>
 
 #include "FileReading.h"
-#include "FontLibrary.h"
 
 namespace {
 
 // Where fonts-dejavu-core puts the face, for a fontconfig whose cache does not know it.
 constexpr const char* REGULAR_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* BOLD_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr FcChar32 CJK_PROBE = 0x4E2D;  // a common ideograph: the face has the script
-
-// Latin with its accents and the common punctuation: what players type as their names and
-// what the game's own texts use. Kept for the atlas's lifetime, as ImGui asks.
-const ImWchar GLYPH_RANGES[] = {
-    0x0020, 0x00FF,  // Basic Latin and Latin-1
-    0x0100, 0x017F,  // Latin Extended-A
-    0x2010, 0x2027,  // dashes, quotes, bullet, ellipsis
-    0x20AC, 0x20AC,  // euro
-    0,
-};
-
 // The file of the dialog face at the weight, "" unless fontconfig matches that family
 // itself.
 std::string MatchFamily(FcConfig* config, bool bold) {
@@ -74,7 +61,14 @@ void* LoadFontData(const std::string& path, int& size) {
     return data;
 }
 
-ImFont* AddFace(ImFontAtlas& atlas, const std::string& path, bool merge = false, int faceIndex = 0) {
+ImVec4 Rgb(int r, int g, int b, float alpha = 1.0f) {
+    return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, alpha);
+}
+
+}  // namespace
+
+ImFont* AddDialogFace(ImFontAtlas& atlas, const std::string& path, const ImWchar* ranges, bool merge,
+                      int faceIndex) {
     int size = 0;
     void* data = LoadFontData(path, size);
     if (!data) return nullptr;
@@ -86,27 +80,16 @@ ImFont* AddFace(ImFontAtlas& atlas, const std::string& path, bool merge = false,
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    return atlas.AddFontFromMemoryTTF(data, size, DIALOG_FONT_PIXELS, &config,
-                                      merge ? atlas.GetGlyphRangesChineseSimplifiedCommon()
-                                            : GLYPH_RANGES);
+    return atlas.AddFontFromMemoryTTF(data, size, DIALOG_FONT_PIXELS, &config, ranges);
 }
-
-ImVec4 Rgb(int r, int g, int b, float alpha = 1.0f) {
-    return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, alpha);
-}
-
-}  // namespace
 
 namespace {
 DialogFontFiles SearchDialogFonts() {
     DialogFontFiles files;
-    // A configuration of our own, let go of at once, so that the dialogs keep nothing of
-    // fontconfig's alive for the program's lifetime.
-    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-        files.regular = MatchFamily(config, false);
-        if (!files.regular.empty()) files.bold = MatchFamily(config, true);
-        files.cjk = fonts::FaceWithCharacter(config, CJK_PROBE, files.cjkIndex);
-        FcConfigDestroy(config);
+    // fontconfig's own configuration, which the game screen's texts read as well: read once.
+    if (FcInit()) {
+        files.regular = MatchFamily(nullptr, false);
+        if (!files.regular.empty()) files.bold = MatchFamily(nullptr, true);
     }
     if (files.regular.empty() && Readable(REGULAR_FILE)) files.regular = REGULAR_FILE;
     if (files.bold.empty() && !files.regular.empty() && Readable(BOLD_FILE)) files.bold = BOLD_FILE;
@@ -126,22 +109,6 @@ void PrefetchDialogFonts() {
 DialogFontFiles FindDialogFonts() {
     if (Prefetched().valid()) return Prefetched().get();
     return SearchDialogFonts();
-}
-
-bool LoadDialogFonts(const DialogFontFiles& files) {
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    atlas.Clear();
-    bool loaded = !files.regular.empty() && AddFace(atlas, files.regular) != nullptr;
-    if (loaded && !files.cjk.empty()) AddFace(atlas, files.cjk, true, files.cjkIndex);
-    if (loaded && !files.bold.empty()) AddFace(atlas, files.bold);
-    // Built here, not at the first frame, so that a face stb_truetype cannot read still
-    // falls back to the default font.
-    if (loaded && !atlas.Build()) {
-        atlas.Clear();
-        loaded = false;
-    }
-    if (!loaded) atlas.AddFontDefault();
-    return loaded;
 }
 
 ImFont* DialogBoldFont() {

@@ -15,10 +15,6 @@ constexpr const char* DIALOG_FONT_FAMILY = "DejaVu Sans";
 struct DialogFontFiles {
     std::string regular;  // "" when the face is not installed
     std::string bold;     // "" when there is no bold face (titles and buttons stay regular)
-    // A face with the common CJK characters, merged into the regular one so that names in
-    // those scripts show in the dialogs; "" when none is installed.
-    std::string cjk;
-    int cjkIndex = 0;  // the face's number in a collection (.ttc)
 };
 
 // Asks fontconfig for the dialog face, regular and bold. Only files of that very family are
@@ -29,10 +25,11 @@ DialogFontFiles FindDialogFonts();
 // next FindDialogFonts takes its result.
 void PrefetchDialogFonts();
 
-// Puts the dialog fonts into the current ImGui context's atlas: the regular face first (the
-// default font), the bold one after it. With no readable regular file, ImGui's default font
-// is used instead. True when the regular face was loaded.
-bool LoadDialogFonts(const DialogFontFiles& files);
+// Adds a face of the file at the dialogs' size with the characters of `ranges` (ImGui's
+// zero-ended pairs, kept as long as the atlas), merged into the last face added or as a
+// font of its own; null when the file is not a font ImGui can read.
+ImFont* AddDialogFace(ImFontAtlas& atlas, const std::string& path, const ImWchar* ranges,
+                      bool merge = false, int faceIndex = 0);
 
 // The current context's bold face, or null when it has none.
 ImFont* DialogBoldFont();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "CDialogGlyphs.h"
 #include "CDialogNavigation.h"
 #include "CMenuPicture.h"
 #include "DialogStyle.h"
@@ -60,6 +61,7 @@ bool BeginDialogWindow(const char* caption, int screenWidth, int screenHeight,
     bool open;
     {
         CTitleLook look;
+        ListenToShownTexts();
         open = ImGui::Begin(title.c_str(), nullptr, flags);
     }
     // Focused when it appears, never again: taking the focus each frame would close a

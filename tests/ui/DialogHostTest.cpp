@@ -8,6 +8,7 @@
 
 #include "CMessageBoxes.h"
 #include "DialogWidgets.h"
+#include "FontLibrary.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -350,6 +351,32 @@ TEST_F(DialogKeyboardTest, TheFirstFieldTakesTheTypingAndCtrlASelectsIt) {
     Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
     Drain();
     EXPECT_EQ(pressed, std::vector<std::string>{"accept"});
+}
+
+// What a frame shows (a typed name, a box's text) is drawn with its own characters from the
+// next frames on, where an installed face has them; the atlas does not start with them.
+TEST_F(DialogHostTest, CharactersAFrameShowsComeIntoTheAtlas) {
+    const ImWchar zhe = 0x0416, ming = 0x660E, han = 0xD55C;
+    for (ImWchar c : {zhe, ming, han}) EXPECT_FALSE(host->DrawsCharacter(c));
+    auto dialog = std::make_unique<CNameDialog>();
+    CNameDialog* typed = dialog.get();
+    ASSERT_TRUE(host->Open(std::move(dialog)));
+    Frames(2);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "Жора 明", sizeof text.text.text);
+    host->ProcessEvent(text);
+    DialogMessage note;
+    note.caption = "Note";
+    note.text = "한";
+    host->ShowMessage(note);
+    Frames(4);
+    EXPECT_STREQ(typed->text, "Жора 明");
+    int index = 0;
+    for (ImWchar c : {zhe, ming, han}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(host->DrawsCharacter(c), !fonts::FaceWithCharacter(nullptr, c, index).empty());
+    }
 }
 
 TEST_F(DialogHostTest, DrawsOverTheGameScreenIntoTheBackBuffer) {

@@ -1,4 +1,6 @@
+#include "CDialogGlyphs.h"
 #include "DialogStyle.h"
+#include "FontLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +45,17 @@ TEST(DialogStyleTest, FontsLoadOrFallBackToTheDefaultFont) {
     };
     const Case cases[] = {
         {"both faces", found, true, true},
-        {"no bold face", {found.regular, "", "", 0}, true, false},
-        {"bold file missing", {found.regular, missing, "", 0}, true, false},
-        {"nothing installed", {"", "", "", 0}, false, false},
-        {"regular file missing", {missing, found.bold, "", 0}, false, false},
-        {"not a font file", {notAFont, found.bold, "", 0}, false, false},
-        {"CJK face missing", {found.regular, found.bold, missing, 0}, true, true},
+        {"no bold face", {found.regular, ""}, true, false},
+        {"bold file missing", {found.regular, missing}, true, false},
+        {"nothing installed", {"", ""}, false, false},
+        {"regular file missing", {missing, found.bold}, false, false},
+        {"not a font file", {notAFont, found.bold}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CImGuiScope scope;
-        EXPECT_EQ(LoadDialogFonts(c.files), c.loaded);
+        CDialogGlyphs glyphs(c.files);
+        EXPECT_EQ(glyphs.Build(), c.loaded);
         ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
         ASSERT_GE(atlas.Fonts.Size, 1);
         // The atlas builds: the first frame will have its texture (and the default font
@@ -70,11 +72,43 @@ TEST(DialogStyleTest, FontsLoadOrFallBackToTheDefaultFont) {
         }
         // Accented names are drawn with their letters, not the fallback glyph.
         EXPECT_NE(atlas.Fonts[0]->FindGlyphNoFallback(0x00E9), nullptr);  // é
-        // With a CJK face installed, names in those scripts too.
-        if (c.files.cjk == found.cjk && !found.cjk.empty() && c.loaded) {
-            EXPECT_NE(atlas.Fonts[0]->FindGlyphNoFallback(0x660E), nullptr);  // 明
-        }
     }
+}
+
+// The atlas starts with Latin alone and takes in what a text shows: from the dialog face
+// when it has the character, from a face that has it otherwise, in both weights; each
+// character is looked up once, and one no face has stays out.
+TEST(DialogStyleTest, TheAtlasGrowsWithTheCharactersTextsShow) {
+    const DialogFontFiles found = FindDialogFonts();
+    ASSERT_FALSE(found.bold.empty());
+    CImGuiScope scope;
+    CDialogGlyphs glyphs(found);
+    ASSERT_TRUE(glyphs.Build());
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const ImWchar zhe = 0x0416, ming = 0x660E, han = 0xD55C, privateUse = 0xE123;
+    for (ImWchar c : {zhe, ming, han}) EXPECT_EQ(atlas.Fonts[0]->FindGlyphNoFallback(c), nullptr);
+    int width = 0, height = 0;
+    unsigned char* pixels = nullptr;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    const int smallArea = width * height;
+
+    EXPECT_FALSE(glyphs.Want("Ada é"));  // all there already
+    const std::string text = "Жора 明 한 \xee\x84\xa3";
+    EXPECT_TRUE(glyphs.Want(text));
+    EXPECT_TRUE(glyphs.Pending());
+    ASSERT_TRUE(glyphs.Build());
+    EXPECT_FALSE(glyphs.Pending());
+    int index = 0;
+    for (ImWchar c : {zhe, ming, han}) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        const bool installed = !fonts::FaceWithCharacter(nullptr, c, index).empty();
+        EXPECT_EQ(atlas.Fonts[0]->FindGlyphNoFallback(c) != nullptr, installed);
+        EXPECT_EQ(DialogBoldFont()->FindGlyphNoFallback(c) != nullptr, installed);
+    }
+    EXPECT_EQ(atlas.Fonts[0]->FindGlyphNoFallback(privateUse), nullptr);
+    EXPECT_FALSE(glyphs.Want(text));  // nothing new: no second look-up, no rebuild
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    EXPECT_LE(width * height, smallArea * 2);  // a few characters, not a script
 }
 
 }  // namespace
