@@ -159,15 +159,16 @@ std::vector<CSessionConnector::Message> CSessionConnector::TakeMessages() {
     return out;
 }
 
-std::string CSessionConnector::SearchLineLocked() const {
-    if (!searching) return JoinDialogText::IDLE;
-    if (!silent) return JoinDialogText::LOOKING;
-    return searchTarget.empty() ? JoinDialogText::SILENT_NETWORK
-                                : Format(JoinDialogText::SILENT_ADDRESS_FORMAT, searchTarget);
+std::vector<std::string> CSessionConnector::SearchLinesLocked() const {
+    if (!searching) return {JoinDialogText::IDLE};
+    if (!silent) return {JoinDialogText::LOOKING};
+    if (searchTarget.empty()) return {JoinDialogText::SILENT_NETWORK};
+    return {Format(JoinDialogText::SILENT_ADDRESS_FORMAT, searchTarget), JoinDialogText::SILENT_ADDRESS_HINT};
 }
 
 void CSessionConnector::ResetListLocked() {
-    lines = {Line{SearchLineLocked(), false, {}, {}}};
+    lines.clear();
+    for (const std::string& text : SearchLinesLocked()) lines.push_back(Line{text, false, {}, {}});
     selected = 0;
     joinEnabled = false;
     expiryMs = static_cast<uint64_t>(EXPIRY_RETRIES) * search.RetryIntervalMs();

@@ -35,8 +35,8 @@ constexpr const char* JOINING_FORMAT = "Joining %s...";
 constexpr const char* NO_ANSWER_FORMAT =
     "No game answers at %s: it may have closed, or the address is wrong.";
 // A search that hears nothing for a few seconds says so instead of looking on in silence.
-constexpr const char* SILENT_ADDRESS_FORMAT =
-    "No game answers at %s. Inside the host's own network, use its LAN address.";
+constexpr const char* SILENT_ADDRESS_FORMAT = "No game answers at %s.";
+constexpr const char* SILENT_ADDRESS_HINT = "From inside the host's own network, use its LAN address.";
 constexpr const char* SILENT_NETWORK = "No game answers on the local network.";
 constexpr const char* SAMPLE_CAPTION = "DirectPlay Sample";
 }  // namespace JoinDialogText
@@ -157,7 +157,7 @@ private:
     };
 
     void ResetListLocked();
-    std::string SearchLineLocked() const;  // the message line while nothing is listed
+    std::vector<std::string> SearchLinesLocked() const;  // the message while nothing is listed
     const Entry* SelectedEntryLocked() const;
     void RedrawLocked();
     void JoinSelected(bool watch);

@@ -45,7 +45,10 @@ void CGameApp::MakeReplayRecorder() {
 SessionServices CGameApp::RecordedServices() {
     if (!recorder) return Services();
     SessionServices services{*timers, random, *recorder, *recorder, settings.get(), {}};
-    services.wait = Services().wait;
+    // All but where the events go: a recorded hosted game asks the router as any other.
+    const SessionServices plain = Services();
+    services.wait = plain.wait;
+    services.portMapper = plain.portMapper;
     return services;
 }
 

@@ -226,19 +226,18 @@ TEST_F(ConnectorTest, ASearchThatHearsNothingSaysSo) {
         connector.Open();
         connector.SetAddressText(address);
         connector.ToggleSearch();
-        const std::string silent =
-            address.empty() ? T::SILENT_NETWORK
-                            : "No game answers at " + address +
-                                  ". Inside the host's own network, use its LAN address.";
+        const Text silent = address.empty() ? Text{T::SILENT_NETWORK}
+                                            : Text{"No game answers at " + address + ".",
+                                                   "From inside the host's own network, use its LAN address."};
         clock.Advance(1750);
         EXPECT_EQ(Lines(), Text{T::LOOKING});
         clock.Advance(250);
-        EXPECT_EQ(Lines(), Text{silent});
+        EXPECT_EQ(Lines(), silent);
         connector.OnHostAnswer(Answer("Late", 1, 1, 5));
         clock.Advance(CSessionConnector::LIST_TIMER_MS);
         EXPECT_EQ(Lines(), Text{"Late (1) (5ms)"});
         clock.Advance(3000);
-        EXPECT_EQ(Lines(), Text{silent});
+        EXPECT_EQ(Lines(), silent);
         connector.ToggleSearch();
     }
 }
@@ -376,7 +375,7 @@ TEST(ConnectorSearchTest, AHostFoundAtItsAddressDisappearsWhenItCloses) {
     };
     EXPECT_TRUE(waitForLines([](const Text& l) { return l.size() == 1 && l[0].rfind("Evening (0) (", 0) == 0; }));
     server.reset();
-    EXPECT_TRUE(waitForLines([](const Text& l) { return l.size() == 1 && l[0].rfind("No game answers at ", 0) == 0; }));
+    EXPECT_TRUE(waitForLines([](const Text& l) { return l.size() == 2 && l[0].rfind("No game answers at ", 0) == 0; }));
     connector.Close();
 }
 
