@@ -101,6 +101,17 @@ void CGameServer::Announce(const std::string& text) {
     t->SendToAll(bytes.data(), bytes.size(), SendPriority::High);
 }
 
+void CGameServer::AnnounceTo(int32_t playerId, const std::string& text) {
+    std::scoped_lock guard(lock);
+    IServerTransport* t = Transport();
+    if (announcer.empty() || soloMode || !hosting || !t || !FindEntry(playerId)) return;
+    ChatMessage m;
+    m.sender = ANNOUNCER_ID;
+    m.text = text;
+    const ChatBytes bytes = BuildChat(m);
+    t->SendTo(playerId, bytes.data(), bytes.size(), SendPriority::High);
+}
+
 void CGameServer::IntroduceAnnouncer(int32_t to) {
     IServerTransport* t = Transport();
     if (announcer.empty() || !t) return;

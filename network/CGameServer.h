@@ -119,6 +119,8 @@ public:
     static constexpr int32_t ANNOUNCER_ID = 0x7fff0001;  // far above any transport id
     void SetAnnouncer(const std::string& name);
     void Announce(const std::string& text);
+    // The same voice to one player alone.
+    void AnnounceTo(int32_t playerId, const std::string& text);
     // Ends the player's connection; its departure follows as any other.
     void Kick(int32_t playerId);
     // Seats a player who asked for a table and found none, as if it asked again (a dedicated

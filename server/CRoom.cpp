@@ -200,8 +200,12 @@ void CRoom::TakeEvents() {
                     persons.push_back({e.id, e.name});
                     services.log.Room(config.name, e.name + " joined from " +
                                                        (e.address.empty() ? "?" : e.address));
-                    // Whoever comes during the countdown hears when the round starts too.
-                    if (server->Round() == RoundPhase::Countdown) {
+                    // Whoever comes during a round watches it from a table of its own
+                    // and hears when it plays; during the countdown, when the round starts.
+                    if (server->Round() == RoundPhase::Running && !server->IsWatcher(e.id)) {
+                        const uint64_t ran = session->Host().SuddenDeath().RoundMs();
+                        server->AnnounceTo(e.id, ServerText::PlayFromNextRound(ran));
+                    } else if (server->Round() == RoundPhase::Countdown) {
                         const uint64_t now = Now();
                         const double left = deadline > now ? (deadline - now) / 1000.0 : 0.0;
                         server->Announce(ServerText::RoundStartsIn(left));
@@ -239,6 +243,7 @@ void CRoom::Tick() {
     // the room steps it through its countdown and its pause.
     switch (server->Round()) {
         case RoundPhase::Running:
+            CutShortForPersons();
             break;
         case RoundPhase::Over:
             EndRound();
@@ -269,8 +274,27 @@ void CRoom::Tick() {
     }
 }
 
+// A round that only bots still play is no reason to keep a person waiting: it goes into
+// sudden death at once, which ends it within about a minute.
+void CRoom::CutShortForPersons() {
+    if (cutShort) return;
+    const Person* waiting = nullptr;
+    for (const Person& p : persons) {
+        const int32_t table = server->TableOf(p.id);
+        if (table < 0) continue;
+        if (!server->IsOut(table)) return;  // a person still plays this round
+        if (!waiting) waiting = &p;
+    }
+    if (!waiting) return;
+    cutShort = true;
+    session->Host().SuddenDeath().BeginNow();
+    services.log.Room(config.name, "round " + std::to_string(rounds) + " goes into sudden death: " +
+                                       waiting->name + " waits to play");
+}
+
 void CRoom::StartRoundLocked(const char* why) {
     server->StartRound();
+    cutShort = false;
     ++rounds;
     services.log.Room(config.name, "round " + std::to_string(rounds) + " starts with " +
                                        std::to_string(server->SeatedPlayers()) + " players" + why);
@@ -329,7 +353,10 @@ void CRoom::ManageSeats() {
         playing += !server->IsWatcher(p.id) && server->HasPlayed(p.id);
         everyonePlayed = everyonePlayed && (server->TableOf(p.id) < 0 || server->HasPlayed(p.id));
     }
-    const int32_t wanted = std::max(0, config.bots - playing);
+    // `bots` is the players the room keeps, people included; and while it keeps any, a
+    // person never plays alone: one bot stays beside them until a second person plays.
+    const int32_t company = config.bots > 0 && playing == 1 ? 1 : 0;
+    const int32_t wanted = std::max(company, config.bots - playing);
     const int32_t have = static_cast<int32_t>(bots.size());
     // The bots leave a table free, so that a person who comes can always sit down.
     const int32_t spare = free - joining;
@@ -337,7 +364,7 @@ void CRoom::ManageSeats() {
         services.log.Room(config.name, "bot " + bots.back().name + " leaves: " +
                                            std::to_string(playing) + " people play here");
         DropBot(bots.size() - 1);
-    } else if (have > 0 && spare < TABLES_KEPT_FOR_PEOPLE && free == 0 && everyonePlayed) {
+    } else if (have > company && spare < TABLES_KEPT_FOR_PEOPLE && free == 0 && everyonePlayed) {
         services.log.Room(config.name, "bot " + bots.back().name + " leaves a table free");
         DropBot(bots.size() - 1);
     } else if (have < wanted && spare > TABLES_KEPT_FOR_PEOPLE && services.bots) {

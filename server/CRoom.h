@@ -114,6 +114,7 @@ private:
     void TakeEvents();
     void ManageSeats();
     void StartRoundLocked(const char* why);
+    void CutShortForPersons();
     void EndRound();
     void AddBot();
     void DropBot(size_t index);
@@ -153,6 +154,7 @@ private:
     TimerId tickTimer = NO_TIMER;
     uint64_t deadline = 0;  // of the game server's countdown or pause
     int32_t rounds = 0;
+    bool cutShort = false;  // the running round went into sudden death for a person waiting
     std::vector<Bot> bots;
     std::vector<Person> persons;
     std::set<int32_t> letGo;  // sent away for an idle seat, until their departure comes

@@ -7,6 +7,13 @@ std::string ServerText::RoundStartsIn(double seconds) {
     return "Round starts in " + std::to_string(whole < 0 ? 0 : whole) + " s";
 }
 
+std::string ServerText::PlayFromNextRound(uint64_t roundMs) {
+    const uint64_t seconds = roundMs / 1000;
+    const std::string ss = std::to_string(seconds % 60);
+    return "This round has run " + std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss +
+           ": you play from the next round";
+}
+
 std::string ServerText::Printable(const std::string& text) {
     std::string out = text;
     for (char& c : out) {

@@ -57,7 +57,8 @@ private:
 // table overflows within seconds. Rounds among such players end quickly, with a winner.
 class CDroppingPlayer : public IRoomBot {
 public:
-    explicit CDroppingPlayer(const std::string& name) : player(name) {}
+    // `drops` false: it presses nothing, and its table fills at the pieces' own pace.
+    explicit CDroppingPlayer(const std::string& name, bool drops = true) : player(name), drops(drops) {}
     ~CDroppingPlayer() override {
         stop = true;
         if (presser.joinable())
@@ -68,7 +69,7 @@ public:
             return false;
         presser = std::thread([this] {
             while (!stop) {
-                player.engine.KeyAction(PlayerAction::FAST_DROP, 0);
+                if (drops) player.engine.KeyAction(PlayerAction::FAST_DROP, 0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             }
         });
@@ -77,6 +78,7 @@ public:
     CNetPlayer player;
 
 private:
+    const bool drops;
     std::atomic<bool> stop{false};
     std::thread presser;
 };
@@ -87,7 +89,7 @@ protected:
     RoomFixture() {
         services.bots = [this](const RoomBotRequest& request,
                                ITimerService&) -> std::unique_ptr<IRoomBot> {
-            auto bot = std::make_unique<CDroppingPlayer>(request.name);
+            auto bot = std::make_unique<CDroppingPlayer>(request.name, botsDrop);
             if (!bot->Join(request.address))
                 return nullptr;
             std::scoped_lock guard(botsMutex);
@@ -118,6 +120,7 @@ protected:
         return madeBots.empty() ? nullptr : madeBots.front();
     }
 
+    bool botsDrop = true;  // the bots' rounds end within seconds; false: they last a while
     CCapturedLog log;
     RoomServices services{log.log};
     std::mutex botsMutex;

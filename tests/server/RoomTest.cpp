@@ -52,6 +52,33 @@ TEST_F(RoomFixture, APersonJoinsAndPlaysARoundAgainstABot) {
     }));
 }
 
+TEST_F(RoomFixture, APersonWhoComesDuringTheBotsRoundIsToldAndTheRoundIsCutShort) {
+    botsDrop = false;  // left alone, their round would run for a long while
+    std::unique_ptr<CRoom> room = OpenRoom("Late", 4, 3);
+    ASSERT_TRUE(log.WaitFor({"room Late: round 1 starts with 3 players"})) << log.All();
+    CNetPlayer ada("Ada");
+    ASSERT_TRUE(ada.Join(Address(*room)));
+    EXPECT_TRUE(ada.sink.WaitFor([](const SinkState& s) {
+        for (const TextEventRecord& t : s.texts)
+            if (t.text.rfind("Server> This round has run 0:", 0) == 0 &&
+                t.text.find(": you play from the next round") != std::string::npos)
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(log.WaitFor({"room Late: round 1 goes into sudden death: Ada waits to play"})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Late: round 2 starts with 4 players"})) << log.All();
+    EXPECT_TRUE(ada.sink.WaitFor([](const SinkState& s) { return s.Count(GameEventType::NEW_PIECE) > 0; }));
+}
+
+TEST_F(RoomFixture, OneBotAskedForStaysBesideTheOnePersonWhoPlays) {
+    std::unique_ptr<CRoom> room = OpenRoom("Pair", 4, 1);
+    CDroppingPlayer ada("Ada");
+    ASSERT_TRUE(ada.Join(Address(*room)));
+    ASSERT_TRUE(log.WaitFor({"room Pair: round 1 won by "})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Pair: round 3 starts with 2 players"})) << log.All();
+    EXPECT_EQ(log.All().find(" leaves"), std::string::npos) << log.All();
+}
+
 TEST_F(RoomFixture, BotsLeaveATableFreeAndMakeWayForAPersonWhoPlays) {
     // Three bots asked for, three tables: the bots leave one free.
     std::unique_ptr<CRoom> room = OpenRoom("Full", 3, 3);
