@@ -362,6 +362,7 @@ private:
     std::vector<int32_t> roundOthers;
     bool winPending = false;
     bool ownIdKnown = false;  // the server told us our id in this session; it never changes
+    bool serverDeals = false; // the server deals our spell pieces (GM_DEALS_SPELL_PIECES)
     HostLimits hostLimits;
     uint64_t spellSecondMs = 0;  // start of the second the spell budget counts
     int32_t spellsThisSecond = 0;

@@ -62,6 +62,14 @@ void CGameEngine::ChooseSpellPiece() {
     const int32_t tier = CreditTier(credit);
     if (tier == 0)
         return;
+    // A server that deals the spell pieces draws this one: it then knows which spell we
+    // can cast (SPELL_PIECE queues it as it comes).
+    if (serverDeals) {
+        credit -= TIER_CREDIT[tier];
+        UpdateCounters();
+        SendGameMessage(GameMessageKind::REQUEST_SPELL_PIECE, tier);
+        return;
+    }
     int32_t low = FirstKindOfTier(tier);
     int32_t kind = random.RandRange(low, low + KINDS_PER_TIER);
     // Alone, a spell that harms its target could only be cast on ourselves.

@@ -20,6 +20,16 @@ constexpr const char* LOST_TEXT = " lost the connection";
 constexpr const char* BACK_TEXT = " is back";
 constexpr const char* OWN_LINK_LOST_TEXT = "The connection is lost: joining again...";
 constexpr const char* OWN_LINK_BACK_TEXT = "Back in the game";
+
+// Three blocks, one of them a spell and the others plain colours, as a spell piece is.
+bool IsDealtSpellPiece(const GameMessage& m) {
+    int spells = 0;
+    for (int32_t code : {m.a, m.b, m.c}) {
+        if (FindSpell(code)) ++spells;
+        else if (code < 0 || code > 6) return false;
+    }
+    return spells == 1;
+}
 }  // namespace
 
 void CGameEngine::SetSessionLink(ISessionLink* newLink) {
@@ -40,6 +50,7 @@ void CGameEngine::SetNetworkSession(ISessionLink* newLink, const std::string& na
     layoutTables = 0;
     watching = false;
     ownIdKnown = false;
+    serverDeals = false;
     roundOthers.clear();
     winPending = false;
 }
@@ -78,6 +89,7 @@ void CGameEngine::CloseSession() {
         layoutTables = 0;
         watching = false;
         ownIdKnown = false;
+    serverDeals = false;
         roundOthers.clear();
         winPending = false;
         std::lock_guard<std::mutex> rosterGuard(rosterLock);
@@ -150,7 +162,7 @@ void CGameEngine::SendChat(PlayerAction action, const std::string& text) {
 void CGameEngine::OnConnectionLost() {
     std::lock_guard<std::recursive_mutex> guard(engineLock);
     StopGame();
-    // A host that closes its game says so (GM_STOP) before its link drops: one notice.
+    // A host that closes its game says so (GameMessageKind::STOP) before its link drops: one notice.
     if (connectionOver) return;
     connectionOver = true;
     Raise(GameEventType::CONNECTION_OVER);
@@ -541,6 +553,14 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         Raise(GameEventType::ROUND_RESULT, m.sender, InLayout(m.a) ? m.a : -1,
               m.b >= 0 && m.b <= TABLE_COUNT ? m.b : 0, std::clamp(m.c, 0, TABLE_COUNT),
               m.sender != 0 && m.sender == ownPlayerId ? 1 : 0);
+        break;
+    case GameMessageKind::DEALS_SPELL_PIECES:
+        serverDeals = !solo && m.a == 1;
+        break;
+    case GameMessageKind::SPELL_PIECE:
+        // Bought at a landing of this round: a piece dealt for an earlier one is not ours now.
+        if (serverDeals && playing && HasTable() && m.d == ownTable && IsDealtSpellPiece(m))
+            QueuePiece(m.a, m.b, m.c, false);
         break;
     case GameMessageKind::NO_FREE_TABLE:
         if (watching) RaiseText(TextEventKind::LINK_STATUS, NO_FREE_TABLE_TEXT, 0);

@@ -26,6 +26,10 @@ constexpr int32_t ANY_PORT = -1;  // the transport's "any free port" (CTransport
 // The host's own machine: its player and a room's bots hold as many seats as they like.
 constexpr const char* OWN_MACHINE = "127.0.0.1";
 
+// Spells dealt and not cast that the server remembers for one player in a round: far more
+// than a round ever deals (a piece a landing), a bound all the same.
+constexpr size_t MAX_DEALT_KEPT = 4096;
+
 // "a.b.c.d:port" -> "a.b.c.d".
 std::string HostOf(const std::string& address) {
     const size_t colon = address.rfind(':');
@@ -258,6 +262,8 @@ void CGameServer::StartRound() {
     for (PlayerEntry& p : players) {
         p.heardMs = now;  // the round's start is the first sign its seats owe
         p.toldOutsideCast = false;
+        p.toldUnearned = false;
+        p.dealt.clear();  // the engines start the round with empty piles
     }
     ++roundsStarted;
     round = RoundPhase::Running;
@@ -491,6 +497,9 @@ void CGameServer::Arrive(int32_t playerId, const std::string& name, bool watcher
     me.newcomer = 1;
     const PlayerInfoBytes bytes = BuildPlayerInfo(me);
     t->SendToAll(bytes.data(), bytes.size(), SendPriority::Normal);
+    // On the newcomer's channel before any round it can play: its engine asks us for its
+    // spell pieces from then on.
+    SendGame(playerId, GameMessageKind::DEALS_SPELL_PIECES, 0, 1, 0, 0, 0, SendPriority::Normal);
     UpdateReportedPlayers();
     if (observer) observer->OnPlayerJoined(playerId, entry.name);
 }
@@ -639,8 +648,9 @@ void CGameServer::HandleGame(int32_t sender, const GameMessage& m) {
             if (entry && InRound(sender)) HearSeat(*entry);
             RequestPiece(sender);
             break;
-        case GameMessageKind::TAKE_TABLE:
-            TakeTable(sender, m.a);
+        case GameMessageKind::TAKE_TABLE: TakeTable(sender, m.a); break;
+        case GameMessageKind::REQUEST_SPELL_PIECE:
+            if (entry && InRound(sender) && Budget(*entry, CPlayerBudgets::SpellPieces)) DealSpellPiece(*entry, m.a);
             break;
         case GameMessageKind::REQUEST_TABLE:
         case GameMessageKind::REQUEST_TABLE_COUNT:
@@ -704,6 +714,27 @@ bool CGameServer::InRound(int32_t playerId) const {
 }
 
 void CGameServer::HearSeat(PlayerEntry& entry) { entry.heardMs = clock(); }
+
+// The tier's spell at a place drawn by lot among plain colours, as the engine draws it
+// when it deals its own.
+void CGameServer::DealSpellPiece(PlayerEntry& entry, int32_t tier) {
+    tier = std::clamp(tier, 1, SPELL_TIER_COUNT);
+    const int32_t low = FirstKindOfTier(tier);
+    const int32_t kind = random.RandRange(low, low + KINDS_PER_TIER);
+    const int32_t position = random.RandRange(0, 3);
+    int32_t codes[3];
+    for (int i = 0; i < 3; ++i) codes[i] = i == position ? kind : random.RandRange(0, COLOURS);
+    // No engine holds more spells than were dealt to it: a pile can only grow by clearing them.
+    if (entry.dealt.size() < MAX_DEALT_KEPT) entry.dealt.push_back(kind);
+    SendGame(entry.id, GameMessageKind::SPELL_PIECE, 0, codes[0], codes[1], codes[2], TableOfLocked(entry.id));
+}
+
+bool CGameServer::SpendDealtSpell(PlayerEntry& entry, int32_t spell) {
+    auto it = std::find(entry.dealt.begin(), entry.dealt.end(), spell);
+    if (it == entry.dealt.end()) return false;
+    entry.dealt.erase(it);
+    return true;
+}
 
 void CGameServer::CheckSilentSeats() {
     std::scoped_lock guard(lock);
@@ -834,6 +865,11 @@ void CGameServer::RouteCast(int32_t sender, int32_t spell, int32_t target, int32
     if (!soloMode) {
         PlayerEntry* entry = FindEntry(sender);
         if (!entry || !Budget(*entry, CPlayerBudgets::Casts)) return;
+        if (limits.earnedCastsOnly && !SpendDealtSpell(*entry, spell)) {
+            if (!entry->toldUnearned && observer) observer->OnLimitHit(sender, entry->name, "casts of spells never dealt");
+            entry->toldUnearned = true;
+            return;
+        }
     }
     if (target != TARGET_AUTO) {
         // Every client looks at the target table number and only its owner applies it. The

@@ -176,6 +176,8 @@ private:
         CPlayerBudgets budgets;
         bool toldChatLimit = false;    // the sender heard of the chat limit since its last line
         bool toldOutsideCast = false;  // a cast from outside the round was logged this round
+        bool toldUnearned = false;     // an unearned cast was logged this round
+        std::vector<int32_t> dealt;    // spells on pieces dealt this round, not cast yet
         bool watcher = false;
         bool linkQuiet = false;  // its link does not answer (or broke): its silence is no sign
         bool played = false;     // has shown a game of its own at its table in a round
@@ -209,6 +211,8 @@ private:
     void RequestPiece(int32_t sender);
     void TakeTable(int32_t sender, int32_t table);
     void RequestTable(int32_t sender);
+    void DealSpellPiece(PlayerEntry& entry, int32_t tier);
+    bool SpendDealtSpell(PlayerEntry& entry, int32_t spell);
     void PlayerOut(int32_t sender);
     void TellLinkStatus(int32_t playerId, PlayerLinkStatus status);
     void RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive);

@@ -10,6 +10,7 @@ CPlayerBudgets::CPlayerBudgets(const ServerLimits& l, uint64_t now) {
     buckets[TableRequests] = CTokenBucket(l.tableRequestsPerSecond, l.tableRequestBurst, now);
     buckets[PieceRequests] = CTokenBucket(l.pieceRequestsPerSecond, l.pieceRequestBurst, now);
     buckets[Snapshots] = CTokenBucket(l.snapshotsPerSecond, l.snapshotBurst, now);
+    buckets[SpellPieces] = CTokenBucket(l.spellPiecesPerSecond, l.spellPieceBurst, now);
 }
 
 bool CPlayerBudgets::Take(Kind kind, uint64_t now, bool* firstDrop) {
@@ -26,6 +27,7 @@ const char* CPlayerBudgets::Name(Kind kind) {
         case TableRequests: return "table requests";
         case PieceRequests: return "piece requests";
         case Snapshots: return "snapshots";
+        case SpellPieces: return "spell piece requests";
         case KindCount: break;
     }
     return "messages";

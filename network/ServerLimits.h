@@ -11,6 +11,12 @@ struct ServerLimits {
     // Space held down casts about 25 a second.
     double castsPerSecond = 28;
     double castBurst = 28;
+    // Spell pieces the server deals a player (each one is bought at a landing), and whether
+    // a cast must spend a spell the server dealt that player in the round (off only where a
+    // test makes its spell blocks by hand).
+    double spellPiecesPerSecond = 28;
+    double spellPieceBurst = 28;
+    bool earnedCastsOnly = true;
     // Chat lines: chatLines at once, then one every chatWindowMs / chatLines; all players
     // from one address together get addressChatLines in the same window.
     uint32_t chatLines = 5;

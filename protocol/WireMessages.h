@@ -65,6 +65,15 @@ enum class GameMessageKind : int32_t {
     // each: sender = the winner (0: nobody won), a = the winner's table (-1: none), b = the
     // addressee's place (1 = won; 0: not in the round), c = how many played the round.
     ROUND_RESULT = 42,
+    // Our own addition: the server deals the spell pieces, so that it knows which spells
+    // each player can have. Server -> a newcomer: DEALS_SPELL_PIECES (a = 1). Then a client
+    // that knows it, instead of drawing a bought spell piece itself, asks
+    // REQUEST_SPELL_PIECE (a = the tier bought) and is answered SPELL_PIECE (a, b, c =
+    // bottom, middle, top, one of them the spell; d = the requester's table). A program that
+    // does not know them draws its own pieces, and its casts are not the server's to believe.
+    DEALS_SPELL_PIECES = 50,
+    REQUEST_SPELL_PIECE = 51,
+    SPELL_PIECE = 52,
     // Both ways.
     OUT = 11,
     CAST = 12,

@@ -84,6 +84,9 @@ std::string CLocalMatch::CheckMessage(int32_t playerId, const uint8_t* data, siz
         case GameMessageKind::REQUEST_TABLE_COUNT:
         case GameMessageKind::OUT:
             return {};
+        case GameMessageKind::REQUEST_SPELL_PIECE:
+            if (m.a < 1 || m.a > SPELL_TIER_COUNT) return who + "spell piece of tier " + std::to_string(m.a);
+            return {};
         case GameMessageKind::CAST:
             if (!IsSpellKind(m.a)) return who + "cast of kind " + std::to_string(m.a);
             if (m.b != TARGET_AUTO && (m.b < 1 || m.b > TABLE_COUNT))

@@ -17,6 +17,7 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
         ServerLimits limits;
         limits.maxWatchers = std::clamp(services.settings->GetInt(MAX_WATCHERS_KEY, limits.maxWatchers), 0,
                                         MAX_WATCHERS_LIMIT);
+        limits.earnedCastsOnly = services.settings->GetInt(EARNED_CASTS_KEY, 1) != 0;
         server->SetLimits(limits);
     }
     const int32_t suddenDeathSeconds =

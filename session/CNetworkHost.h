@@ -25,6 +25,9 @@ public:
     // The transport takes 32 peers: 16 tables and at most 16 watchers.
     static constexpr const char* MAX_WATCHERS_KEY = "MaxWatchers";
     static constexpr int32_t MAX_WATCHERS_LIMIT = 16;
+    // 0 lets through casts of spells the server never dealt (a test's hand-made spell
+    // pieces); 1, the default, drops them.
+    static constexpr const char* EARNED_CASTS_KEY = "EarnedCastsOnly";
     // Seconds of a round before sudden death begins; 0 (the default) keeps the rounds of a
     // hosted game to their old rules.
     static constexpr const char* SUDDEN_DEATH_KEY = "SuddenDeath";

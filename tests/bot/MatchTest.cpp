@@ -49,8 +49,8 @@ TEST(MatchTest, ARoundAmongBotsEndsWithAWinnerAndOnlyAPersonsMessages) {
 
     // Table requests, pieces, casts and the loss: a joined player's messages, nothing else.
     const std::set<GameMessageKind> personKinds{
-        GameMessageKind::REQUEST_TABLE_COUNT, GameMessageKind::REQUEST_TABLE,
-        GameMessageKind::REQUEST_PIECE, GameMessageKind::CAST, GameMessageKind::OUT};
+        GameMessageKind::REQUEST_TABLE_COUNT, GameMessageKind::REQUEST_TABLE, GameMessageKind::REQUEST_PIECE,
+        GameMessageKind::REQUEST_SPELL_PIECE, GameMessageKind::CAST, GameMessageKind::OUT};
     for (const auto& [player, kinds] : kindsBy)
         for (GameMessageKind kind : kinds) EXPECT_TRUE(personKinds.count(kind)) << Code(kind);
     EXPECT_EQ(kindsBy.size(), 3u);

@@ -223,6 +223,36 @@ TEST_P(CreditTierTest, NextLandingBuysOneSpellPieceOfTheTier) {
     }
 }
 
+// A server that deals the spell pieces draws them: the engine spends its credit, asks for
+// the tier it bought and queues the piece it is dealt, and no other.
+TEST_F(EngineTest, AServerThatDealsSpellPiecesIsAskedForTheBoughtTier) {
+    engine.SetNetworkSession(&link, "Ann");
+    Deliver(GameMessageKind::DEALS_SPELL_PIECES, 0, 1);
+    Deliver(GameMessageKind::TABLE_TAKEN, 0, 0, 2);
+    engine.StartGame();
+    FillRows(engine, 4);
+    DropAt(6, 3, 4, 5);
+    DropAt(2, 3, 5, 6);
+    EXPECT_EQ(engine.Credit(), 300);
+    const std::vector<GameMessage> asked = link.OfKind(GameMessageKind::REQUEST_SPELL_PIECE);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].a, 3);
+    EXPECT_TRUE(engine.QueuedPieces().empty()) << "nothing drawn by the engine itself";
+    // Not a spell piece, another table's, then ours.
+    Deliver(GameMessageKind::SPELL_PIECE, 0, 1, 2, 3, 0);
+    Deliver(GameMessageKind::SPELL_PIECE, 0, 22, 22, 3, 0);
+    Deliver(GameMessageKind::SPELL_PIECE, 0, 22, 2, 3, 1);
+    Deliver(GameMessageKind::SPELL_PIECE, 0, 1, 22, 3, 0);
+    const PieceCodes next = engine.NextPiece();
+    const std::vector<PieceCodes> queued = engine.QueuedPieces();
+    const bool dealt = (next.bottom == 1 && next.middle == 22 && next.top == 3) ||
+                       (queued.size() == 1 && queued[0].middle == 22);
+    EXPECT_TRUE(dealt);
+    EXPECT_LE(queued.size(), 1u);
+    engine.StopGame();
+    Advance(5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tiers, CreditTierTest,
                          ::testing::Values(TierCase{1, 7, 100, true}, TierCase{2, 14, 300, true},
                                            TierCase{4, 21, 300, true}, TierCase{4, 21, 300, false}));

@@ -133,6 +133,10 @@ CPeerProcess::CPeerProcess(const std::vector<std::string>& args) : CChildProcess
 // ---- the host ----------------------------------------------------------------------------
 
 CHostedGame::CHostedGame(int tables, TransportLimits limits) {
+    // The tests make their spell blocks by hand, where no server dealt them.
+    ServerLimits handMade;
+    handMade.earnedCastsOnly = false;
+    server.SetLimits(handMade);
     server.SetTransportFactory([this, limits](IServerHandler& handler, const std::string& name,
                                               int32_t port) -> std::unique_ptr<IServerTransport> {
         std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, port, limits);

@@ -11,6 +11,7 @@
 
 #include "CGameServer.h"
 #include "CRandom.h"
+#include "SpellCatalogue.h"
 
 namespace {
 
@@ -103,6 +104,10 @@ protected:
         server.AttachTransport(&net);
         server.SetCloseWait([this](uint32_t ms) { waits.push_back(ms); });
         server.SetClock([this] { return nowMs; });
+        // The routing tests cast spells no deal gave; the deal has tests of its own.
+        ServerLimits undealt;
+        undealt.earnedCastsOnly = false;
+        server.SetLimits(undealt);
     }
 
     void Host(int32_t tables) {
@@ -127,7 +132,9 @@ protected:
         std::vector<Out> out;
         for (const Sent& s : net.sent) {
             GameMessage m;
-            if (ParseGame(s.bytes.data(), s.bytes.size(), m)) out.push_back({s.to, m, s.priority});
+            // Told to every newcomer; the tests of the deal look for it themselves.
+            if (ParseGame(s.bytes.data(), s.bytes.size(), m) && m.kind != GameMessageKind::DEALS_SPELL_PIECES)
+                out.push_back({s.to, m, s.priority});
         }
         return out;
     }
@@ -155,7 +162,7 @@ TEST_F(GameServerTest, NewcomerHearsItsIdThenThePresentPlayersInArrivalOrderThen
 
     server.OnPlayerArrived(CYD, "Cydonia-the-long-name");
 
-    ASSERT_EQ(net.sent.size(), 4u);
+    ASSERT_EQ(net.sent.size(), 5u);
     PlayerIdMessage id;
     ASSERT_TRUE(ParseYourId(net.sent[0].bytes.data(), net.sent[0].bytes.size(), id));
     EXPECT_EQ(net.sent[0].to, CYD);
@@ -176,6 +183,10 @@ TEST_F(GameServerTest, NewcomerHearsItsIdThenThePresentPlayersInArrivalOrderThen
         EXPECT_EQ(info.table, expected[i].table) << i;
         EXPECT_EQ(info.newcomer, expected[i].newcomer) << i;
     }
+    GameMessage deal;
+    ASSERT_TRUE(ParseGame(net.sent[4].bytes.data(), net.sent[4].bytes.size(), deal));
+    EXPECT_EQ(net.sent[4].to, CYD);
+    EXPECT_EQ(deal.kind, GameMessageKind::DEALS_SPELL_PIECES);
     EXPECT_EQ(server.PlayerCount(), 3);
 }
 
@@ -185,12 +196,12 @@ TEST_F(GameServerTest, SeatsGoLowestFirstUntilTheTablesRunOutAndADepartureFreesO
     Join(BOB, "Bob");
     Join(CYD, "Cyd");
     const std::vector<std::string> seating = {
-        "to 101 kind 18 sender 0 a 2 b 0 c 0 d 0",    // GM_TABLE_COUNT
-        "to -1 kind 6 sender 101 a 0 b 2 c 0 d 0",    // GM_TABLE_TAKEN table 0
+        "to 101 kind 18 sender 0 a 2 b 0 c 0 d 0",    // GameMessageKind::TABLE_COUNT
+        "to -1 kind 6 sender 101 a 0 b 2 c 0 d 0",    // GameMessageKind::TABLE_TAKEN table 0
         "to 202 kind 18 sender 0 a 2 b 0 c 0 d 0",
         "to -1 kind 6 sender 202 a 1 b 2 c 0 d 0",
         "to 303 kind 18 sender 0 a 2 b 0 c 0 d 0",
-        "to 303 kind 16 sender 0 a 0 b 0 c 0 d 0",    // GM_NO_TABLE
+        "to 303 kind 16 sender 0 a 0 b 0 c 0 d 0",    // GameMessageKind::NO_TABLE
     };
     EXPECT_EQ(Lines(), seating);
     EXPECT_EQ(server.SeatAt(0), ANN);
@@ -501,8 +512,8 @@ TEST_F(GameServerTest, CastsBeyondWhatAnEngineCanReachAreDropped) {
     Join(BOB, "Bob");
     Join(CYD, "Cyd");
     server.StartRound();
-    // Each cast that goes through reaches Bob as GM_CAST (aimed at his table) or somebody
-    // as GM_APPLY_SPELL (aimed by the server).
+    // Each cast that goes through reaches Bob as GameMessageKind::CAST (aimed at his table) or somebody
+    // as GameMessageKind::APPLY_SPELL (aimed by the server).
     const auto castsThrough = [&] {
         size_t n = 0;
         for (const Out& o : Games())
@@ -761,6 +772,7 @@ class GameServerLimitsTest : public GameServerTest {
 protected:
     void SetUp() override {
         GameServerTest::SetUp();
+        server.SetLimits(limits);
         server.SetObserver(&observed);
     }
     // Sent to everyone, and to `to` alone, of one kind.
@@ -784,6 +796,24 @@ protected:
         snap.table = static_cast<uint8_t>(table);
         const SnapshotBytes bytes = BuildSnapshot(snap);
         server.OnReceive(from, bytes.data(), bytes.size());
+    }
+    // Asks for a spell piece of `tier` as an engine does at a landing: the spell on the
+    // piece dealt, -1 when none was.
+    int32_t Deal(int32_t from, int32_t tier) {
+        net.sent.clear();
+        Game(from, GameMessageKind::REQUEST_SPELL_PIECE, tier);
+        for (const Out& o : Games()) {
+            if (o.to != from || o.m.kind != GameMessageKind::SPELL_PIECE) continue;
+            EXPECT_EQ(o.m.d, server.TableOf(from));
+            int32_t spell = -1, spells = 0;
+            for (int32_t code : {o.m.a, o.m.b, o.m.c}) {
+                if (code >= FIRST_SPELL) spell = code, ++spells;
+                else EXPECT_TRUE(code >= 0 && code <= 6) << code;
+            }
+            EXPECT_EQ(spells, 1);
+            return spell;
+        }
+        return -1;
     }
     void Chat(int32_t from) {
         const ChatBytes line = BuildChat(ChatMessage{0, "hi"});
@@ -893,8 +923,45 @@ TEST_F(GameServerLimitsTest, CastsCountOnlyFromSeatedPlayersInTheRound) {
     EXPECT_TRUE(net.sent.empty()) << Lines().front();
     EXPECT_EQ(observed.Count("Bob: casts from outside the round"), 1u);
     EXPECT_EQ(observed.Count("Eve: casts from outside the round"), 1u);
-    Game(ANN, GameMessageKind::CAST, 22, 3);  // Ann is in the round: it goes
+    const int32_t spell = Deal(ANN, 3);
+    net.sent.clear();
+    Game(ANN, GameMessageKind::CAST, spell, 3);  // Ann is in the round, and was dealt it: it goes
     EXPECT_EQ(SentTo(CYD, GameMessageKind::CAST), 1u);
+}
+
+// The server deals the spell pieces, and a cast spends one spell it dealt the caster in
+// this round: no hand-made pile, no spell from another player's deal, none kept past a round.
+TEST_F(GameServerLimitsTest, ACastSpendsASpellTheServerDealtThatPlayerThisRound) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");
+    EXPECT_EQ(Deal(ANN, 1), -1) << "no round, no deal";
+    server.StartRound();
+    std::vector<int32_t> dealt;
+    for (int i = 0; i < 3; ++i) dealt.push_back(Deal(ANN, 3));
+    for (int32_t spell : dealt) EXPECT_GE(spell, FirstKindOfTier(3));
+    const int32_t tierOne = Deal(ANN, 1);
+    EXPECT_LT(tierOne, FirstKindOfTier(2));
+    EXPECT_GE(Deal(ANN, 99), FirstKindOfTier(3)) << "a tier past the last is the last";
+    const auto through = [&](int32_t from, int32_t spell) {
+        net.sent.clear();
+        Game(from, GameMessageKind::CAST, spell, TARGET_AUTO, 0);
+        return SentTo(ALL, GameMessageKind::SPELL_CAST) == 1;
+    };
+    EXPECT_FALSE(through(BOB, dealt[0])) << "Ann's deal is not Bob's";
+    for (int32_t spell : dealt) EXPECT_TRUE(through(ANN, spell)) << spell;
+    int32_t never = FIRST_SPELL;
+    while (std::count(dealt.begin(), dealt.end(), never) > 0 || never == tierOne) ++never;
+    EXPECT_FALSE(through(ANN, never));
+    EXPECT_TRUE(through(ANN, tierOne));
+    EXPECT_FALSE(through(ANN, tierOne)) << "spent";
+    EXPECT_EQ(observed.Count("Ann: casts of spells never dealt"), 1u);
+    EXPECT_EQ(observed.Count("Bob: casts of spells never dealt"), 1u);
+
+    const int32_t left = Deal(BOB, 2);
+    server.StartRound();
+    EXPECT_FALSE(through(BOB, left)) << "a new round begins with empty piles";
 }
 
 TEST_F(GameServerLimitsTest, OneAddressHoldsTwoSeatsAndSharesOneChatBudget) {
