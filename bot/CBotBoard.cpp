@@ -3,10 +3,6 @@
 #include "SpellCatalogue.h"
 
 namespace {
-constexpr int32_t SPECIAL_SMALL_BOMB = 0;  // top codes of the special pieces
-constexpr int32_t SPECIAL_COLOUR_REMOVER = 1;
-constexpr int32_t SPECIAL_MAXI_BOMB = 2;
-constexpr int32_t SPECIAL_ACID_RAIN = 5;
 constexpr int LAST_ROW = CBotBoard::ROWS - 1;
 constexpr int HIGH_LANDING_ROW = 2;  // a landing this high ends the game unless it clears
 }  // namespace
@@ -112,7 +108,7 @@ LandingOutcome CBotBoard::Stack(int x, const PieceCodes& piece) {
 LandingOutcome CBotBoard::Land(int x, const PieceCodes& piece) {
     LandingOutcome outcome;
     const bool passThrough =
-        piece.bottom == CGameEngine::PIECE_SPECIAL && piece.top == SPECIAL_ACID_RAIN;
+        piece.bottom == CGameEngine::PIECE_SPECIAL && piece.top == SpecialTop::ACID_RAIN;
     int y = passThrough ? LAST_ROW : Top(x) - 1;
     if (y < 0) {
         // No room at all: the piece lands where it appears and cannot clear anything.
@@ -120,7 +116,7 @@ LandingOutcome CBotBoard::Land(int x, const PieceCodes& piece) {
         return outcome;
     }
     const bool bomb = piece.bottom == CGameEngine::PIECE_SPECIAL &&
-                      (piece.top == SPECIAL_SMALL_BOMB || piece.top == SPECIAL_MAXI_BOMB);
+                      (piece.top == SpecialTop::SMALL_BOMB || piece.top == SpecialTop::MAXI_BOMB);
     if (bomb && y <= HIGH_LANDING_ROW) {
         // The blasts come after the landing's scan: the table must clear a line by itself.
         CBotBoard before = *this;
@@ -132,15 +128,15 @@ LandingOutcome CBotBoard::Land(int x, const PieceCodes& piece) {
     }
     if (piece.bottom == CGameEngine::PIECE_SPECIAL) {
         switch (piece.top) {
-        case SPECIAL_MAXI_BOMB:
+        case SpecialTop::MAXI_BOMB:
             for (int dx = -2; dx <= 2; dx += 2)
                 for (int dy = -2; dy <= 2; dy += 2) Clear(x + dx, y + dy);
             [[fallthrough]];
-        case SPECIAL_SMALL_BOMB:
+        case SpecialTop::SMALL_BOMB:
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy) Clear(x + dx, y + dy);
             break;
-        case SPECIAL_COLOUR_REMOVER:
+        case SpecialTop::COLOUR_REMOVER:
             if (y < LAST_ROW) {
                 int8_t colour = Colour(x, y + 1);
                 for (int cx = 0; cx < COLUMNS; ++cx)
@@ -148,7 +144,7 @@ LandingOutcome CBotBoard::Land(int x, const PieceCodes& piece) {
                         if (Colour(cx, cy) == colour) Set(cx, cy, EMPTY);
             }
             break;
-        case SPECIAL_ACID_RAIN:
+        case SpecialTop::ACID_RAIN:
             for (int cy = 0; cy < ROWS; ++cy) Set(x, cy, EMPTY);
             break;
         default:

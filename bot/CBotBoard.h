@@ -31,7 +31,7 @@ public:
     int8_t Code(int x, int y) const { return codes[x * ROWS + y]; }
     int8_t Colour(int x, int y) const {
         int8_t c = codes[x * ROWS + y];
-        return c == EMPTY ? EMPTY : static_cast<int8_t>(c % 7);
+        return c == EMPTY ? EMPTY : static_cast<int8_t>(c % COLOUR_COUNT);
     }
     void Set(int x, int y, int8_t code) { codes[x * ROWS + y] = code; }
     // The row of the column's highest block; ROWS when the column is empty.

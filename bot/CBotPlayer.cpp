@@ -17,7 +17,6 @@ constexpr uint64_t BLUR_MS = 3000;       // how long Crazy bloX or Vortex spoil 
 constexpr double BLUR_SLOWDOWN = 1.5;    // ... and slow the hands
 constexpr double BLUR_MISREAD = 0.15;    // ... and the chance of misreading a block
 constexpr uint64_t PRESS_WINDOW_MS = 1000;
-constexpr int PLAIN_COLOURS = 7;  // block codes 0..6
 
 // The screen never draws the top row of a table: what is there is not seen.
 void HideTopRow(int8_t* cells) {
@@ -304,7 +303,7 @@ void CBotPlayer::Perceive(OwnGameView& v, double misread) {
     if (misread <= 0) return;
     for (int8_t& cell : v.cells)
         if (cell != CBotBoard::EMPTY && luck.RandRange(0, 1000) < misread * 1000)
-            cell = static_cast<int8_t>(luck.RandRange(0, PLAIN_COLOURS));
+            cell = static_cast<int8_t>(luck.RandRange(0, COLOUR_COUNT));
 }
 
 std::vector<Placement> CBotPlayer::Think(const OwnGameView& v, const BotLevel& level,

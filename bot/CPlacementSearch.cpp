@@ -45,7 +45,8 @@ bool CPlacementSearch::Rotates(const PieceCodes& piece) {
 
 bool CPlacementSearch::Reachable(const CBotBoard& board, const PieceSituation& s, int column,
                                  int rotations) {
-    const bool passThrough = s.piece.bottom == CGameEngine::PIECE_SPECIAL && s.piece.top == 5;
+    const bool passThrough =
+        s.piece.bottom == CGameEngine::PIECE_SPECIAL && s.piece.top == SpecialTop::ACID_RAIN;
     if (passThrough) return true;
     int step = column > s.column ? 1 : -1;
     int current = s.column;

@@ -16,13 +16,6 @@ constexpr int RING_OFFSETS[RING_CELLS][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1},
 constexpr uint32_t RING_DELAYS[RING_CELLS] = {1, 200, 400, 600, 800, 1000, 1200, 1400};
 constexpr uint32_t SMALL_BOMB_SECOND_DELAY = 201;
 constexpr uint32_t RING_SECOND_DELAY = 200;
-// Top codes of the special pieces: what their landing does.
-constexpr int32_t LAND_SMALL_BOMB = 0;
-constexpr int32_t LAND_COLOUR_REMOVER = 1;
-constexpr int32_t LAND_MAXI_BOMB = 2;
-constexpr int32_t LAND_RAIN_DROP = 3;
-constexpr int32_t LAND_LAST_RAIN_DROP = 4;
-constexpr int32_t LAND_ACID_RAIN = 5;
 }  // namespace
 
 void CGameEngine::EffectTimer(TimerId id, int32_t selector) {
@@ -79,26 +72,26 @@ void CGameEngine::MeteorStrike() {
 void CGameEngine::SpecialLanding(int32_t column, int32_t row, int32_t top) {
     if (!HasTable()) return;
     switch (top) {
-    case LAND_SMALL_BOMB:
+    case SpecialTop::SMALL_BOMB:
         PlaySample(EngineSample::SMALL_BOMB);
         BlastRing(column, row, 1, SMALL_BOMB_SECOND_DELAY);
         RebuildTable(ownTable);
         GravityStep();
         break;
-    case LAND_COLOUR_REMOVER:
+    case SpecialTop::COLOUR_REMOVER:
         RemoveColour(column, row);
         break;
-    case LAND_MAXI_BOMB:
+    case SpecialTop::MAXI_BOMB:
         PlaySample(EngineSample::MAXI_BOMB);
         BlastRing(column, row, 1, RING_SECOND_DELAY);
         BlastRing(column, row, 2, RING_SECOND_DELAY);
         RebuildTable(ownTable);
         GravityStep();
         break;
-    case LAND_RAIN_DROP:
+    case SpecialTop::RAIN_DROP:
         PlaceBlock(column, row, pieceCodes.middle);
         break;
-    case LAND_LAST_RAIN_DROP:
+    case SpecialTop::LAST_RAIN_DROP:
         PlaceBlock(column, row, pieceCodes.middle);
         rainMode = false;
         normalPeriod = baseNormalPeriod;
@@ -108,7 +101,7 @@ void CGameEngine::SpecialLanding(int32_t column, int32_t row, int32_t top) {
         RebuildTable(ownTable);
         GravityStep();
         break;
-    case LAND_ACID_RAIN:
+    case SpecialTop::ACID_RAIN:
         // Its blocks were destroyed while it fell; the cells catch up now.
         RebuildTable(ownTable);
         GravityStep();

@@ -80,6 +80,6 @@ void CGameEngine::ChooseSpellPiece() {
     UpdateCounters();
     int32_t position = random.RandRange(0, 3);
     int32_t codes[3];
-    for (int i = 0; i < 3; ++i) codes[i] = i == position ? kind : random.RandRange(0, 7);
+    for (int i = 0; i < 3; ++i) codes[i] = i == position ? kind : random.RandRange(0, COLOUR_COUNT);
     QueuePiece(codes[0], codes[1], codes[2], false);
 }

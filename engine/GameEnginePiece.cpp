@@ -15,8 +15,6 @@ constexpr int32_t RAIN_FALL_PERIOD = 45;
 constexpr int32_t SOLO_NORMAL_FLOOR = 85;
 constexpr int32_t NETWORK_NORMAL_FLOOR = 90;
 constexpr int32_t FAST_FLOOR = 50;
-// The acid-rain piece: bottom 666, top 5. It passes through blocks and destroys them.
-constexpr int32_t PASS_THROUGH_TOP = 5;
 }  // namespace
 
 void CGameEngine::KeyAction(PlayerAction action, int32_t a, int32_t b) {
@@ -46,7 +44,7 @@ void CGameEngine::KeyAction(PlayerAction action, int32_t a, int32_t b) {
 }
 
 bool CGameEngine::PassThroughPiece() const {
-    return pieceCodes.bottom == PIECE_SPECIAL && pieceCodes.top == PASS_THROUGH_TOP;
+    return pieceCodes.bottom == PIECE_SPECIAL && pieceCodes.top == SpecialTop::ACID_RAIN;
 }
 
 void CGameEngine::MovePiece(int step) {
@@ -174,9 +172,9 @@ void CGameEngine::RefillPreview() {
         nextCodes = pieceQueue.front();
         pieceQueue.pop_front();
     } else {
-        nextCodes.bottom = random.RandRange(0, 7);
-        nextCodes.middle = random.RandRange(0, 7);
-        nextCodes.top = random.RandRange(0, 7);
+        nextCodes.bottom = random.RandRange(0, COLOUR_COUNT);
+        nextCodes.middle = random.RandRange(0, COLOUR_COUNT);
+        nextCodes.top = random.RandRange(0, COLOUR_COUNT);
     }
     Raise(GameEventType::NEXT_PIECE, nextCodes.bottom, nextCodes.middle, nextCodes.top);
 }

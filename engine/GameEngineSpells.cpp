@@ -13,19 +13,18 @@ constexpr int32_t MARS_NORMAL = 45;
 constexpr int32_t MARS_FAST = 45;
 constexpr int32_t RAIN_PERIOD = 45;  // rain drops fall this fast, whatever the key says
 constexpr int RAIN_DROPS_QUEUED = 6;  // after the one shown at once: seven drops in all
-constexpr int32_t RAIN_DROP = 3;      // top code of a rain drop
-constexpr int32_t LAST_RAIN_DROP = 4;  // ... and of the one that ends the rain
 constexpr uint32_t METEOR_DELAY = 950;
 constexpr int POWERS_REMOVED = 5;
 constexpr int ROWS_OF_FOUR = 4;
 // Blocks pushed out of a full column stay under the block moved onto their cell in row 0;
 // this many are kept per column, the older ones are let go.
 constexpr int MAX_HIDDEN_TOP_BLOCKS = 2;
-// Special pieces: bottom 666, then the codes that choose picture and landing.
-constexpr PieceCodes SMALL_BOMB_PIECE{CGameEngine::PIECE_SPECIAL, 0, 0};
-constexpr PieceCodes COLOUR_REMOVER_PIECE{CGameEngine::PIECE_SPECIAL, 1, 1};
-constexpr PieceCodes MAXI_BOMB_PIECE{CGameEngine::PIECE_SPECIAL, 2, 2};
-constexpr PieceCodes ACID_RAIN_PIECE{CGameEngine::PIECE_SPECIAL, 3, 5};
+// Special pieces: bottom 666, then the picture (sp0..sp3) and the landing.
+constexpr PieceCodes SMALL_BOMB_PIECE{CGameEngine::PIECE_SPECIAL, 0, SpecialTop::SMALL_BOMB};
+constexpr PieceCodes COLOUR_REMOVER_PIECE{CGameEngine::PIECE_SPECIAL, 1,
+                                          SpecialTop::COLOUR_REMOVER};
+constexpr PieceCodes MAXI_BOMB_PIECE{CGameEngine::PIECE_SPECIAL, 2, SpecialTop::MAXI_BOMB};
+constexpr PieceCodes ACID_RAIN_PIECE{CGameEngine::PIECE_SPECIAL, 3, SpecialTop::ACID_RAIN};
 }  // namespace
 
 int32_t CGameEngine::TakeTopSpell() {
@@ -171,8 +170,8 @@ void CGameEngine::AddRow() {
         if (Cell(x, 0) != CELL_EMPTY) LocalGameOver();
         for (int y = 1; y < TABLE_ROWS; ++y) ShiftBlock(BlockIdAt(x, y), x, y - 1);
         int8_t above = Cell(x, TABLE_ROWS - 2);
-        int32_t colour = random.RandRange(0, 7);
-        while (colour == above) colour = random.RandRange(0, 7);
+        int32_t colour = random.RandRange(0, COLOUR_COUNT);
+        while (colour == above) colour = random.RandRange(0, COLOUR_COUNT);
         PlaceBlock(x, TABLE_ROWS - 1, colour);
     }
     // Rows pushed into a lost table keep piling hidden blocks onto row 0, and every later
@@ -222,7 +221,7 @@ void CGameEngine::ShakeColours() {
     // Spell blocks become the next plain colour up: their spells are lost.
     for (BlockRecord& record : blockLists[ownTable]) {
         Raise(GameEventType::BLOCK_REMOVED, record.id, ownTable, Code(RemoveReason::SHAKE));
-        record.code = static_cast<int8_t>((record.code + 1) % 7);
+        record.code = static_cast<int8_t>((record.code + 1) % COLOUR_COUNT);
         Raise(GameEventType::BLOCK_ADDED, record.column, record.row, record.code, ownTable,
               record.id);
     }
@@ -244,13 +243,13 @@ void CGameEngine::GravitySpell(int32_t normal, int32_t fast, uint32_t duration,
 
 void CGameEngine::StartRain() {
     pieceQueue.clear();
-    nextCodes = {PIECE_RAIN, random.RandRange(0, 7), RAIN_DROP};
+    nextCodes = {PIECE_RAIN, random.RandRange(0, COLOUR_COUNT), SpecialTop::RAIN_DROP};
     Raise(GameEventType::NEXT_PIECE, nextCodes.bottom, nextCodes.middle, nextCodes.top);
     rainMode = true;
     // Queued at the front while it rains: the last drop queued first is served last.
-    QueuePiece(PIECE_RAIN, random.RandRange(0, 7), LAST_RAIN_DROP, false);
+    QueuePiece(PIECE_RAIN, random.RandRange(0, COLOUR_COUNT), SpecialTop::LAST_RAIN_DROP, false);
     for (int i = 1; i < RAIN_DROPS_QUEUED; ++i)
-        QueuePiece(PIECE_RAIN, random.RandRange(0, 7), RAIN_DROP, false);
+        QueuePiece(PIECE_RAIN, random.RandRange(0, COLOUR_COUNT), SpecialTop::RAIN_DROP, false);
     KillTimer(gravityEndTimer);
     normalPeriod = fastPeriod = fallPeriod = RAIN_PERIOD;
     RestartFallTimer();

@@ -74,7 +74,7 @@ void CGameEngine::RebuildTable(int table) {
             record.row >= TABLE_ROWS)
             continue;
         int index = CellIndex(record.column, record.row, table);
-        board[index] = static_cast<int8_t>(record.code % 7);
+        board[index] = static_cast<int8_t>(record.code % COLOUR_COUNT);
         blockIds[index] = record.id;
     }
 }

@@ -4,10 +4,12 @@
 // them, and a computer player looks ahead with the very same rules on a copy.
 #include <cstdint>
 
+#include "TableGeometry.h"
+
 namespace TableRules {
 
-constexpr int COLUMNS = 7;
-constexpr int ROWS = 15;
+constexpr int COLUMNS = TABLE_COLUMNS;
+constexpr int ROWS = TABLE_ROWS;
 constexpr int8_t EMPTY = -1;  // a free cell, as `board` holds it
 
 constexpr int32_t POINTS_PER_BLOCK = 100;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int COLOURS = 7;  // first pieces are drawn from the plain colours 0..6
-
 bool ValidTable(int32_t t) {
     return t >= 0 && t < TABLE_COUNT;
 }
@@ -723,7 +721,7 @@ void CGameServer::DealSpellPiece(PlayerEntry& entry, int32_t tier) {
     const int32_t kind = random.RandRange(low, low + KINDS_PER_TIER);
     const int32_t position = random.RandRange(0, 3);
     int32_t codes[3];
-    for (int i = 0; i < 3; ++i) codes[i] = i == position ? kind : random.RandRange(0, COLOURS);
+    for (int i = 0; i < 3; ++i) codes[i] = i == position ? kind : random.RandRange(0, COLOUR_COUNT);
     // No engine holds more spells than were dealt to it: a pile can only grow by clearing them.
     if (entry.dealt.size() < MAX_DEALT_KEPT) entry.dealt.push_back(kind);
     SendGame(entry.id, GameMessageKind::SPELL_PIECE, 0, codes[0], codes[1], codes[2], TableOfLocked(entry.id));
@@ -770,9 +768,9 @@ bool CGameServer::HasPlayed(int32_t playerId) const {
 
 void CGameServer::RequestPiece(int32_t sender) {
     const int32_t t = TableOfLocked(sender);
-    const int32_t bottom = random.RandRange(0, COLOURS);
-    const int32_t middle = random.RandRange(0, COLOURS);
-    const int32_t top = random.RandRange(0, COLOURS);
+    const int32_t bottom = random.RandRange(0, COLOUR_COUNT);
+    const int32_t middle = random.RandRange(0, COLOUR_COUNT);
+    const int32_t top = random.RandRange(0, COLOUR_COUNT);
     SendGame(sender, GameMessageKind::FIRST_PIECE, 0, bottom, middle, top, t);
 }
 

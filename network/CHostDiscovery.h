@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "WireMessages.h"
+
 // Finding hosted games. A search sends a request carrying APPLICATION_GUID to an address
 // typed by the player, or as a broadcast on the local network; every host of the game that
 // hears it answers with its session name, its instance id and its player count. The
@@ -28,9 +30,6 @@
 //            36 char[260] session name, NUL-terminated
 // An answer is never larger than the request that asked for it (both 296 bytes), so a
 // forged sender address cannot turn a host into an amplifier. Integers little-endian.
-
-// The game's port when the host asks for port 0, and where a search goes without a port.
-constexpr uint16_t DEFAULT_GAME_PORT = 24680;
 
 // Splits an address as the player types it, "host" or "host:port", at the first colon.
 // No port, an empty one or 0 give DEFAULT_GAME_PORT; anything else must be a number

@@ -96,6 +96,9 @@ constexpr int32_t SOLO_PLAYER_ID = 10;  // the local player of a solo game
 constexpr int32_t TARGET_AUTO = 666;    // cast target: let the server choose
 // Identifies Mivara sessions when hosting, searching and joining.
 constexpr const char* APPLICATION_GUID = "{EDE9493E-6AC8-4F15-8D01-8B176600B966}";
+// The game's port: where a host asked for port 0 listens, where a search or an address
+// without a port goes, the first room of mivara-server, and what a list report of port 0 means.
+constexpr uint16_t DEFAULT_GAME_PORT = 24680;
 
 enum class SendPriority { High, Normal, Low };
 

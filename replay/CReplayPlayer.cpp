@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int COLUMNS = 7, ROWS = 15;
-
 // Events about the recording player alone: its piece, preview, pile and spell effects.
 bool OnlyAboutTheRecorder(int32_t type) {
     switch (static_cast<GameEventType>(type)) {
@@ -191,8 +189,9 @@ void CReplayPlayer::ShowOwnTableAsSnapshot() {
     uint8_t cells[SNAPSHOT_CELLS];
     std::fill(cells, cells + SNAPSHOT_CELLS, 0xFF);
     for (const auto& [id, b] : ownBlocks_) {
-        if (b.column < 0 || b.column >= COLUMNS || b.row < 0 || b.row >= ROWS) continue;
-        cells[b.column * ROWS + b.row] = static_cast<uint8_t>(std::clamp(b.code, 0, 0xFE));
+        if (b.column < 0 || b.column >= TABLE_COLUMNS || b.row < 0 || b.row >= TABLE_ROWS)
+            continue;
+        cells[b.column * TABLE_ROWS + b.row] = static_cast<uint8_t>(std::clamp(b.code, 0, 0xFE));
     }
     screen_.ShowTableSnapshot(cells, ownTable_);
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "WireMessages.h"
+
 // One room of a dedicated server: a game with its own name, tables and UDP port.
 struct RoomConfig {
     std::string name;
@@ -27,7 +29,7 @@ struct RoomConfig {
 
 // Everything mivara-server is told by its command line and its INI file.
 struct ServerConfig {
-    static constexpr int32_t DEFAULT_FIRST_PORT = 24680;
+    static constexpr int32_t DEFAULT_FIRST_PORT = DEFAULT_GAME_PORT;
     static constexpr int32_t MAX_ROOMS = 256;
 
     std::vector<RoomConfig> rooms;

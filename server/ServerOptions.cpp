@@ -11,11 +11,12 @@
 #include <set>
 
 #include "ServerConfig.h"
+#include "TableGeometry.h"
 
 namespace {
 
 constexpr int32_t MIN_TABLES = 2;
-constexpr int32_t MAX_TABLES = 16;
+constexpr int32_t MAX_TABLES = TABLE_COUNT;
 constexpr const char* DEFAULT_ROOM_NAME = "Mivara";
 
 bool ToInt(const std::string& text, int32_t low, int32_t high, int32_t& out) {

@@ -18,7 +18,7 @@ void CTestProbe::BeforeFrame(CGameApp& app) {
     CGameEngine* engine = session ? session->Engine() : nullptr;
     const bool playing = engine && engine->Playing();
     if (playing && !gamePlaying && FindSpell(spellPiece)) {
-        const int32_t colour = spellPiece % 7;
+        const int32_t colour = spellPiece % COLOUR_COUNT;
         engine->QueuePiece(spellPiece, colour, colour, true);
     }
     gamePlaying = playing;

@@ -5,6 +5,7 @@
 
 #include "CSkinElements.h"
 #include "CSkinImage.h"
+#include "SpellCatalogue.h"
 
 CBlockSprite::CBlockSprite(CSkinElements& skin) : skin(skin) {
     vortexStep = RandomReal(skin.Random(), -0.25, 0.25);
@@ -13,11 +14,11 @@ CBlockSprite::CBlockSprite(CSkinElements& skin) : skin(skin) {
 
 void CBlockSprite::SetCode(CSkinImage* p, int32_t c) {
     picture = p;
-    if (c >= 21)
+    if (c >= FirstKindOfTier(3))
         pulseKind = PULSE_HORIZONTAL;
-    else if (c >= 14)
+    else if (c >= FirstKindOfTier(2))
         pulseKind = PULSE_VERTICAL;
-    else if (c >= 7)
+    else if (c >= FirstKindOfTier(1))
         pulseKind = PULSE_BOTH;
     else
         pulseKind = PULSE_NONE;
@@ -109,7 +110,8 @@ GfxResult CBlockSprite::Draw() {
     const CScreenEffects& fx = skin.Effects();
     CSkinImage* shown = picture;
     if (fx.singleColour.active) {
-        shown = skin.BlockImage(fx.singleColour.counter % 7, skin.TableToSlot(fx.localTable));
+        shown = skin.BlockImage(fx.singleColour.counter % COLOUR_COUNT,
+                                skin.TableToSlot(fx.localTable));
         if (!shown) return GFX_OK;
     }
     switch (pulseKind) {

@@ -7,6 +7,7 @@
 #include "CScreenEffects.h"
 #include "ScreenLists.h"
 #include "SkinValues.h"
+#include "TableGeometry.h"
 
 class CBlockSprite;
 class CButtonElement;
@@ -30,9 +31,9 @@ class IWindowMessageSink;
 // Window thread only.
 class CSkinElements {
 public:
-    static constexpr int TABLES = 16;
-    static constexpr int COLUMNS = 7;
-    static constexpr int ROWS = 15;
+    static constexpr int TABLES = TABLE_COUNT;
+    static constexpr int COLUMNS = TABLE_COLUMNS;
+    static constexpr int ROWS = TABLE_ROWS;
     // Screen commands of the skin's buttons (the wparam of WM_SCREEN_COMMAND).
     static constexpr uint32_t WM_SCREEN_COMMAND = 0x8005;
     static constexpr int32_t COMMAND_FULL_SCREEN = 3;

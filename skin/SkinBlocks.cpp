@@ -6,7 +6,9 @@
 #include "CSkinImage.h"
 
 namespace {
-int32_t Colour(int32_t code) { return ((code % 7) + 7) % 7; }
+int32_t Colour(int32_t code) {
+    return ((code % COLOUR_COUNT) + COLOUR_COUNT) % COLOUR_COUNT;
+}
 const std::list<CBlockSprite*> NO_SPRITES;
 }  // namespace
 

@@ -124,7 +124,7 @@ TEST(BotBoardTest, SpecialPiecesDoWhatTheirLandingDoes) {
     const int before = board.BlockCount();
 
     CBotBoard acid = board;
-    acid.Land(2, {CGameEngine::PIECE_SPECIAL, 3, 5});
+    acid.Land(2, {CGameEngine::PIECE_SPECIAL, 3, SpecialTop::ACID_RAIN});
     EXPECT_EQ(acid.Height(2), 0);
 
     CBotBoard drop = board;

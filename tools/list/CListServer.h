@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CGameList.h"
+#include "WireMessages.h"
 
 // The online games list on HTTP, for mivara-list:
 //   GET /mivara/submitip.php?n=NAME&mp=TABLES&pp=PORT&version=V[&pl=PLAYERS]   a host reports
@@ -30,10 +31,9 @@ class CListServer {
 public:
     static constexpr size_t MAX_NAME_BYTES = 259;  // the game's own limit for a session name
     static constexpr size_t MAX_QUERY_BYTES = 2048;
-    static constexpr int32_t MAX_TABLES = 16;
+    static constexpr int32_t MAX_TABLES = TABLE_COUNT;
     static constexpr int32_t MAX_PLAYERS = 1000;  // watchers count too; far above any real game
     static constexpr const char* JSON_PATH = "/mivara/games.json";
-    static constexpr int32_t DEFAULT_GAME_PORT = 24680;  // what a report of port 0 means
     // A dedicated server's 64 rooms report once a minute, and again as their players change.
     static constexpr double REPORT_BURST = 64;
     static constexpr double REPORTS_PER_SECOND = 4;
