@@ -531,7 +531,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
     case GameMessageKind::STOP:
         connectionOver = true;
         StopGame();
-        Raise(GameEventType::CONNECTION_OVER);
+        Raise(GameEventType::CONNECTION_OVER, CONNECTION_CLOSED_BY_SERVER);
         break;
     case GameMessageKind::NO_TABLE:
         // The notice stays a second before the screen leaves the game; a timer waits

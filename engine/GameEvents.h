@@ -32,7 +32,7 @@ enum class GameEventType : int32_t {
     LSD = 35,               // 0 begins, 1 ends
     SCREEN_EFFECT = 36,     // ScreenEffect
     BLOCK_RECOLOURED = 37,  // block id, table, new code
-    CONNECTION_OVER = 40,   // - (GM_STOP, or the server lost)
+    CONNECTION_OVER = 40,   // CONNECTION_CLOSED_BY_SERVER (GM_STOP), or 0 (the server lost)
     TABLE_COUNT = 41,       // table count
     SPELL_CAST = 43,        // kind, target player id, caster player id, when (ms, 0: not told)
     XTASY = 45,             // 0 tick, 1 end
@@ -44,6 +44,10 @@ enum class GameEventType : int32_t {
     REPLAY_RUN_UP = 50,     // 1 a replay runs up to a place sought, 0 it is there (the
                             // replay's own: never read from a file)
 };
+
+// Game event 40's first value when the server said goodbye (it stopped, or its host left):
+// the game is over by their choice, not lost.
+constexpr int32_t CONNECTION_CLOSED_BY_SERVER = 1;
 
 // SCREEN_EFFECT's argument.
 enum class ScreenEffect : int32_t {

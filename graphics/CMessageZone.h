@@ -44,6 +44,11 @@ public:
     void ScrollNewer();
     // Forgets every line; the rows keep their pictures until the next re-layout.
     void Clear();
+    // Forgets every line and shows the rows empty: what a game that ended leaves.
+    void Empty() {
+        Clear();
+        layoutDue = true;
+    }
 
     int Rows() const { return static_cast<int>(rowElements.size()); }
     // A row as the zone shows it now (the lines added so far laid out).

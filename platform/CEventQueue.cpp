@@ -21,6 +21,7 @@ CEventQueue::Item* CEventQueue::Append(Kind kind, bool local) {
     }
     Item& item = pending[count++];
     item.kind = kind;
+    item.local = local;
     return &item;
 }
 
@@ -82,8 +83,10 @@ size_t CEventQueue::Drain(IEventSink& screen) {
         ForgetMergesLocked();
         more = head != count;
     }
+    discardDraining = false;
     for (size_t i = 0; i < n; ++i) {
         Item& item = draining[i];
+        if (discardDraining && !item.local) continue;
         switch (item.kind) {
             case Kind::Game: screen.RaiseEvent(item.game); break;
             case Kind::Text: screen.RaiseTextEvent(item.text); break;
@@ -95,6 +98,17 @@ size_t CEventQueue::Drain(IEventSink& screen) {
     // The rest wait for the next frame; the window thread must not sleep until then.
     if (more && wakeUp) wakeUp();
     return n;
+}
+
+void CEventQueue::DiscardRaised() {
+    discardDraining = true;
+    std::scoped_lock lock(mutex);
+    size_t kept = head;
+    for (size_t i = head; i < count; ++i)
+        if (pending[i].local) pending[kept++] = std::move(pending[i]);
+    count = kept;
+    if (head == count) head = count = 0;
+    ForgetMergesLocked();
 }
 
 size_t CEventQueue::Waiting() const {

@@ -52,6 +52,11 @@ public:
     // calls the engine back) wait for the next Drain. Returns the number handed on.
     size_t Drain(IEventSink& screen);
 
+    // Window thread: the game these records came from is over. Every waiting record but the
+    // window side's own goes, and so does the rest of a batch being handed on (a handler
+    // that ends the game asks from inside Drain).
+    void DiscardRaised();
+
     size_t Waiting() const;
     size_t Dropped() const;  // records refused for a full queue since the start
 
@@ -59,6 +64,7 @@ private:
     enum class Kind : uint8_t { Game, Text, Counters, Snapshot };
     struct Item {
         Kind kind;
+        bool local;
         GameEventRecord game;
         TextEventRecord text;
         int32_t score, credit, colour, table;
@@ -96,6 +102,7 @@ private:
     size_t head = 0;
     size_t count = 0;
     std::vector<Item> draining;
+    bool discardDraining = false;  // window thread only
     // Where a waiting snapshot of each table and the waiting counters are, while no game
     // event has come after them.
     std::array<size_t, TABLE_COUNT> snapshotAt = Nones();

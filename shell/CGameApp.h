@@ -21,6 +21,7 @@
 #include "CMessageBoxes.h"
 #include "COnlineGames.h"
 #include "CProcessLauncher.h"
+#include "CEventGate.h"
 #include "CRandom.h"
 #include "CSessionCloser.h"
 #include "CSessionConnector.h"
@@ -280,6 +281,13 @@ private:
     std::unique_ptr<CReplayLibrary> replays;
     std::unique_ptr<CReplayRecorder> recorder;
     std::string pendingReplay;  // chosen in the replays dialog, watched at its command
+    // Each session's records pass a gate of their own, closed when the game is left: a game
+    // closing on the closer's thread can show nothing on the next game's screen. Closed
+    // gates stay until the end (a closing engine may still raise into one).
+    std::vector<std::unique_ptr<CEventGate>> gates;
+    CEventGate* sessionGate = nullptr;  // the current session's
+    CEventGate* nextGate = nullptr;     // made for the session being built
+    IEventSink& GateTo(IEventSink& target);
     CTestProbe* probe = nullptr;
     // The game being played: solo, hosted or joined; nullptr when idle.
     std::unique_ptr<ISession> session;

@@ -245,7 +245,7 @@ GfxRect TableRect(const CSkin& skin, const CSkinElements& elements, int32_t tabl
 void CGameScreen::ClearAll() {
     ClearBlockSprites();
     ClearRoster();
-    if (CMessageZone* chat = elements.ChatZone()) chat->Clear();
+    if (CMessageZone* chat = elements.ChatZone()) chat->Empty();
 }
 
 void CGameScreen::PlaceOverlay() {
@@ -356,7 +356,7 @@ void CGameScreen::SetLaunchButton(int state) {
 
 void CGameScreen::ClearRoster() {
     roster.ClearRoster();
-    if (CMessageZone* zone = elements.PlayersZone()) zone->Clear();
+    if (CMessageZone* zone = elements.PlayersZone()) zone->Empty();
     RefreshPlayerNames();
 }
 

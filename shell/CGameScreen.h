@@ -53,6 +53,8 @@ public:
         "reach this game.";
     static constexpr const char* LAN_LINK_BEFORE = "Players on this network join with ";
     static constexpr const char* LINK_COPIED = "Copied to the clipboard: ";
+    // The server said goodbye (it stopped, or its host left): the game is over, not lost.
+    static constexpr const char* SERVER_CLOSED_TEXT = "The server closed the game";
     // Sound effects played here.
     static constexpr int SAMPLE_CLEARED = 0;
     static constexpr int SAMPLE_START_WITHOUT_MUSIC = 3;

@@ -18,6 +18,7 @@
 #include "CSinglePlayerDialog.h"
 #include "CJoinDialog.h"
 #include "CMainMenu.h"
+#include "CMessageZone.h"
 #include "CMultiplayerMenu.h"
 #include "CNewHighScoreDialog.h"
 #include "COptionsDialog.h"
@@ -155,20 +156,34 @@ CShellFlags CGameApp::Flags() const {
 
 SessionServices CGameApp::Services() {
     // The waits of a session's end run on the closer's thread: a plain sleep.
-    SessionServices services{*timers, random, eventQueue, *sound, settings.get(), {}};
+    SessionServices services{*timers, random, GateTo(eventQueue), *sound, settings.get(), {}};
     if (settings->GetInt(CSettings::PORT_MAPPING, 1) != 0)
         services.portMapper = [] { return std::make_unique<CPortMapper>(); };
     return services;
 }
 
+IEventSink& CGameApp::GateTo(IEventSink& target) {
+    gates.push_back(std::make_unique<CEventGate>(target));
+    nextGate = gates.back().get();
+    return *nextGate;
+}
+
 void CGameApp::SetSession(std::unique_ptr<ISession> next) {
     EndSession();
     session = std::move(next);
+    sessionGate = nextGate;
+    nextGate = nullptr;
     if (screen) screen->SetEngine(SessionEngine());
 }
 
 void CGameApp::EndSession(bool leaving) {
     if (screen) screen->SetEngine(nullptr);
+    // Nothing the game raises from now on, or raised and not yet shown, reaches the screen.
+    if (sessionGate) {
+        sessionGate->Close();
+        sessionGate = nullptr;
+        eventQueue.DiscardRaised();
+    }
     if (session && session->SaysGoodbye()) {
         if (leaving) session->SetLeaveWait(ISession::LEAVE_WAIT_MS);
         if (!closer) closer = std::make_unique<CSessionCloser>();
@@ -225,7 +240,11 @@ void CGameApp::LeaveSession() {
     SetLaunchButton(CButtonElement::DISABLED);
     ClearRoster();
     CloseChat();
-    if (screen) screen->ForgetShareLink();
+    if (screen) {
+        screen->ForgetShareLink();
+        // The game's chat and messages go with it.
+        if (CMessageZone* chat = screen->ChatZone()) chat->Empty();
+    }
     // The session says goodbye, waits for its last messages and closes its server, off
     // this thread: the window answers at once.
     EndSession(true);
@@ -249,10 +268,8 @@ void CGameApp::NetworkGameLost() {
 
 void CGameApp::OpenJoinDialog() {
     SetLaunchButton(CButtonElement::DISABLED);
-    if (Alone()) {
-        ClearBlockSprites();
-        EndSession();
-    }
+    // A game alone or a replay is left whole: its names, chat and tables go with it.
+    if (session && !WithOthers()) LeaveSession();
     if (WithOthers() || !dialogs || dialogs->WantsInput()) {
         joinAddress.clear();
         joinWatch = false;

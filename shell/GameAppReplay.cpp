@@ -44,9 +44,10 @@ void CGameApp::MakeReplayRecorder() {
 
 SessionServices CGameApp::RecordedServices() {
     if (!recorder) return Services();
-    SessionServices services{*timers, random, *recorder, *recorder, settings.get(), {}};
     // All but where the events go: a recorded hosted game asks the router as any other.
+    // (Made first: the gate made last is the one the session keeps.)
     const SessionServices plain = Services();
+    SessionServices services{*timers, random, GateTo(*recorder), *recorder, settings.get(), {}};
     services.wait = plain.wait;
     services.portMapper = plain.portMapper;
     return services;

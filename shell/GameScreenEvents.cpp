@@ -70,11 +70,17 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             // A drop still under way stops too: it would show the landed piece again.
             HidePieces();
             break;
-        case GameEventType::PLAYER_LEFT:
-            AddGameMessage(roster.PlayerName(r.a1) + " has left the game");
+        case GameEventType::PLAYER_LEFT: {
+            // Somebody the screen never knew (or forgot with the game) leaves no line.
+            const std::string name = roster.PlayerName(r.a1);
+            if (!name.empty()) AddGameMessage(name + " has left the game");
             roster.RemovePlayer(r.a1);
+            // Their last blocks go with them.
+            if (r.a2 >= 0 && r.a2 < TABLE_COUNT && r.a2 != effects.localTable)
+                elements.RemoveTableSprites(r.a2);
             namesDue = true;
             break;
+        }
         case GameEventType::GAME_OVER:
             GameOver(r.a1, r.a2);
             break;
@@ -126,11 +132,13 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::BLOCK_RECOLOURED: elements.RecodeBlockSprite(r.a1, r.a2, r.a3); break;
         case GameEventType::CONNECTION_OVER:
-            AddNotice("Connexion Lost");
+            // Nothing of the game stays: its chat goes too, and the notice says why it ended.
+            if (CMessageZone* chat = elements.ChatZone()) chat->Empty();
+            AddNotice(r.a1 == CONNECTION_CLOSED_BY_SERVER ? SERVER_CLOSED_TEXT : "Connexion Lost");
             // Nobody is left to play with and nothing left to cast.
             ClearBlockSprites();
             roster.ClearRoster();
-            if (CMessageZone* players = elements.PlayersZone()) players->Clear();
+            if (CMessageZone* players = elements.PlayersZone()) players->Empty();
             host.NetworkGameLost();
             break;
         case GameEventType::TABLE_COUNT:

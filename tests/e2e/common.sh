@@ -99,3 +99,9 @@ ends() {
   done
   fail "$1: the program does not end"
 }
+# text_pixels SHOT WxH+X+Y: how many pixels of the screenshot's area are the skin's orange
+# message text (for an area that must show no text); empty without ImageMagick.
+text_pixels() {
+  [ -n "$convert" ] && [ -f "$shots/$1.png" ] || return 0
+  "$convert" "$shots/$1.png" -crop "$2" +repage -fx '(r>0.7&&b<0.45)?1:0' -format '%[fx:round(mean*w*h)]' info:
+}

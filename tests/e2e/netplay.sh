@@ -7,7 +7,7 @@
 #     Alice's table; Alice loses and Bob is told he won; chat from each reaches both.
 #  2. Links: "mivara://127.0.0.1" and "mivara://127.0.0.1/" open the join dialog with the
 #     address in it, already searching; Join joins the running host. Then the host quits in
-#     the middle of a round: the client shows "Connexion Lost" and its tables empty.
+#     the middle of a round: the client shows "The server closed the game", and nothing else of the game.
 #
 # The game hosts on its own port (24680): skipped (77) when that port is taken, or when
 # Xvfb, xdotool or xwd is missing. Screenshots stay in $MIVARA_E2E_SHOTS (default: a
@@ -317,13 +317,16 @@ keys A Escape
 menu A "Esc shows no main menu at Alice"
 click A $menu_x $exit_y
 ends A
-wait_line B "chat=Connexion Lost" 30 "Carol is not told the connection is lost"
+wait_line B "chat=The server closed the game" 30 "Carol is not told the host closed the game"
 wait_for B network 0 10 "Carol still believes she is in a network game"
 wait_for B blockSprites 0 10 "Carol's tables are not cleared"
 ! grep -q "^player=" "$work/B/state" || fail "Carol's players list outlives the game"
 ! grep -q "^playing=" "$work/B/state" || fail "Carol's game goes on without a host"
 sleep 1  # the link's own end follows the host's word
-[ "$(grep -cxF "chat=Connexion Lost" "$work/B/state")" = 1 ] || fail "the lost connection is told more than once"
+[ "$(grep -cxF "chat=The server closed the game" "$work/B/state")" = 1 ] || fail "the end of the game is told more than once"
+! grep -q "^chat=Connexion Lost" "$work/B/state" || fail "a host that quits is told like a lost link"
+! grep -qE "^chat= *has left the game" "$work/B/state" || fail "a nameless player left"
+[ "$(grep -c "^chat=" "$work/B/state")" = 1 ] || fail "the game's chat outlives it"
 shot B 7-connexion-lost
 keys B Escape
 menu B "Esc shows no main menu at Carol"

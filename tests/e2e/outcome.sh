@@ -10,7 +10,7 @@ source "$(dirname "$0")/common.sh"
 e2e_begin 1280x1024 mivara-e2e-outcome "$@"
 printf 'ComputerOpponents=2\nComputerLevel=5\nPlayer Name=Zoe\n' >>"$XDG_CONFIG_HOME/mivara/settings.ini"
 
-menu_x=645; single_y=410; computer_x=640; computer_y=579
+menu_x=645; single_y=410; computer_x=640; computer_y=597
 launch_x=342; launch_y=637
 said() { grep -q "^chat=$1" "$MIVARA_STATE_FILE" 2>/dev/null; }
 players() { grep -c '^player=[0-9]' "$MIVARA_STATE_FILE" 2>/dev/null; }
@@ -25,8 +25,10 @@ wait_for dialogName main-menu 15 || fail "the main menu does not show"
 sleep 1
 click $menu_x $single_y
 wait_for dialogName single-player 5 || fail "Single Player offers no choice"
-sleep 0.5
+sleep 1
 click $computer_x $computer_y
+# A loaded machine may have lost the click while the dialog settled: once more.
+wait_for network 1 3 || click $computer_x $computer_y
 wait_for network 1 5 || fail "Against the computer starts no game"
 for ((i = 0; i < 50 && $(players) < 3; i++)); do sleep 0.1; done
 [ "$(players)" = 3 ] || fail "not three players at the tables"
@@ -34,7 +36,12 @@ click $launch_x $launch_y
 wait_for playing 1 5 || fail "Start game does not begin the round"
 # The bots cast at each other (and at us): each aimed cast is told once, caster and target named.
 cast_line() { grep -E '^chat=(Ada|Alan|Zoe)( \(bot 5\))? [a-z].* (Ada|Alan|Zoe)' "$MIVARA_STATE_FILE" | grep -v 'has lost' | head -1; }
-for ((i = 0; i < 900 && $(state playing) == 1; i++)); do [ -n "$(cast_line)" ] && break; sleep 0.1; done
+# We spread our pieces over the table meanwhile, to last until a cast comes.
+for ((i = 0; i < 150 && $(state playing) == 1; i++)); do
+  [ -n "$(cast_line)" ] && break
+  xdotool key Left Left Left; for ((k = 0; k < i % 6; k++)); do xdotool key Right; done
+  xdotool keydown Down; sleep 0.4; xdotool keyup Down; sleep 0.2
+done
 line=$(cast_line)
 echo "cast line: $line"
 shot 1-cast-line
@@ -64,7 +71,15 @@ sleep 0.5
 click 749 542
 wait_for dialogName main-menu 5 || fail "Leave does not go to the main menu"
 [ "$(state network)" = 0 ] || fail "Leave leaves the game running"
+# Nothing of the game stays: names, chat, blocks, counters, the players list.
+sleep 1
+! grep -q '^player=' "$MIVARA_STATE_FILE" || fail "players listed after leaving"
+! grep -q '^chat=' "$MIVARA_STATE_FILE" || fail "the game's chat stays after leaving"
+[ "$(state blockSprites)" = 0 ] || fail "blocks stay on the screen after leaving"
 shot 3-left
+# On the screen too: the chat zone beside the menu shows no line (it did during the game).
+[ "$(text_pixels 2-out-of-the-round 170x75+262+690)" != 0 ] || fail "the chat area check sees no text in the game"
+[ "$(text_pixels 3-left 170x75+262+690)" = 0 ] || fail "the game's lines are still drawn after leaving"
 menu_exit_y=767
 click $menu_x $menu_exit_y
 ends "Exit"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CEventGate.h"
 #include "CEventQueue.h"
 
 namespace {
@@ -113,4 +114,34 @@ TEST(EventQueue, OnlyTheLatestSnapshotAndCountersWaitUntilAGameEventComes) {
     EXPECT_EQ(screen.log,
               (std::vector<std::string>{"snapshot 2 201", "snapshot 5 200", "counters 200 0 1",
                                         "text Bob> hi", "event 1 0", "snapshot 2 202"}));
+}
+
+TEST(EventQueue, AGameLeftShowsNothingMoreThroughItsClosedGate) {
+    CEventQueue queue;
+    queue.SetEnabled(true);
+    CEventGate gate(queue);
+    // A handler ends the game in the middle of a batch: the rest of it goes, the window
+    // side's own quit stays, and nothing the closing game raises afterwards arrives.
+    struct Ender : Recorder {
+        CEventQueue* queue = nullptr;
+        CEventGate* gate = nullptr;
+        void RaiseEvent(const GameEventRecord& r) override {
+            Recorder::RaiseEvent(r);
+            if (r.type == 40) {
+                gate->Close();
+                queue->DiscardRaised();
+            }
+        }
+    } screen;
+    screen.queue = &queue;
+    screen.gate = &gate;
+    gate.RaiseEvent(MakeGameEvent(40));
+    gate.RaiseTextEvent({20, 7, 0, "Bob"});
+    queue.PostLocal(MakeGameEvent(30));
+    gate.RaiseEvent(MakeGameEvent(22, 7));
+    queue.Drain(screen);
+    gate.RaiseEvent(MakeGameEvent(22, 8));
+    gate.SetCounters(1, 2, 1);
+    queue.Drain(screen);
+    EXPECT_EQ(screen.log, (std::vector<std::string>{"event 40 0", "event 30 0"}));
 }

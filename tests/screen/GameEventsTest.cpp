@@ -247,8 +247,28 @@ TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     Text(Code(TextEventKind::NO_TABLE), 0, "Maximum player reach");
     Text(Code(TextEventKind::CHAT), 0, "Ann> hi");
     Text(Code(TextEventKind::PLAYER_JOINED), 0, "Ann");
-    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Ann> hi", "Maximum player reach", "Connexion Lost", "Bob added"}));
+    // The game's own lines went with it ("Bob added").
+    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Ann> hi", "Maximum player reach", "Connexion Lost"}));
     EXPECT_EQ(screen->ChatZone()->Lines().front().value, 0);
+    // A player nobody knows any more leaves without a nameless line.
+    Event(Code(GameEventType::PLAYER_LEFT), 77, 0);
+    EXPECT_EQ(ChatLines().size(), 3u);
+    // A server that says goodbye closed the game: no loss is reported.
+    Event(Code(GameEventType::CONNECTION_OVER), CONNECTION_CLOSED_BY_SERVER);
+    EXPECT_EQ(ChatLines(), std::vector<std::string>{CGameScreen::SERVER_CLOSED_TEXT});
+}
+
+TEST_F(ScreenTest, APlayerWhoLeavesTakesTheirBlocksAlong) {
+    EnterGame(0, 3);
+    Text(Code(TextEventKind::PLAYER_PRESENT), 77, "Bob");
+    Event(Code(GameEventType::SEAT_TAKEN), 2, 77);
+    elements->AddBlockSprite(2, 10, 2, 0, 1);
+    elements->AddBlockSprite(0, 11, 2, 0, 1);
+    const size_t ours = elements->TableSprites(0).size();
+    Event(Code(GameEventType::PLAYER_LEFT), 77, 2);
+    EXPECT_EQ(ChatLines().front(), "Bob has left the game");
+    EXPECT_TRUE(elements->TableSprites(2).empty());
+    EXPECT_EQ(elements->TableSprites(0).size(), ours) << "our own table stays";
 }
 
 TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
