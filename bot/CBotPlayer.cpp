@@ -412,7 +412,8 @@ CBotPlayer::Press CBotPlayer::Decide(const OwnGameView& v, int32_t& castTarget,
     if (!v.pile.empty()) {
         CBotBoard own = CBotBoard::FromCells(v.cells.data());
         CastChoice choice =
-            CSpellTactics::Choose(v.pile.back(), own, opponents, level.aimsAtLeader);
+            CSpellTactics::Choose(v.pile.back(), own, opponents, level.aimsAtLeader,
+                                  static_cast<uint32_t>(luck.RandRange(0, 1 << 15)));
         if (choice.cast) {
             castTarget = choice.target;
             castDefensive = choice.defensive;

@@ -20,16 +20,19 @@ int CSpellTactics::Danger(const CBotBoard& board) {
     return board.BlockCount() + 3 * MaxHeight(board);
 }
 
-int CSpellTactics::Leader(const std::vector<OpponentTable>& opponents) {
-    int best = -1, bestDanger = 0;
+int CSpellTactics::Leader(const std::vector<OpponentTable>& opponents, uint32_t draw) {
+    int bestDanger = 0;
+    std::vector<int> leaders;
     for (const OpponentTable& o : opponents) {
-        int d = Danger(o.board);
-        if (best < 0 || d < bestDanger) {
-            best = o.table;
+        const int d = Danger(o.board);
+        if (leaders.empty() || d < bestDanger) {
+            leaders.assign(1, o.table);
             bestDanger = d;
+        } else if (d == bestDanger) {
+            leaders.push_back(o.table);
         }
     }
-    return best;
+    return leaders.empty() ? -1 : leaders[draw % leaders.size()];
 }
 
 bool CSpellTactics::HelpsNow(int32_t kind, const CBotBoard& own) {
@@ -61,13 +64,14 @@ bool CSpellTactics::HelpsNow(int32_t kind, const CBotBoard& own) {
 }
 
 CastChoice CSpellTactics::Choose(int32_t kind, const CBotBoard& own,
-                                 const std::vector<OpponentTable>& opponents, bool aimsAtLeader) {
+                                 const std::vector<OpponentTable>& opponents, bool aimsAtLeader,
+                                 uint32_t draw) {
     CastChoice choice;
     const SpellInfo* info = FindSpell(kind);
     if (!info) return choice;
     if (info->offensive) {
         // Nobody left to hit: an offensive spell would only be lost.
-        int leader = Leader(opponents);
+        int leader = Leader(opponents, draw);
         if (leader < 0) return choice;
         choice.cast = true;
         choice.target = aimsAtLeader ? leader + 1 : TARGET_AUTO;

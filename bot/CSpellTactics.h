@@ -22,12 +22,15 @@ struct CastChoice {
 // once it is high enough for them to matter. A spell that would do nothing now is kept.
 class CSpellTactics {
 public:
+    // `draw`: any number, the lot that picks among opponents who lead alike.
     static CastChoice Choose(int32_t kind, const CBotBoard& own,
-                             const std::vector<OpponentTable>& opponents, bool aimsAtLeader);
+                             const std::vector<OpponentTable>& opponents, bool aimsAtLeader,
+                             uint32_t draw = 0);
     // How close a table is to overflowing; the lowest is the leader.
     static int Danger(const CBotBoard& board);
-    // The opponent to hit, or -1 with none.
-    static int Leader(const std::vector<OpponentTable>& opponents);
+    // The opponent to hit, or -1 with none. Tables that lead alike (empty ones at a round's
+    // start) are drawn by lot, so that no seat is everybody's first target.
+    static int Leader(const std::vector<OpponentTable>& opponents, uint32_t draw = 0);
     // Whether a helping spell of this kind would help our table now.
     static bool HelpsNow(int32_t kind, const CBotBoard& own);
 };

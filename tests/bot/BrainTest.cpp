@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CastCase{"BombOnAHighTable", 9, true, false, true, TARGET_AUTO, 1},
                       CastCase{"MeteorKeptWhileTheMiddleIsLow", 27, true, true, false, 0, 0}),
     [](const ::testing::TestParamInfo<CastCase>& info) { return std::string(info.param.what); });
+
+TEST(SpellTacticsTest, OpponentsWhoLeadAlikeAreDrawnByLot) {
+    // Empty tables at a round's start: each is the target for some draw, the full one never.
+    std::vector<OpponentTable> opponents{{1, CBotBoard()}, {3, Draw({"1212121"})}, {6, CBotBoard()},
+                                         {9, CBotBoard()}};
+    std::set<int> hit;
+    for (uint32_t draw = 0; draw < 12; ++draw) hit.insert(CSpellTactics::Leader(opponents, draw));
+    EXPECT_EQ(hit, (std::set<int>{1, 6, 9}));
+}
 
 TEST(SpellTacticsTest, BeginnersLeaveTheTargetToTheServer) {
     std::vector<OpponentTable> opponents{{4, CBotBoard()}};
