@@ -42,6 +42,7 @@ bool CTransportClient::Connect(const std::string& address, const std::string& pl
     done = std::move(callback);
     closing = false;
     hasToken = false;
+    keyed = false;
     journal = CLinkJournal{};
     resuming = false;
     watch = watching;
@@ -147,8 +148,15 @@ void CTransportClient::Lost() {
 }
 
 void CTransportClient::SendHello() {
+    // A fresh key pair each hello: what the server agrees with it proves the seat later. A
+    // rejoin says it has a key only to the server that agreed one (an old server would take
+    // the longer hello for a newcomer's).
+    const bool rejoining = state == State::Rejoining;
+    const bool offerKey = !watch && (!rejoining || keyed);
+    if (offerKey) crypto_kx_keypair(helloPublic.data(), helloSecret.data());
     // Only a seat is kept for a rejoin: a watcher never comes back with a token.
-    const std::vector<uint8_t> hello = BuildHello(name, state == State::Rejoining ? &token : nullptr, watch);
+    const std::vector<uint8_t> hello =
+        BuildHello(name, rejoining ? &token : nullptr, watch, offerKey ? &helloPublic : nullptr);
     ENetPacket* p = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
     if (p && enet_peer_send(server, CHANNEL_HIGH, p) < 0) enet_packet_destroy(p);
 }
@@ -170,6 +178,14 @@ void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
                     hasToken = true;
                     break;
                 }
+                LinkKey serverKey{};
+                if (ParseLinkKeyMessage(data, size, LinkKeyMessage::ServerKey, serverKey)) {
+                    LinkKey rx{}, tx{};
+                    keyed = crypto_kx_client_session_keys(rx.data(), tx.data(), helloPublic.data(),
+                                                          helloSecret.data(), serverKey.data()) == 0;
+                    linkKey = tx;
+                    break;
+                }
                 CLinkJournal::Counts counts{};
                 const CLinkJournal::Kind signal = CLinkJournal::Parse(data, size, counts);
                 if (signal != CLinkJournal::Kind::None) {
@@ -185,7 +201,18 @@ void CTransportClient::OnEvent(ENetHost*, ENetEvent& event) {
                 break;
             }
             int32_t id = 0;
-            if ((state == State::Connecting || state == State::Rejoining) && ParseWelcome(data, size, id)) OnWelcome(id);
+            LinkKey nonce{};
+            if ((state == State::Connecting || state == State::Rejoining) && ParseWelcome(data, size, id)) {
+                OnWelcome(id);
+            } else if (state == State::Rejoining && keyed &&
+                       ParseLinkKeyMessage(data, size, LinkKeyMessage::Challenge, nonce)) {
+                // The seat is ours: the key agreed at the welcome says so, and only now.
+                LinkKey tag{};
+                crypto_auth(tag.data(), nonce.data(), nonce.size(), linkKey.data());
+                const std::vector<uint8_t> answer = BuildLinkKeyMessage(LinkKeyMessage::Answer, tag);
+                ENetPacket* p = enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE);
+                if (p && enet_peer_send(server, CHANNEL_HIGH, p) < 0) enet_packet_destroy(p);
+            }
             break;
         }
         case ENET_EVENT_TYPE_DISCONNECT: {

@@ -102,6 +102,12 @@ private:
     ENetAddress serverAddress{};
     RejoinToken token{};
     bool hasToken = false;
+    // The key pair of our latest hello, and the key agreed with a server that sent its own
+    // (a rejoin then answers the server's challenge with it; TransportLink.h).
+    LinkKey helloPublic{};
+    std::array<uint8_t, 32> helloSecret{};
+    bool keyed = false;
+    LinkKey linkKey{};
     bool watch = false;
     uint64_t rejoinUntil = 0;  // while rejoining: the end of the grace period
     uint64_t nextTry = 0;

@@ -1,6 +1,7 @@
 #include "CTransportServer.h"
 
 #include <enet/time.h>
+#include <sodium.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -94,6 +95,8 @@ int32_t CTransportServer::Host(int32_t requestedPort, const std::string& name) {
     sessionName = name;
     std::random_device entropy;
     for (auto& byte : instance) byte = static_cast<uint8_t>(entropy());
+    if (sodium_init() < 0) return -1;
+    crypto_kx_keypair(publicKey.data(), secretKey.data());
     peers.clear();
     byId.clear();
     handshakes.clear();
@@ -293,11 +296,17 @@ void CTransportServer::OnReceive(ENetPeer* peer, const ENetEvent& event) {
         }
         return;
     }
+    if (state.claimed != 0) {
+        // A rejoin that was challenged: its answer, and nothing else, comes next.
+        const TransportDisconnectReason refusal = Answer(peer, state, data, size);
+        if (refusal != DISCONNECT_NONE) Refuse(peer, refusal);
+        return;
+    }
     std::string name;
     RejoinToken token{};
     bool rejoining = false;
     bool watching = false;
-    if (!ParseHello(data, size, name, &token, &rejoining, &watching)) {
+    if (!ParseHello(data, size, name, &token, &rejoining, &watching, &state.clientKey, &state.hasClientKey)) {
         Refuse(peer, DISCONNECT_PROTOCOL);
         return;
     }
@@ -341,37 +350,105 @@ void CTransportServer::Welcome(ENetPeer* peer, Peer& state) {
         std::fprintf(stderr, "mivara: the system's random source fails (%s): no rejoin token\n", std::strerror(errno));
         state.token.fill(0);
     }
-    for (const std::vector<uint8_t>& bytes : {BuildWelcome(state.id), BuildTokenMessage(state.token)}) {
+    std::vector<std::vector<uint8_t>> messages{BuildWelcome(state.id), BuildTokenMessage(state.token)};
+    // A client that sent its key gets ours, and both ends hold the same session key; one
+    // that did not is sent nothing it would not know.
+    if (state.hasClientKey) {
+        LinkKey rx{}, tx{};
+        state.hasClientKey = false;
+        if (crypto_kx_server_session_keys(rx.data(), tx.data(), publicKey.data(), secretKey.data(),
+                                          state.clientKey.data()) == 0) {
+            state.keyed = true;
+            state.key = rx;  // the client's sending key: the one it answers challenges with
+            messages.push_back(BuildLinkKeyMessage(LinkKeyMessage::ServerKey, publicKey));
+        }
+    }
+    for (const std::vector<uint8_t>& bytes : messages) {
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
         if (packet && enet_peer_send(peer, CHANNEL_HIGH, packet) < 0) enet_packet_destroy(packet);
     }
 }
 
+const LinkKey* CTransportServer::SeatKey(const RejoinToken& token) const {
+    for (const auto& [id, entry] : away)
+        if (SameToken(entry.token, token)) return entry.keyed ? &entry.key : nullptr;
+    for (const auto& [peer, state] : peers)
+        if (state.id != 0 && !state.leaving && SameToken(state.token, token)) return state.keyed ? &state.key : nullptr;
+    return nullptr;
+}
+
 TransportDisconnectReason CTransportServer::Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token) {
+    // A seat with a key is taken back only by the answer to a challenge: the token, which
+    // travelled in clear, names the seat and proves nothing.
+    if (SeatKey(token)) return Challenge(peer, state, token);
     int32_t id = 0;
-    for (auto it = away.begin(); it != away.end(); ++it) {
-        if (SameToken(it->second.token, token)) {
-            id = it->first;
-            away.erase(it);
+    for (const auto& [seat, entry] : away) {
+        if (SameToken(entry.token, token)) {
+            id = seat;
             break;
         }
     }
     if (id == 0) {
-        // Back before we noticed the old link was gone (a new address, say): the old one
-        // gives way without a departure, but only once it has fallen silent. A link that
-        // still answers is never replaced, whoever holds its token.
-        for (auto it = peers.begin(); it != peers.end(); ++it) {
-            if (it->first == peer || it->second.id == 0 || it->second.leaving || !SameToken(it->second.token, token))
-                continue;
-            if (!it->second.silent) return DISCONNECT_BUSY;  // its owner may try again
-            id = it->second.id;
-            enet_peer_reset(it->first);
-            peers.erase(it);
-            --playerCount;
-            break;
-        }
+        // An old client's token alone never replaces a link still open, silent or not: its
+        // owner tries again once our side has seen that link break.
+        for (const auto& [other, s] : peers)
+            if (other != peer && s.id != 0 && !s.leaving && SameToken(s.token, token)) return DISCONNECT_BUSY;
+        return DISCONNECT_REFUSED;
     }
+    TakeSeat(peer, id, false);
+    CompleteRejoin(peer, state, id);
+    return DISCONNECT_NONE;
+}
+
+TransportDisconnectReason CTransportServer::Challenge(ENetPeer* peer, Peer& state, const RejoinToken& token) {
+    int32_t id = 0;
+    for (const auto& [seat, entry] : away)
+        if (SameToken(entry.token, token)) id = seat;
+    for (const auto& [other, s] : peers)
+        if (other != peer && s.id != 0 && !s.leaving && SameToken(s.token, token)) id = s.id;
     if (id == 0) return DISCONNECT_REFUSED;
+    state.claimed = id;
+    randombytes_buf(state.challenge.data(), state.challenge.size());
+    const std::vector<uint8_t> bytes = BuildLinkKeyMessage(LinkKeyMessage::Challenge, state.challenge);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, CHANNEL_HIGH, packet) < 0) enet_packet_destroy(packet);
+    return DISCONNECT_NONE;
+}
+
+TransportDisconnectReason CTransportServer::Answer(ENetPeer* peer, Peer& state, const uint8_t* data, size_t size) {
+    LinkKey tag{};
+    if (!ParseLinkKeyMessage(data, size, LinkKeyMessage::Answer, tag)) return DISCONNECT_PROTOCOL;
+    const int32_t id = state.claimed;
+    state.claimed = 0;
+    const LinkKey* key = nullptr;
+    auto kept = away.find(id);
+    if (kept != away.end() && kept->second.keyed) key = &kept->second.key;
+    for (const auto& [other, s] : peers)
+        if (other != peer && s.id == id && s.keyed) key = &s.key;
+    if (!key || crypto_auth_verify(tag.data(), state.challenge.data(), state.challenge.size(), key->data()) != 0)
+        return DISCONNECT_REFUSED;
+    // The owner itself: it may take the place of its own link that fell silent.
+    if (!TakeSeat(peer, id, true)) return DISCONNECT_BUSY;
+    CompleteRejoin(peer, state, id);
+    return DISCONNECT_NONE;
+}
+
+bool CTransportServer::TakeSeat(ENetPeer* peer, int32_t id, bool mayReplaceSilent) {
+    if (away.erase(id) > 0) return true;
+    for (auto it = peers.begin(); it != peers.end(); ++it) {
+        if (it->first == peer || it->second.id != id || it->second.leaving) continue;
+        if (!mayReplaceSilent || !it->second.silent) return false;
+        // Back before we noticed the old link was gone (a new address, say): it gives way
+        // without a departure.
+        enet_peer_reset(it->first);
+        peers.erase(it);
+        --playerCount;
+        return true;
+    }
+    return false;
+}
+
+void CTransportServer::CompleteRejoin(ENetPeer* peer, Peer& state, int32_t id) {
     state.id = id;
     byId[id] = peer;
     ++playerCount;
@@ -381,7 +458,6 @@ TransportDisconnectReason CTransportServer::Rejoin(ENetPeer* peer, Peer& state, 
     if (state.resuming) SendSignal(peer, id, CLinkJournal::Kind::Resume);
     RememberAddress(id, peer);  // perhaps a new one
     handler.OnPlayerRejoined(id);
-    return DISCONNECT_NONE;
 }
 
 void CTransportServer::OnDisconnect(ENetPeer* peer, uint32_t data) {
@@ -395,7 +471,7 @@ void CTransportServer::OnDisconnect(ENetPeer* peer, uint32_t data) {
     // ENet reports a broken link with no data; a client that leaves says so.
     const bool broken = data == DISCONNECT_NONE && !state.leaving && !closing;
     if (broken && handler.OnPlayerLost(state.id)) {
-        away[state.id] = Away{state.token, NowMs() + limits.rejoinGraceMs, peer->address.host};
+        away[state.id] = Away{state.token, NowMs() + limits.rejoinGraceMs, peer->address.host, state.keyed, state.key};
         return;
     }
     Forget(state.id);

@@ -74,12 +74,22 @@ private:
         bool silent = false;   // not heard from for notAnsweringMs
         bool resuming = false; // back in: what it is sent waits for its resume
         RejoinToken token{};
+        // The key agreed with a client that sent its own (LinkKey in TransportLink.h).
+        bool keyed = false;
+        LinkKey key{};
+        bool hasClientKey = false;  // the hello's public key, for the welcome's agreement
+        LinkKey clientKey{};
+        // A rejoin waiting for the answer to our challenge: the seat it claims.
+        int32_t claimed = 0;
+        LinkKey challenge{};
     };
     // A player whose link broke, waiting for its rejoin.
     struct Away {
         RejoinToken token{};
         uint64_t until = 0;
         uint32_t host = 0;  // where the link came from (network order)
+        bool keyed = false;
+        LinkKey key{};
     };
 
     ENetHost* CreateHost(int32_t port);
@@ -92,6 +102,13 @@ private:
     void Welcome(ENetPeer* peer, Peer& state);
     // DISCONNECT_NONE when the player is back, otherwise why the peer is let go.
     TransportDisconnectReason Rejoin(ENetPeer* peer, Peer& state, const RejoinToken& token);
+    // The claimed seat's key, when it has one: the rejoin must answer a challenge with it.
+    const LinkKey* SeatKey(const RejoinToken& token) const;
+    TransportDisconnectReason Challenge(ENetPeer* peer, Peer& state, const RejoinToken& token);
+    TransportDisconnectReason Answer(ENetPeer* peer, Peer& state, const uint8_t* data, size_t size);
+    // Takes the seat of `id` (kept, or a silent link's) for `peer`: false when none.
+    bool TakeSeat(ENetPeer* peer, int32_t id, bool mayReplaceSilent);
+    void CompleteRejoin(ENetPeer* peer, Peer& state, int32_t id);
     void WatchLinks(uint64_t now);
     void OnTick(ENetHost* host);
     void DropStalledHandshakes(ENetHost* host, uint64_t now);
@@ -118,6 +135,9 @@ private:
     std::atomic<uint16_t> port{0};
     std::atomic<size_t> playerCount{0};
     SessionInstanceId instance{};
+    // This host's key pair for the links' agreements (crypto_kx).
+    LinkKey publicKey{};
+    std::array<uint8_t, 32> secretKey{};
     std::string sessionName;
 
     // Under the host lock: the service thread, or a send run by its caller.

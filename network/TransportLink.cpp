@@ -12,12 +12,30 @@ constexpr char HELLO_MAGIC[4] = {'M', 'I', 'V', 'H'};
 constexpr char WELCOME_MAGIC[4] = {'M', 'I', 'V', 'W'};
 constexpr char TOKEN_MAGIC[4] = {'M', 'I', 'V', 'T'};
 constexpr uint8_t WATCH_MARK = 'W';
+constexpr uint8_t KEY_MARK = 'K';
+constexpr char LINK_KEY_MAGIC[3][4] = {{'M', 'I', 'V', 'X'}, {'M', 'I', 'V', 'C'}, {'M', 'I', 'V', 'A'}};
 }  // namespace
 
-std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token, bool watch) {
+std::vector<uint8_t> BuildLinkKeyMessage(LinkKeyMessage kind, const LinkKey& bytes) {
+    std::vector<uint8_t> b(4 + LINK_KEY_SIZE);
+    std::memcpy(b.data(), LINK_KEY_MAGIC[static_cast<int>(kind)], 4);
+    std::memcpy(b.data() + 4, bytes.data(), LINK_KEY_SIZE);
+    return b;
+}
+
+bool ParseLinkKeyMessage(const uint8_t* data, size_t size, LinkKeyMessage kind, LinkKey& bytes) {
+    if (!data || size != 4 + LINK_KEY_SIZE || std::memcmp(data, LINK_KEY_MAGIC[static_cast<int>(kind)], 4) != 0)
+        return false;
+    std::memcpy(bytes.data(), data + 4, LINK_KEY_SIZE);
+    return true;
+}
+
+std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token, bool watch,
+                                const LinkKey* publicKey) {
     // A rejoin's name must leave room for its NUL and token in the hello's limit, a
-    // watcher's for its NUL and mark.
-    const size_t room = token ? MAX_HELLO_NAME - 1 - REJOIN_TOKEN_SIZE : watch ? MAX_HELLO_NAME - 2 : MAX_HELLO_NAME;
+    // watcher's for its NUL and mark, a key for its mark and bytes.
+    const size_t keyRoom = publicKey && !watch ? 1 + LINK_KEY_SIZE + (token ? 0 : 1) : 0;
+    const size_t room = (token ? MAX_HELLO_NAME - 1 - REJOIN_TOKEN_SIZE : watch ? MAX_HELLO_NAME - 2 : MAX_HELLO_NAME) - keyRoom;
     const size_t n = std::min({name.size(), room, name.find('\0')});
     std::vector<uint8_t> b(4 + n);
     std::memcpy(b.data(), HELLO_MAGIC, 4);
@@ -28,12 +46,18 @@ std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* toke
     } else if (watch) {
         b.push_back(0);
         b.push_back(WATCH_MARK);
+    } else if (publicKey) {
+        b.push_back(0);
+    }
+    if (publicKey && !watch) {
+        b.push_back(KEY_MARK);
+        b.insert(b.end(), publicKey->begin(), publicKey->end());
     }
     return b;
 }
 
 bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken* token,
-                bool* hasToken, bool* watch) {
+                bool* hasToken, bool* watch, LinkKey* publicKey, bool* hasKey) {
     if (!data || size < 4 || size > 4 + MAX_HELLO_NAME || std::memcmp(data, HELLO_MAGIC, 4) != 0)
         return false;
     const auto* text = reinterpret_cast<const char*>(data + 4);
@@ -41,7 +65,15 @@ bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken
     name.assign(text, nul ? nul : text + (size - 4));
     // A token is exactly what follows the NUL; anything else there is not one.
     const size_t after = nul ? static_cast<size_t>(text + (size - 4) - (nul + 1)) : 0;
-    const bool rejoin = nul && after == REJOIN_TOKEN_SIZE;
+    const size_t keyed = 1 + LINK_KEY_SIZE;
+    const bool keyedJoin = nul && after == keyed && static_cast<uint8_t>(nul[1]) == KEY_MARK;
+    const bool keyedRejoin =
+        nul && after == REJOIN_TOKEN_SIZE + keyed && static_cast<uint8_t>(nul[1 + REJOIN_TOKEN_SIZE]) == KEY_MARK;
+    const bool rejoin = nul && (after == REJOIN_TOKEN_SIZE || keyedRejoin);
+    if (hasKey)
+        *hasKey = keyedJoin || keyedRejoin;
+    if ((keyedJoin || keyedRejoin) && publicKey)
+        std::memcpy(publicKey->data(), nul + 1 + (keyedRejoin ? REJOIN_TOKEN_SIZE : 0) + 1, LINK_KEY_SIZE);
     if (hasToken)
         *hasToken = rejoin;
     if (watch)

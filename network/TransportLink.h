@@ -90,15 +90,33 @@ enum TransportDisconnectReason : uint32_t {
 // token follows the welcome; a program that does not know it reads it as an unknown game
 // message and drops it, and reads a rejoin hello's name up to its NUL: a watcher's hello is
 // a player's hello there.
+//
+// A rejoin with no secret on the wire, an optional addition both new ends use: the token
+// only names the seat, and the key agreed at the welcome (libsodium's crypto_kx, the
+// client's public key in its hello, the server's after the token) proves it:
+//   client -> server  hello    0 "MIVH" | 4 name bytes | NUL | 'K' | uint8[32] client key
+//                     rejoin   0 "MIVH" | 4 name bytes | NUL | uint8[16] token | 'K' | uint8[32]
+//   server -> client  key      0 "MIVX" | 4 uint8[32] the server's key (after the token)
+//                     challenge 0 "MIVC" | 4 uint8[32] nonce (before the rejoin's welcome)
+//   client -> server  answer   0 "MIVA" | 4 uint8[32] crypto_auth(nonce, the agreed key)
+// An old server reads a keyed hello as a plain one (what follows the NUL is no token) and
+// never sends its key, so the client rejoins it as before; an old client sends no key, is
+// sent none, and its seat is taken back with the token alone, as before.
 constexpr size_t MAX_HELLO_NAME = 259;
 constexpr size_t REJOIN_TOKEN_SIZE = 16;
+constexpr size_t LINK_KEY_SIZE = 32;  // crypto_kx's public and session keys, crypto_auth's tag
 using RejoinToken = std::array<uint8_t, REJOIN_TOKEN_SIZE>;
+using LinkKey = std::array<uint8_t, LINK_KEY_SIZE>;
 std::vector<uint8_t> BuildHello(const std::string& name, const RejoinToken* token = nullptr,
-                                bool watch = false);
+                                bool watch = false, const LinkKey* publicKey = nullptr);
 // `token` (may be null) is set, and `hasToken` true, for a rejoin; `watch` says whether
-// the client asks to watch.
+// the client asks to watch; `publicKey` is set, and `hasKey` true, for a keyed hello.
 bool ParseHello(const uint8_t* data, size_t size, std::string& name, RejoinToken* token = nullptr,
-                bool* hasToken = nullptr, bool* watch = nullptr);
+                bool* hasToken = nullptr, bool* watch = nullptr, LinkKey* publicKey = nullptr,
+                bool* hasKey = nullptr);
+enum class LinkKeyMessage { ServerKey, Challenge, Answer };
+std::vector<uint8_t> BuildLinkKeyMessage(LinkKeyMessage kind, const LinkKey& bytes);
+bool ParseLinkKeyMessage(const uint8_t* data, size_t size, LinkKeyMessage kind, LinkKey& bytes);
 std::vector<uint8_t> BuildWelcome(int32_t playerId);
 bool ParseWelcome(const uint8_t* data, size_t size, int32_t& playerId);
 std::vector<uint8_t> BuildTokenMessage(const RejoinToken& token);

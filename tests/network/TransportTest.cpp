@@ -18,6 +18,7 @@
 
 #include "CEnetHostThread.h"
 #include "CTransportClient.h"
+#include <sodium.h>
 #include "CTransportServer.h"
 
 namespace {
@@ -821,6 +822,90 @@ TEST(TransportRejoinTest, ALiveLinkIsNeverReplaced) {
         EXPECT_TRUE(handler.WaitFor([&] { return handler.Count(ServerEvent::Received) == 1; }));
     }
     EXPECT_TRUE(handler.rejoined.empty());
+}
+
+// A player of a new program, as a raw peer: its hello carries its key, the welcome the
+// server's, and both ends hold the agreed key.
+struct KeyedPlayer {
+    explicit KeyedPlayer(uint16_t port) : peer(std::make_unique<RawPeer>(port)) {}
+    int32_t Join(const std::string& name) {
+        crypto_kx_keypair(pk.data(), sk.data());
+        peer->Send(BuildHello(name, nullptr, false, &pk));
+        return AwaitWelcome();
+    }
+    int32_t AwaitWelcome() {
+        int32_t id = 0;
+        bool keyed = false;
+        peer->ServiceUntil([&](const ENetEvent& e) {
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT) return true;
+            if (e.type != ENET_EVENT_TYPE_RECEIVE) return false;
+            LinkKey serverKey{}, rx{};
+            if (ParseWelcome(e.packet->data, e.packet->dataLength, id)) return false;
+            ParseTokenMessage(e.packet->data, e.packet->dataLength, token);
+            if (ParseLinkKeyMessage(e.packet->data, e.packet->dataLength, LinkKeyMessage::ServerKey, serverKey))
+                keyed = crypto_kx_client_session_keys(rx.data(), key.data(), pk.data(), sk.data(), serverKey.data()) == 0;
+            return id != 0 && keyed;
+        });
+        return keyed ? id : 0;
+    }
+    std::unique_ptr<RawPeer> peer;
+    LinkKey pk{}, key{};
+    std::array<uint8_t, 32> sk{};
+    RejoinToken token{};
+};
+
+// Everything a rejoin puts on the wire, captured and sent again, gets nothing: the token
+// only names the seat, and the challenge is new each time.
+TEST(TransportRejoinTest, ACapturedRejoinReplayedGetsNothing) {
+    SeatKeepingServer handler;
+    CTransportServer server(handler, QuickLimits());
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Rejoin"), 0);
+    KeyedPlayer ann(server.Port());
+    const int32_t annId = ann.Join("Ann");
+    ASSERT_NE(annId, 0);
+    ann.peer.reset();  // the link breaks: the seat is kept
+    ASSERT_TRUE(handler.WaitFor([&] { return handler.lost == 1; }));
+
+    // The token alone, as an old program would send it, no longer takes a keyed seat.
+    RejoinToken unused{};
+    {
+        RawPeer thief(server.Port());
+        EXPECT_EQ(Greet(thief, "Ann", &ann.token, unused), 0);
+    }
+    // Ann's own rejoin, as it leaves her machine: the hello, then the answer to its challenge.
+    LinkKey newPk{}, nonce{}, tag{};
+    std::array<uint8_t, 32> newSk{};
+    crypto_kx_keypair(newPk.data(), newSk.data());
+    std::vector<uint8_t> answer;
+    {
+        KeyedPlayer back(server.Port());
+        back.peer->Send(BuildHello("Ann", &ann.token, false, &newPk));
+        ASSERT_TRUE(back.peer->ServiceUntil([&](const ENetEvent& e) {
+            return e.type == ENET_EVENT_TYPE_RECEIVE &&
+                   ParseLinkKeyMessage(e.packet->data, e.packet->dataLength, LinkKeyMessage::Challenge, nonce);
+        }));
+        crypto_auth(tag.data(), nonce.data(), nonce.size(), ann.key.data());
+        answer = BuildLinkKeyMessage(LinkKeyMessage::Answer, tag);
+        back.pk = newPk;
+        back.sk = newSk;
+        back.peer->Send(answer);
+        EXPECT_EQ(back.AwaitWelcome(), annId) << "the owner takes her seat back";
+        ASSERT_TRUE(handler.WaitFor([&] { return handler.rejoined.size() == 1u; }));
+        back.peer.reset();  // and loses it again
+        ASSERT_TRUE(handler.WaitFor([&] { return handler.lost == 2; }));
+        // What was captured: the same hello and answer sent again, and the same answer
+        // after a hello with her newest token (it travelled in clear too).
+        for (const RejoinToken& named : {ann.token, back.token}) {
+            RawPeer replay(server.Port());
+            replay.Send(BuildHello("Ann", &named, false, &newPk));
+            replay.Send(answer);
+            EXPECT_TRUE(replay.ServiceUntil([](const ENetEvent& e) { return e.type == ENET_EVENT_TYPE_DISCONNECT; }));
+            EXPECT_EQ(replay.lastDisconnect, DISCONNECT_REFUSED);
+        }
+        EXPECT_NE(back.token, ann.token);
+    }
+    EXPECT_EQ(handler.rejoined.size(), 1u);
+    EXPECT_EQ(handler.CountNow(ServerEvent::Arrived), 1u);
 }
 
 TEST(TransportFloodTest, HellosFromOneAddressBeyondItsBudgetAreSentAwayToTryAgain) {
