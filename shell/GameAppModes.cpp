@@ -7,6 +7,7 @@
 #include "CGameApp.h"
 #include "CGameScreen.h"
 #include "InputMapping.h"
+#include "PlayerName.h"
 #include "CHighScoreDialog.h"
 #include "CHostDialog.h"
 #include "CHostedSession.h"
@@ -227,7 +228,7 @@ void CGameApp::StartComputerGame() {
     settings->SetTableCount(1 + opponents);
     LayoutGameScreen();
     const std::string name =
-        settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME);
+        StoredPlayerName(*settings);
     SetSession(std::make_unique<CComputerGameSession>(RecordedServices(), name, bots));
     // The player starts each round, as the host of a network game does.
     SetLaunchButton(CButtonElement::NORMAL);
@@ -278,7 +279,7 @@ void CGameApp::OpenJoinDialog() {
     EndSession();
     auto join = std::make_unique<CJoinedSession>(
         RecordedServices(), discovery,
-        settings->GetString(CSettings::PLAYER_NAME, CSettings::DEFAULT_PLAYER_NAME), joinAddress,
+        StoredPlayerName(*settings), joinAddress,
         joinWatch);
     joinAddress.clear();
     joinWatch = false;
@@ -295,7 +296,7 @@ void CGameApp::OpenJoinDialog() {
             EndSession();
             return;
         }
-        settings->SetString(CSettings::PLAYER_NAME, joining->Connector()->PlayerName());
+        KeepPlayerName(*settings, joining->Connector()->PlayerName());
         // A join to watch makes a watching session of the joined one, in its place.
         if (std::unique_ptr<CWatchingSession> watching = joining->Connected()) {
             session = std::move(watching);
@@ -321,9 +322,8 @@ void CGameApp::HostNetworkGame() {
     if (session) LeaveSession();
     // The game left last gives its port back before ours takes it.
     if (closer) closer->WaitIdle();
-    const std::string playerName = settings->PlayerName().empty()
-                                       ? settings->GetString(CSettings::HOST_NAME, CSettings::DEFAULT_HOST_NAME)
-                                       : settings->PlayerName();
+    const std::string playerName =
+        settings->PlayerName().empty() ? StoredPlayerName(*settings) : settings->PlayerName();
     auto hosted = std::make_unique<CHostedSession>(RecordedServices(), settings->SessionName(),
                                                    settings->TableCount(), playerName);
     const CHostedSession::State state = hosted->Status();

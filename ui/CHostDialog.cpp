@@ -4,6 +4,7 @@
 
 #include "CSettings.h"
 #include "DialogWidgets.h"
+#include "PlayerName.h"
 #include "IModeCommands.h"
 
 namespace {
@@ -42,7 +43,7 @@ CHostDialog::CHostDialog(CSettings& settings, const std::string& listServerName)
     : settings_(settings),
       submitLabel_(listServerName.empty() ? NO_LIST_LABEL : "Submit game on " + listServerName),
       listNamed_(!listServerName.empty()) {
-    name_ = settings_.GetString(CSettings::HOST_NAME, CSettings::DEFAULT_HOST_NAME);
+    name_ = StoredPlayerName(settings_);
     session_ = settings_.GetString(CSettings::SESSION_NAME, CSettings::DEFAULT_SESSION_NAME);
     submit_ = listNamed_ && settings_.GetInt(CSettings::SUBMIT, 0) == 1;
     players_ = std::to_string(PLAYER_STEPS[position_]);
@@ -66,8 +67,7 @@ void CHostDialog::Host(IDialogContext& context) {
     settings_.SetPlayerName(name_);
     settings_.SetSessionName(session_);
     settings_.SetTableCount(tables);
-    // "name" is the same value as the "Name" read above: names compare without case.
-    settings_.SetString("name", name_);
+    KeepPlayerName(settings_, name_);
     settings_.SetString(CSettings::SESSION_NAME, session_);
     settings_.SetInt(CSettings::SUBMIT, submit_ ? 1 : 0);
     context.EndDialog();
@@ -86,7 +86,7 @@ void CHostDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         const float column = LabelColumn({NAME_LABEL, SESSION_LABEL, PLAYERS_LABEL});
         Label(NAME_LABEL, column);
         ImGui::SetNextItemWidth(FIELD_WIDTH);
-        TextField("##name", name_, CSettings::MAX_STRING_LENGTH);
+        PlayerNameField("##name", name_);
 
         Label(SESSION_LABEL, column);
         ImGui::SetNextItemWidth(FIELD_WIDTH);

@@ -8,6 +8,7 @@
 #include "CGameReporter.h"
 #include "CProcessLauncher.h"
 #include "DialogWidgets.h"
+#include "PlayerName.h"
 
 namespace {
 // Wide enough for the hint shown before the first search.
@@ -130,7 +131,7 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         ImGui::TextUnformatted(JoinDialogText::NAME_LABEL);
         ImGui::SameLine(column);
         ImGui::SetNextItemWidth(fieldWidth);
-        if (TextField("##name", name_, CSessionConnector::TEXT_LIMIT))
+        if (PlayerNameField("##name", name_))
             connector_.SetNameText(name_);
 
         ImGui::AlignTextToFramePadding();

@@ -57,7 +57,7 @@ for ((i = 0; i < 600 && $(state playing) == 1; i++)); do sleep 0.1; done
 xdotool keyup Down
 [ "$(state playing)" = 0 ] || fail "the round does not end"
 for ((i = 0; i < 300; i++)); do said "Game Over !" && break; sleep 0.1; done
-said "TestPlayer has lost the game" || fail "no message that we lost"
+said "Player has lost the game" || fail "no message that we lost"
 said "Game Over !" || fail "no message that the round is over"
 sleep 1
 [ "$(state dialog)" = 0 ] || fail "a dialog opens after the round (no high scores here)"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CHostDialog.h"
+#include "PlayerName.h"
 #include "CSettings.h"
 #include "UiTestSupport.h"
 
@@ -85,7 +86,7 @@ TEST(HostDialog, HostStoresTheValuesThenAsksToHost) {
         EXPECT_TRUE(settings.Submit());
 
         CSettings reread(folder.File("settings.ini"));
-        EXPECT_EQ(reread.GetString("Name", ""), "Bob");
+        EXPECT_EQ(reread.GetString("Player Name", ""), "Bob") << "the one name the game uses";
         EXPECT_EQ(reread.GetString("SessionName", ""), "Bob's & co");
         EXPECT_EQ(reread.GetInt("submit", 0), 1);
     }
@@ -105,3 +106,30 @@ TEST(HostDialog, CancelStoresNothingAndGoesBack) {
 }
 
 }  // namespace
+
+TEST(PlayerName, OneNameForEveryGameTakenFromWhereItWasKept) {
+    struct Case {
+        const char* playerName;  // "Player Name", or null when not stored
+        const char* hostName;    // "Name" of older versions, or null
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "Player"},
+        {"TestPlayer", nullptr, "Player"},  // the old default is no name of the player's
+        {"TestPlayer", "Ana", "Ana"},
+        {nullptr, "Ana", "Ana"},
+        {"Bob", "Ana", "Bob"},
+        {"Alexandra-Konstantinova", nullptr, "Alexandra-Kon"},  // what the wire carries
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", nullptr,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},  // never half a character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CScratchFolder folder("player-name");
+        CSettings settings(folder.File("settings.ini"));
+        if (c.playerName) settings.SetString("Player Name", c.playerName);
+        if (c.hostName) settings.SetString("Name", c.hostName);
+        EXPECT_EQ(StoredPlayerName(settings), c.expected);
+        EXPECT_EQ(CHostDialog(settings, "").NameField(), c.expected);
+    }
+}
