@@ -24,7 +24,7 @@ void CGameEngine::EffectTimer(TimerId id, int32_t selector) {
         // Runs after the game too; the fall timer then ticks without effect.
         if (id != gravityEndTimer) return;
         gravityEndTimer = NO_TIMER;
-        PlaySample(EngineSample::GRAVITY_END);
+        PlaySample(SoundSample::GRAVITY_END);
         normalPeriod = baseNormalPeriod;
         fastPeriod = baseFastPeriod;
         fallPeriod = normalPeriod;
@@ -34,7 +34,7 @@ void CGameEngine::EffectTimer(TimerId id, int32_t selector) {
     case EFFECT_LSD_END:
         if (id != lsdEndTimer) return;
         lsdEndTimer = NO_TIMER;
-        PlaySample(EngineSample::LSD_END);
+        PlaySample(SoundSample::LSD_END);
         Raise(GameEventType::LSD, 1);
         break;
     case EFFECT_RANDOM_START_END:
@@ -73,7 +73,7 @@ void CGameEngine::SpecialLanding(int32_t column, int32_t row, int32_t top) {
     if (!HasTable()) return;
     switch (top) {
     case SpecialTop::SMALL_BOMB:
-        PlaySample(EngineSample::SMALL_BOMB);
+        PlaySample(SoundSample::SMALL_BOMB);
         BlastRing(column, row, 1, SMALL_BOMB_SECOND_DELAY);
         RebuildTable(ownTable);
         GravityStep();
@@ -82,7 +82,7 @@ void CGameEngine::SpecialLanding(int32_t column, int32_t row, int32_t top) {
         RemoveColour(column, row);
         break;
     case SpecialTop::MAXI_BOMB:
-        PlaySample(EngineSample::MAXI_BOMB);
+        PlaySample(SoundSample::MAXI_BOMB);
         BlastRing(column, row, 1, RING_SECOND_DELAY);
         BlastRing(column, row, 2, RING_SECOND_DELAY);
         RebuildTable(ownTable);
@@ -114,7 +114,7 @@ void CGameEngine::SpecialLanding(int32_t column, int32_t row, int32_t top) {
 void CGameEngine::RemoveColour(int32_t column, int32_t row) {
     // On the floor there is nothing to take the colour from: nothing at all happens.
     if (row >= TABLE_ROWS - 1) return;
-    PlaySample(EngineSample::COLOUR_REMOVER);
+    PlaySample(SoundSample::COLOUR_REMOVER);
     int8_t colour = Cell(column, row + 1);
     // The block it rested on may have been blasted away during the wait: no colour then.
     if (colour >= 0) {

@@ -65,7 +65,7 @@ void CGameEngine::MovePiece(int step) {
 }
 
 void CGameEngine::FastDrop(int32_t a) {
-    PlaySample(EngineSample::FAST_DROP_KEY);
+    PlaySample(SoundSample::FAST_DROP_KEY);
     if (a != 0) {
         if (fastDrop) {
             fastDrop = false;
@@ -81,7 +81,7 @@ void CGameEngine::FastDrop(int32_t a) {
 
 void CGameEngine::RotatePiece() {
     if (!playing || pieceCodes.bottom == PIECE_SPECIAL || pieceCodes.bottom == PIECE_RAIN) return;
-    PlaySample(EngineSample::ROTATION);
+    PlaySample(SoundSample::ROTATION);
     PieceCodes old = pieceCodes;
     pieceCodes = {old.middle, old.top, old.bottom};
     Raise(GameEventType::PIECE_CODES, pieceCodes.bottom, pieceCodes.middle, pieceCodes.top);
@@ -136,7 +136,7 @@ void CGameEngine::LandPiece() {
     if (pieceCodes.bottom == PIECE_SPECIAL || pieceCodes.bottom == PIECE_RAIN) {
         SpecialLanding(pieceColumn, pieceRow, pieceCodes.top);
     } else {
-        PlaySample(EngineSample::LANDING);
+        PlaySample(SoundSample::LANDING);
         PlaceBlock(pieceColumn, pieceRow, pieceCodes.bottom);
         PlaceBlock(pieceColumn, pieceRow - 1, pieceCodes.middle);
         PlaceBlock(pieceColumn, pieceRow - 2, pieceCodes.top);
@@ -154,7 +154,7 @@ void CGameEngine::LandPiece() {
         pieceColumn = START_COLUMN;
         if (randomStart) {
             pieceColumn = random.RandRange(0, TABLE_COLUMNS);
-            PlaySample(EngineSample::RANDOM_COLUMN);
+            PlaySample(SoundSample::RANDOM_COLUMN);
         }
         pieceCodes = nextCodes;
         pieceRow = 0;

@@ -71,11 +71,11 @@ void CGameEngine::ApplySpell(int32_t kind) {
         return;
     switch (static_cast<SpellKind>(kind)) {
         case SpellKind::ADD_ROW:
-            PlaySample(EngineSample::ADD_ROW);
+            PlaySample(SoundSample::ADD_ROW);
             AddRow();
             break;
         case SpellKind::REMOVE_ROW:
-            PlaySample(EngineSample::REMOVE_ROW);
+            PlaySample(SoundSample::REMOVE_ROW);
             RemoveRow();
             break;
         case SpellKind::SMALL_BOMB:
@@ -83,36 +83,36 @@ void CGameEngine::ApplySpell(int32_t kind) {
                        true);
             break;
         case SpellKind::MIRROR:
-            PlaySample(EngineSample::MIRROR);
+            PlaySample(SoundSample::MIRROR);
             MirrorTable();
             break;
         case SpellKind::MILK_SHAKE:
-            PlaySample(EngineSample::MILK_SHAKE);
+            PlaySample(SoundSample::MILK_SHAKE);
             ShakeColours();
             break;
         case SpellKind::LUNAR_GRAVITY:
-            PlaySample(EngineSample::LUNAR_GRAVITY);
+            PlaySample(SoundSample::LUNAR_GRAVITY);
             GravitySpell(LUNAR_NORMAL, LUNAR_FAST, LUNAR_GRAVITY_MS, GameEventType::LUNAR_GRAVITY);
             break;
         case SpellKind::MARS_GRAVITY:
-            PlaySample(EngineSample::MARS_GRAVITY);
+            PlaySample(SoundSample::MARS_GRAVITY);
             GravitySpell(MARS_NORMAL, MARS_FAST, MARS_GRAVITY_MS, GameEventType::MARS_GRAVITY);
             break;
         case SpellKind::LSD:  // the screen swaps the keys until the end event
-            PlaySample(EngineSample::LSD);
+            PlaySample(SoundSample::LSD);
             KillTimer(lsdEndTimer);
             Raise(GameEventType::LSD, 0);
             lsdEndTimer =
                 StartTimer(LSD_MS, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_LSD_END);
             break;
         case SpellKind::REMOVE_POWERS:
-            PlaySample(EngineSample::REMOVE_POWERS);
+            PlaySample(SoundSample::REMOVE_POWERS);
             for (int i = 0; i < POWERS_REMOVED; ++i)
                 if (TakeTopSpell() != -1)
                     Raise(GameEventType::SPELL_TOP, TopSpell());
             break;
         case SpellKind::RAIN:
-            PlaySample(EngineSample::RAIN);
+            PlaySample(SoundSample::RAIN);
             StartRain();
             break;
         case SpellKind::COLOUR_REMOVER:
@@ -132,15 +132,15 @@ void CGameEngine::ApplySpell(int32_t kind) {
             randomStart = true;
             break;
         case SpellKind::CRAZY_BLOCKS:
-            PlaySample(EngineSample::CRAZY_BLOCKS);
+            PlaySample(SoundSample::CRAZY_BLOCKS);
             Raise(GameEventType::SCREEN_EFFECT, Code(ScreenEffect::CRAZY_BLOCKS));
             break;
         case SpellKind::ADD_FOUR_ROWS:
-            PlaySample(EngineSample::ADD_FOUR_ROWS);
+            PlaySample(SoundSample::ADD_FOUR_ROWS);
             for (int i = 0; i < ROWS_OF_FOUR; ++i) AddRow();
             break;
         case SpellKind::REMOVE_FOUR_ROWS:
-            PlaySample(EngineSample::REMOVE_FOUR_ROWS);
+            PlaySample(SoundSample::REMOVE_FOUR_ROWS);
             for (int i = 0; i < ROWS_OF_FOUR; ++i) RemoveRow();
             break;
         case SpellKind::HELP:
@@ -148,16 +148,16 @@ void CGameEngine::ApplySpell(int32_t kind) {
             break;
         case SpellKind::VORTEX:
             Raise(GameEventType::SCREEN_EFFECT, Code(ScreenEffect::VORTEX));
-            PlaySample(EngineSample::VORTEX);
+            PlaySample(SoundSample::VORTEX);
             break;
         case SpellKind::XTASY:
-            PlaySample(EngineSample::XTASY);
+            PlaySample(SoundSample::XTASY);
             xtasyTicks = XTASY_TICKS;
             StartTimer(XTASY_TICK_MS, TIMER_RESOLUTION, false, TimerKind::Effect,
                        EFFECT_XTASY_TICK);
             break;
         case SpellKind::METEOR:
-            PlaySample(EngineSample::METEOR);
+            PlaySample(SoundSample::METEOR);
             StartTimer(METEOR_DELAY, TIMER_RESOLUTION, false, TimerKind::Effect, EFFECT_METEOR);
             break;
     }

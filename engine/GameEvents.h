@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "NamedNumber.h"
+#include "SoundSamples.h"
 #include "WireMessages.h"
 
 // The numbers the engine and the window side agree on: game event types, text event kinds,
@@ -87,31 +88,3 @@ template <>
 struct IsNamedNumber<TextEventKind> : std::true_type {};
 template <>
 struct IsNamedNumber<RemoveReason> : std::true_type {};
-
-// Sound effects fx0..fx30 the engine plays itself (the screen plays the others).
-namespace EngineSample {
-constexpr int VORTEX = 4;
-constexpr int REMOVE_ROW = 5;
-constexpr int ADD_ROW = 6;
-constexpr int MILK_SHAKE = 7;
-constexpr int LANDING = 1;
-constexpr int MIRROR = 10;
-constexpr int SMALL_BOMB = 11;
-constexpr int MAXI_BOMB = 12;
-constexpr int LUNAR_GRAVITY = 13;
-constexpr int GRAVITY_END = 14;
-constexpr int MARS_GRAVITY = 15;
-constexpr int LSD = 16;
-constexpr int LSD_END = 17;
-constexpr int CRAZY_BLOCKS = 18;
-constexpr int REMOVE_POWERS = 19;
-constexpr int RAIN = 20;
-constexpr int COLOUR_REMOVER = 21;
-constexpr int RANDOM_COLUMN = 22;
-constexpr int ADD_FOUR_ROWS = 23;
-constexpr int REMOVE_FOUR_ROWS = 24;
-constexpr int XTASY = 25;
-constexpr int METEOR = 26;
-constexpr int FAST_DROP_KEY = 28;
-constexpr int ROTATION = 29;
-}  // namespace EngineSample

@@ -175,7 +175,7 @@ void CGameScreen::BeginGameScreen() {
         Mode(ModeCommandId::MUSIC_ON);
     } else {
         Mode(ModeCommandId::MUSIC_OFF);
-        PlaySample(SAMPLE_START_WITHOUT_MUSIC);
+        PlaySample(SoundSample::START_WITHOUT_MUSIC);
     }
     // A hosted game cannot be launched twice.
     if (host.LaunchStartsRounds()) SetLaunchButton(CButtonElement::DISABLED);

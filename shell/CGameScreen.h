@@ -55,11 +55,6 @@ public:
     static constexpr const char* LINK_COPIED = "Copied to the clipboard: ";
     // The server said goodbye (it stopped, or its host left): the game is over, not lost.
     static constexpr const char* SERVER_CLOSED_TEXT = "The server closed the game";
-    // Sound effects played here.
-    static constexpr int SAMPLE_CLEARED = 0;
-    static constexpr int SAMPLE_START_WITHOUT_MUSIC = 3;
-    static constexpr int SAMPLE_COMBO = 27;
-    static constexpr int SAMPLE_GAME_OVER = 30;
     // The quit event holds the window this long before the program closes.
     static constexpr uint32_t QUIT_DELAY_MS = 1000;
 

@@ -163,7 +163,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::SPELL_ON_US: SpellOnUs(r.a1, r.a2); break;
         case GameEventType::COMBO:
-            PlaySample(SAMPLE_COMBO);
+            PlaySample(SoundSample::COMBO);
             AddGameMessage(ComboText(r.a1));
             break;
         default: break;
@@ -253,7 +253,7 @@ void CGameScreen::BlockRemoved(const GameEventRecord& r) {
     int particles;
     switch (static_cast<RemoveReason>(r.a3)) {
         case RemoveReason::CLEARED:
-            particles = 20, PlaySample(SAMPLE_CLEARED);
+            particles = 20, PlaySample(SoundSample::CLEARED);
             break;
         case RemoveReason::MIRROR:
             particles = 3;
@@ -277,11 +277,11 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
             if (solo) {
                 ShowGameOver(false);
                 if (host.KeepsHighScores() && host.ScoreQualifies(engine ? engine->Score() : 0)) {
-                    PlaySample(SAMPLE_GAME_OVER);
+                    PlaySample(SoundSample::GAME_OVER);
                     Mode(ModeCommandId::NEW_HIGH_SCORE);
                 } else {
                     AddGameMessage("Game Over !");
-                    PlaySample(SAMPLE_GAME_OVER);
+                    PlaySample(SoundSample::GAME_OVER);
                 }
             } else {
                 if (host.LaunchStartsRounds()) SetLaunchButton(CButtonElement::NORMAL);
@@ -289,7 +289,7 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
                 // A watcher has no table of its own to write over.
                 if (!gameOverShown && effects.localTable >= 0) ShowGameOver(false);
                 AddGameMessage("Game Over !");
-                PlaySample(SAMPLE_GAME_OVER);
+                PlaySample(SoundSample::GAME_OVER);
             }
             break;
         case GameOverCase::PLAYER_LOST:

@@ -39,7 +39,7 @@ CSoundPlayer::CSoundPlayer(std::string folder, CRandom& random, SoundLevels star
     : mediaFolder(std::move(folder)), levels(startLevels), picker(random) {
     musicGain = MusicGain(levels);
     int channels = 0;
-    for (int i = 0; i < SAMPLE_COUNT; ++i) {
+    for (int i = 0; i < SoundSample::COUNT; ++i) {
         firstChannel[static_cast<size_t>(i)] = channels;
         channels += PlaybackLimit(i);
     }
@@ -60,7 +60,7 @@ CSoundPlayer::CSoundPlayer(std::string folder, CRandom& random, SoundLevels star
             device = id;
     Mix_AllocateChannels(channels);
     Mix_Volume(-1, EffectMixerVolume(levels));
-    for (int i = 0; i < SAMPLE_COUNT; ++i) {
+    for (int i = 0; i < SoundSample::COUNT; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "fx%d.wav", i);
         samples[static_cast<size_t>(i)] = Mix_LoadWAV((mediaFolder + "/" + name).c_str());
@@ -124,11 +124,11 @@ SoundLevels CSoundPlayer::Levels() const {
 }
 
 bool CSoundPlayer::SampleLoaded(int sample) const {
-    return sample >= 0 && sample < SAMPLE_COUNT && samples[static_cast<size_t>(sample)];
+    return sample >= 0 && sample < SoundSample::COUNT && samples[static_cast<size_t>(sample)];
 }
 
 int CSoundPlayer::PlayingCount(int sample) const {
-    if (!audioOpen || sample < 0 || sample >= SAMPLE_COUNT)
+    if (!audioOpen || sample < 0 || sample >= SoundSample::COUNT)
         return 0;
     const int first = firstChannel[static_cast<size_t>(sample)];
     int count = 0;

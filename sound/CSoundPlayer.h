@@ -10,6 +10,7 @@
 #include "CMusicPicker.h"
 #include "ISoundSink.h"
 #include "SoundLevels.h"
+#include "SoundSamples.h"
 
 class CModuleStream;
 class CRandom;
@@ -32,7 +33,6 @@ struct Mix_Chunk;
 // a request wakes it.
 class CSoundPlayer : public ISoundSink {
 public:
-    static constexpr int SAMPLE_COUNT = 31;
     static constexpr int SAMPLE_RATE = 44100;
     // Fast drop and game over must never stack; any other effect sounds at most this often
     // at once.
@@ -95,11 +95,11 @@ private:
     const std::string mediaFolder;
     bool audioOpen = false;
     unsigned device = 0;  // the mixer's SDL audio device
-    std::array<Mix_Chunk*, SAMPLE_COUNT> samples{};
+    std::array<Mix_Chunk*, SoundSample::COUNT> samples{};
     // Each sample owns a fixed run of mixer channels, as many as it may play at once.
-    std::array<int, SAMPLE_COUNT> firstChannel{};
-    std::array<uint32_t, SAMPLE_COUNT> lastStart{};  // SDL ticks, guarded by sampleMutex
-    std::array<bool, SAMPLE_COUNT> started{};        // guarded by sampleMutex
+    std::array<int, SoundSample::COUNT> firstChannel{};
+    std::array<uint32_t, SoundSample::COUNT> lastStart{};  // SDL ticks, guarded by sampleMutex
+    std::array<bool, SoundSample::COUNT> started{};        // guarded by sampleMutex
     mutable std::mutex sampleMutex;
     SoundLevels levels;  // written under both locks, read under either
 

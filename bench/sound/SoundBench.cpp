@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<double> momentary;
-    for (int i = 0; i < CSoundPlayer::SAMPLE_COUNT; ++i) {
+    for (int i = 0; i < SoundSample::COUNT; ++i) {
         const std::vector<float> fx = LoadEffect(i, CSoundPlayer::EffectGain(levels));
         if (fx.empty())
             continue;

@@ -69,14 +69,14 @@ TEST_F(EngineTest, RotationCyclesCodesButNotSpecialPieces) {
     EXPECT_EQ(p.top, 1);
     ASSERT_EQ(sink.OfType(GameEventType::PIECE_CODES).size(), 1u);
     EXPECT_EQ(sink.OfType(GameEventType::PIECE_CODES)[0].a1, 2);
-    EXPECT_EQ(sound.Count(EngineSample::ROTATION), 1);
+    EXPECT_EQ(sound.Count(SoundSample::ROTATION), 1);
 
     for (int32_t bottom : {CGameEngine::PIECE_SPECIAL, CGameEngine::PIECE_RAIN}) {
         SetPiece(bottom, 2, 3);
         engine.KeyAction(PlayerAction::ROTATE);
         EXPECT_EQ(engine.CurrentPiece().bottom, bottom);
     }
-    EXPECT_EQ(sound.Count(EngineSample::ROTATION), 1);
+    EXPECT_EQ(sound.Count(SoundSample::ROTATION), 1);
 }
 
 TEST_F(EngineTest, TouchdownWaitsTheLockDelayAndAMoveOverAGapStartsANewWait) {
@@ -134,7 +134,7 @@ TEST_F(EngineTest, FastDropHeldThroughLandingSkipsTheWaitButNotTheNormalPeriod) 
     engine.KeyAction(PlayerAction::FAST_DROP, 1);
     engine.KeyAction(PlayerAction::FAST_DROP, 0);
     EXPECT_EQ(engine.FallPeriod(), 35);
-    EXPECT_EQ(sound.Count(EngineSample::FAST_DROP_KEY), 4);
+    EXPECT_EQ(sound.Count(SoundSample::FAST_DROP_KEY), 4);
 }
 
 TEST_F(EngineTest, SpeedUpsStopAtTheirFloors) {

@@ -89,7 +89,7 @@ TEST_F(SpellTest, AddRowIntoAFullColumnEndsTheGameOnceAndStillAddsTheRow) {
     engine.PlaceBlock(0, 14, 4);
     sink.Clear();
     Apply(SpellKind::ADD_ROW);
-    EXPECT_EQ(sound.Count(EngineSample::ADD_ROW), 1);
+    EXPECT_EQ(sound.Count(SoundSample::ADD_ROW), 1);
     EXPECT_FALSE(engine.Playing());
     EXPECT_EQ(link.OfKind(GameMessageKind::OUT).size(), 1u);
     // Every column got a new bottom block unlike the one pushed up above it.
@@ -130,7 +130,7 @@ TEST_F(SpellTest, RemoveRowTakesTheFloorAndTheRestFallsStepByStep) {
     engine.PlaceBlock(2, 13, 3);
     engine.PlaceBlock(2, 12, 5);
     Apply(SpellKind::REMOVE_ROW);
-    EXPECT_EQ(sound.Count(EngineSample::REMOVE_ROW), 2);
+    EXPECT_EQ(sound.Count(SoundSample::REMOVE_ROW), 2);
     auto removed = RemovedIds(RemoveReason::CLEARED);
     EXPECT_EQ(std::count(removed.begin(), removed.end(), -1), 6);
     // The first gravity step ran with the removal: the stack is down one row.
@@ -167,7 +167,7 @@ TEST_F(SpellTest, MilkShakeMovesEveryColourUpAndScansNothing) {
     engine.PlaceBlock(4, 14, 2);
     sink.Clear();
     Apply(SpellKind::MILK_SHAKE);
-    EXPECT_EQ(sound.Count(EngineSample::MILK_SHAKE), 1);
+    EXPECT_EQ(sound.Count(SoundSample::MILK_SHAKE), 1);
     EXPECT_EQ(RemovedIds(RemoveReason::SHAKE).size(), 4u);
     auto added = sink.OfType(GameEventType::BLOCK_ADDED);
     ASSERT_EQ(added.size(), 4u);
@@ -197,8 +197,8 @@ TEST_P(ColourRemoverTest, RemovesTheColourItLandsOn) {
     sink.Clear();
     DropAt(3, CGameEngine::PIECE_SPECIAL, 1, 1);
     EXPECT_EQ(RemovedIds(RemoveReason::CLEARED).size(), static_cast<size_t>(c.removed));
-    EXPECT_EQ(sound.Count(EngineSample::COLOUR_REMOVER), c.samples);
-    EXPECT_EQ(sound.Count(EngineSample::LANDING), 0) << "the piece never becomes a block";
+    EXPECT_EQ(sound.Count(SoundSample::COLOUR_REMOVER), c.samples);
+    EXPECT_EQ(sound.Count(SoundSample::LANDING), 0) << "the piece never becomes a block";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,7 +213,7 @@ TEST_F(SpellTest, SmallBombInColumnZeroBlastsOnlyCellsOnTheTable) {
     FillColumn(1, 8, 3, 6);   // ids 5..11
     sink.Clear();
     DropAt(0, CGameEngine::PIECE_SPECIAL, 0, 0);  // lands in row 9
-    EXPECT_EQ(sound.Count(EngineSample::SMALL_BOMB), 1);
+    EXPECT_EQ(sound.Count(SoundSample::SMALL_BOMB), 1);
     Advance(599);
     EXPECT_TRUE(RemovedIds(RemoveReason::BLAST).empty());
     Advance(1);
@@ -249,7 +249,7 @@ TEST_F(SpellTest, LunarGravityDuringMarsGravityEndsFiveSecondsAfterTheSecond) {
     EXPECT_TRUE(sink.OfType(GameEventType::GRAVITY_END).empty());
     Advance(1);
     EXPECT_EQ(sink.OfType(GameEventType::GRAVITY_END).size(), 1u);
-    EXPECT_EQ(sound.Count(EngineSample::GRAVITY_END), 1);
+    EXPECT_EQ(sound.Count(SoundSample::GRAVITY_END), 1);
     EXPECT_EQ(engine.NormalPeriod(), 350);
     EXPECT_EQ(engine.FastPeriod(), 35);
 }
@@ -337,16 +337,16 @@ TEST_F(SpellTest, TimedScreenEffectsEndOnTheirTimers) {
     auto lsd = sink.OfType(GameEventType::LSD);
     ASSERT_EQ(lsd.size(), 3u);
     EXPECT_EQ(lsd[2].a1, 1);
-    EXPECT_EQ(sound.Count(EngineSample::LSD_END), 1);
+    EXPECT_EQ(sound.Count(SoundSample::LSD_END), 1);
 
     Apply(SpellKind::RANDOM_START);  // random start: new pieces in random columns for 15 s
     DropAt(0, 1, 2, 3);
-    EXPECT_EQ(sound.Count(EngineSample::RANDOM_COLUMN), 1);
+    EXPECT_EQ(sound.Count(SoundSample::RANDOM_COLUMN), 1);
     engine.Pause();  // no landings meanwhile
     Advance(15000);
     engine.Resume();
     DropAt(6, 1, 2, 3);
-    EXPECT_EQ(sound.Count(EngineSample::RANDOM_COLUMN), 1);
+    EXPECT_EQ(sound.Count(SoundSample::RANDOM_COLUMN), 1);
     EXPECT_EQ(engine.PieceColumn(), 3);
 
     Apply(SpellKind::CRAZY_BLOCKS);

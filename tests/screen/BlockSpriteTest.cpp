@@ -93,7 +93,7 @@ TEST_F(ScreenTest, ClearedBlockBurstsOnlyOnTheLocalTable) {
     EXPECT_EQ(ParticleCount(), 20u);
     Event(Code(GameEventType::BLOCK_REMOVED), 1, 3, 0);
     EXPECT_EQ(ParticleCount(), 20u);
-    EXPECT_EQ(sounds.samples, (std::vector<int>{3, CGameScreen::SAMPLE_CLEARED, CGameScreen::SAMPLE_CLEARED}));
+    EXPECT_EQ(sounds.samples, (std::vector<int>{3, SoundSample::CLEARED, SoundSample::CLEARED}));
     EXPECT_TRUE(elements->TableSprites(0).empty());
     EXPECT_TRUE(elements->TableSprites(3).empty());
 

@@ -79,7 +79,7 @@ TEST_F(ScreenTest, SoloGameOverOpensTheHighScoreDialogOnlyForAQualifyingScore) {
         screen->ChatZone()->Clear();
         h->qualifyingScore = qualifies ? 0 : -1;
         Event(Code(GameEventType::GAME_OVER), 1, 10);
-        EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_GAME_OVER});
+        EXPECT_EQ(sounds.samples, std::vector<int>{SoundSample::GAME_OVER});
         const bool dialog =
             !h->modeCommands.empty() && h->modeCommands.back() == ModeCommandId::NEW_HIGH_SCORE;
         EXPECT_EQ(dialog, qualifies);
@@ -118,7 +118,7 @@ TEST_F(ScreenTest, ComboTexts) {
         sounds.samples.clear();
         Event(Code(GameEventType::COMBO), c.first);
         EXPECT_EQ(ChatLines().front(), c.second);
-        EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_COMBO});
+        EXPECT_EQ(sounds.samples, std::vector<int>{SoundSample::COMBO});
     }
 }
 
@@ -206,7 +206,7 @@ TEST_F(ScreenTest, GameStartMusicAndQuitWait) {
     h->music = false;
     Event(Code(GameEventType::GAME_START));
     EXPECT_EQ(h->modeCommands.back(), ModeCommandId::MUSIC_OFF);
-    EXPECT_EQ(sounds.samples, std::vector<int>{CGameScreen::SAMPLE_START_WITHOUT_MUSIC});
+    EXPECT_EQ(sounds.samples, std::vector<int>{SoundSample::START_WITHOUT_MUSIC});
 
     std::vector<std::string> order;
     screen->SetQuitWait([&order](uint32_t ms) { order.push_back("wait " + std::to_string(ms)); });

@@ -68,7 +68,7 @@ TEST_F(SoundPlayerTest, IgnoresNumbersOutsideTheTableAndUnknownKinds) {
     CSoundPlayer player(media.path, random);
     for (int number : {-1, 31, INT_MAX, INT_MIN}) player.Play(ISoundSink::PLAY_SAMPLE, number);
     for (int kind : {0, 4, -1, INT_MAX}) player.Play(kind, 1);
-    for (int i = 0; i < CSoundPlayer::SAMPLE_COUNT; ++i) EXPECT_EQ(player.PlayingCount(i), 0);
+    for (int i = 0; i < SoundSample::COUNT; ++i) EXPECT_EQ(player.PlayingCount(i), 0);
     EXPECT_EQ(player.MusicName(), "");
 }
 
