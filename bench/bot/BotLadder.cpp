@@ -5,7 +5,7 @@
 // game time, and how fast each level's hands are (keys a second, the busiest second, the
 // quickest reaction to a new piece).
 //
-// BOT_LADDER_ROUNDS (default 40) rounds are played per seed and seat order, 5 seeds.
+// BOT_LADDER_ROUNDS (default 100) rounds are played per seed and seat order, 5 seeds.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -27,7 +27,7 @@ constexpr int GROUP_ROUNDS = 4;
 int RoundsPerSeed() {
     const char* text = std::getenv("BOT_LADDER_ROUNDS");
     const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 40;
+    return n > 0 ? n : 100;
 }
 
 struct Outcome {
