@@ -41,13 +41,13 @@ CNetworkHost::CNetworkHost(const SessionServices& services, const std::string& s
     }
     seatWatch = std::make_unique<CTimerGroup>(services.timers);
     seatWatch->Start(SEAT_CHECK_MS, SEAT_CHECK_MS, true, [this](TimerId, intptr_t) { server->CheckSilentSeats(); });
-    if (!services.portMapper) return;
     IEventSink* events = &services.events;
     if (Ipv6Addresses::MachineHasOnlyIpv6()) {
-        // No router can map what the transport cannot even listen on.
+        // The transport listens on IPv4 alone, and no router can map what is not there.
         events->RaiseTextEvent({Code(TextEventKind::UNREACHABLE), 0, 0, ""});
         return;
     }
+    if (!services.portMapper) return;
     mapper = services.portMapper();
     const std::string ownPort = std::to_string(transport->Port());
     mapper->Start(transport->Port(), [events, ownPort](const CPortMapper::Result& r) {

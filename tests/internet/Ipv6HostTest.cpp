@@ -13,6 +13,9 @@
 #include <string>
 
 #include "CHomeNetwork.h"
+#include "CNetworkHost.h"
+#include "CTimerService.h"
+#include "NetplayFixture.h"
 #include "CHostDiscovery.h"
 #include "CTransportClient.h"
 #include "Ipv6Addresses.h"
@@ -89,7 +92,17 @@ TEST(Ipv6Host, AMachineWithoutAnIpv4AddressIsToldNobodyCanReachIt) {
     ASSERT_TRUE(Sh(in + "link set lo up && " + in + "link add d0 type veth peer name d1 && " + in +
                                           "link set d0 up && " + in + "link set d1 up && " + in + "addr add 2001:db8:1::30/64 dev d0 nodad"));
     bool onlySix = false, afterFour = true;
-    CHomeNetwork::RunIn(ns, [&] { onlySix = Ipv6Addresses::MachineHasOnlyIpv6(); });
+    CRecordingSink sink;
+    CHomeNetwork::RunIn(ns, [&] {
+        onlySix = Ipv6Addresses::MachineHasOnlyIpv6();
+        // A game hosted there tells its host at once, asking no router.
+        CTimerService timers;
+        CRandom random{5};
+        CSilentSound sound;
+        CNetworkHost host(SessionServices{timers, random, sink, sound, nullptr, {}}, "Six", ANY_FREE_PORT, 2);
+        EXPECT_TRUE(host.Hosting());
+    });
+    EXPECT_EQ(sink.Copy().CountText(TextEventKind::UNREACHABLE, ""), 1u);
     Sh(in + "addr add 192.0.2.30/24 dev d0");
     CHomeNetwork::RunIn(ns, [&] { afterFour = Ipv6Addresses::MachineHasOnlyIpv6(); });
     Sh("ip netns del " + ns);
