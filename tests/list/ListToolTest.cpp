@@ -140,6 +140,10 @@ TEST(ListTool, BrowserShowsTheReportedGameWithAJoinLink) {
                                      "--disable-component-update",
                                      "--disable-sync",
                                      "--disable-dev-shm-usage",
+                                     // Nothing but our list on loopback: no name is looked
+                                     // up (no DNS query leaves the machine), no proxy asked.
+                                     "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
+                                     "--no-proxy-server",
                                      "--user-data-dir=" + profile.path};
     if (geteuid() == 0) args.push_back("--no-sandbox");  // chromium refuses root otherwise
     args.push_back("--dump-dom");

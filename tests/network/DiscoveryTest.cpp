@@ -255,7 +255,8 @@ TEST(DiscoveryTest, UnusableAddressesDoNotStartASearch) {
     CHostDiscovery search;
     AnswerLog log;
     EXPECT_EQ(search.Start("127.0.0.1:70000", log.Callback()), SearchStart::BadAddress);
-    EXPECT_EQ(search.Start("no-such-host.invalid", log.Callback()), SearchStart::BadAddress);
+    // (An empty label: the resolver refuses the name without asking the network.)
+    EXPECT_EQ(search.Start("no..such-host", log.Callback()), SearchStart::BadAddress);
     // IPv6, which the game cannot reach yet, is told apart from a wrong address.
     for (const char* v6 : {"2001:db8::1", "[2001:db8::1]", "[2001:db8::1]:24680", "::1", "[::ffff:1.2.3.4]:9"})
         EXPECT_EQ(search.Start(v6, log.Callback()), SearchStart::Ipv6) << v6;
