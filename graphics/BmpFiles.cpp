@@ -1,5 +1,8 @@
 #include "BmpFiles.h"
 
+#include <cstdio>
+#include <memory>
+
 #include "FileReading.h"
 #include "ImageFiles.h"
 
@@ -39,9 +42,7 @@ bool BmpHeaderAcceptable(const uint8_t* data, size_t size) {
         if (bits <= 8 && colours > (1u << bits)) return false;
     }
     if (height < 0) height = -height;
-    if (planes != 1 || width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE ||
-        width * height > MAX_PICTURE_PIXELS)
-        return false;
+    if (planes != 1 || !PictureSizeAllowed(width, height)) return false;
     const int64_t dataBytes = static_cast<int64_t>(size - pixelsAt);
     switch (compression) {
         case BI_RGB:
@@ -68,6 +69,24 @@ SDL_Surface* LoadBmpData(const uint8_t* data, size_t size) {
 }
 
 SDL_Surface* LoadBmpFile(const std::string& path) {
-    const auto bytes = ReadFileUpTo(path, MAX_BMP_FILE_BYTES);
+    const auto bytes = ReadFileUpTo(path, MAX_PICTURE_FILE_BYTES);
     return bytes ? LoadBmpData(bytes->data(), bytes->size()) : nullptr;
+}
+
+bool BmpPictureSize(const std::string& path, int64_t& width, int64_t& height) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return false;
+    uint8_t head[FILE_HEADER + 12] = {};
+    if (std::fread(head, 1, sizeof head, file.get()) != sizeof head || head[0] != 'B' || head[1] != 'M')
+        return false;
+    const uint8_t* h = head + FILE_HEADER;
+    if (U32(h) == 12) {  // OS/2: 16-bit sides
+        width = U16(h + 4);
+        height = U16(h + 6);
+    } else {
+        width = static_cast<int32_t>(U32(h + 4));
+        height = static_cast<int32_t>(U32(h + 8));
+        if (height < 0) height = -height;  // rows from the top down
+    }
+    return true;
 }

@@ -11,10 +11,9 @@
 //
 // Accepted: the header sizes of Windows and OS/2 bitmaps, 1 plane, 1/4/8/16/24/32 bits per
 // pixel, uncompressed, RLE8, RLE4 or bit fields; each side 1..MAX_PICTURE_SIDE; at most
-// MAX_PICTURE_PIXELS pixels; the pixels inside the file: an uncompressed picture's rows all
+// MAX_PICTURE_PIXELS pixels, the file at most MAX_PICTURE_FILE_BYTES; the pixels inside the file: an uncompressed picture's rows all
 // there, a run-length one at most RLE_PIXELS_PER_BYTE pixels for each byte of data.
 
-constexpr size_t MAX_BMP_FILE_BYTES = 64u << 20;
 constexpr int64_t RLE_PIXELS_PER_BYTE = 64;  // an RLE8 run may say 255 pixels in 2 bytes
 
 // Whether the bytes are a BMP whose header holds up against its size.

@@ -23,11 +23,26 @@ struct PixelBuffer {
     const uint8_t* At(int x, int y) const { return &data[(height - 1 - y) * RowSize() + x * 3]; }
 };
 
-// Pictures wider or taller than this are refused.
+// The bounds of every picture reader (BMP, JPEG, Netpbm). A picture wider or taller than
+// MAX_PICTURE_SIDE, or of more pixels than MAX_PICTURE_PIXELS (a screen of 4096 × 2048: a
+// skin's largest picture is its background, the size of the screen), is refused from its
+// header, before anything is made for its pixels; a file larger than MAX_PICTURE_FILE_BYTES
+// is not read at all.
 constexpr int MAX_PICTURE_SIDE = 16384;
-// BMP pictures of more pixels than this are refused (a screen of 4096 × 2048): a skin's
-// largest picture is its background, the size of the screen.
 constexpr int64_t MAX_PICTURE_PIXELS = int64_t(1) << 23;
+constexpr size_t MAX_PICTURE_FILE_BYTES = 64u << 20;
+bool PictureSizeAllowed(int64_t width, int64_t height);
+
+// The size a picture file's header gives (each a format's own reader); false when the file
+// cannot be read or is not of that format.
+bool JpegPictureSize(const std::string& path, int64_t& width, int64_t& height);
+bool NetpbmPictureSize(const std::string& path, int64_t& width, int64_t& height);
+bool BmpPictureSize(const std::string& path, int64_t& width, int64_t& height);
+// Why a picture file breaks the bounds above ("is larger than 64 MB", "is 16384 x 16384
+// pixels, more than..."), from its size and header alone; "" when it keeps them or cannot be
+// read (a missing or damaged picture is simply not drawn). By the name's ending as
+// LoadImageFile and the BMP reader choose: ".bmp" BMP, "jpg" JPEG, anything else Netpbm.
+std::string PictureBoundBroken(const std::string& path);
 
 // Decodes the file (by the last three characters of the name, without case: "jpg" JPEG,
 // anything else Netpbm) into `target`. 1 when a picture was made; 0 leaves it empty.

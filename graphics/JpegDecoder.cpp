@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CMessageBoxes.h"
+#include "FileReading.h"
 #include "ImageFiles.h"
 
 extern "C" {
@@ -73,7 +74,7 @@ Outcome DecodeInto(jpeg_decompress_struct* info, ErrorTrap* trap, FILE* file, co
     else
         jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     jpeg_read_header(info, TRUE);
-    if (info->image_width > MAX_PICTURE_SIDE || info->image_height > MAX_PICTURE_SIDE) {
+    if (!PictureSizeAllowed(info->image_width, info->image_height)) {
         jpeg_destroy_decompress(info);
         return REFUSED;
     }
@@ -120,6 +121,24 @@ Outcome DecodeInto(jpeg_decompress_struct* info, ErrorTrap* trap, FILE* file, co
     return DECODED;
 }
 
+// The size a JPEG's header gives; no object with a destructor here (longjmp).
+bool ReadJpegSize(jpeg_decompress_struct* info, ErrorTrap* trap, FILE* file, int64_t* width, int64_t* height) {
+    info->err = jpeg_std_error(&trap->manager);
+    trap->manager.error_exit = OnFatalError;
+    trap->manager.emit_message = OnMessage;
+    if (setjmp(trap->jump)) {
+        jpeg_destroy_decompress(info);
+        return false;
+    }
+    jpeg_create_decompress(info);
+    jpeg_stdio_src(info, file);
+    jpeg_read_header(info, TRUE);
+    *width = info->image_width;
+    *height = info->image_height;
+    jpeg_destroy_decompress(info);
+    return true;
+}
+
 std::optional<PixelBuffer> Decode(FILE* file, const uint8_t* data, size_t size,
                                   CMessageBoxes* boxes) {
     jpeg_decompress_struct info;
@@ -145,6 +164,7 @@ std::optional<PixelBuffer> Decode(FILE* file, const uint8_t* data, size_t size,
 }  // namespace
 
 std::optional<PixelBuffer> DecodeJpeg(const std::string& path, CMessageBoxes* boxes) {
+    if (!PlainFileUpTo(path, MAX_PICTURE_FILE_BYTES)) return std::nullopt;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return std::nullopt;
     return Decode(file.get(), nullptr, 0, boxes);
@@ -154,4 +174,12 @@ std::optional<PixelBuffer> DecodeJpegData(const uint8_t* data, size_t size, CMes
     if (!data) size = 0;
     static const uint8_t nothing = 0;
     return Decode(nullptr, data ? data : &nothing, size, boxes);
+}
+
+bool JpegPictureSize(const std::string& path, int64_t& width, int64_t& height) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return false;
+    jpeg_decompress_struct info;
+    ErrorTrap trap;
+    return ReadJpegSize(&info, &trap, file.get(), &width, &height);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "FileReading.h"
 #include "ImageFiles.h"
 
 namespace {
@@ -90,7 +91,7 @@ std::optional<PixelBuffer> Decode(ByteSource& in) {
     // One white-space character ends the header; the raster starts right after it.
     if (!ReadNumber(in, maxval, c, true) || !IsSpace(c)) return std::nullopt;
     if (width == 0 || height == 0 || maxval == 0 || maxval > 65535) return std::nullopt;
-    if (width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return std::nullopt;
+    if (!PictureSizeAllowed(width, height)) return std::nullopt;
 
     const int channels = colour ? 3 : 1;
     const int sampleBytes = maxval > 255 ? 2 : 1;
@@ -150,8 +151,26 @@ std::optional<PixelBuffer> DecodeNetpbmData(const uint8_t* data, size_t size) {
 }
 
 std::optional<PixelBuffer> DecodeNetpbm(const std::string& path) {
+    if (!PlainFileUpTo(path, MAX_PICTURE_FILE_BYTES)) return std::nullopt;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return std::nullopt;
     FileSource in(file.get());
     return Decode(in);
+}
+
+bool NetpbmPictureSize(const std::string& path, int64_t& width, int64_t& height) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return false;
+    FileSource in(file.get());
+    if (in.Get() != 'P') return false;
+    const int kind = in.Get();
+    if (kind != '2' && kind != '3' && kind != '5' && kind != '6') return false;
+    uint32_t w = 0, h = 0;
+    int c = in.Get();
+    if (!IsSpace(c) && c != '#') return false;
+    if (!ReadNumber(in, w, c, true) || (!IsSpace(c) && c != '#')) return false;
+    if (!ReadNumber(in, h, c, true)) return false;
+    width = w;
+    height = h;
+    return true;
 }

@@ -73,6 +73,7 @@ public:
 
     static constexpr const char* DISPLAY_CAPTION = "DirectDraw Sample";
     static constexpr const char* SETTINGS_CAPTION = "Mivara";  // a save that failed
+    static constexpr const char* SKIN_CAPTION = "Mivara";      // a skin that cannot be used
     static constexpr const char* DISPLAY_INIT_FAILED = "DirectDraw init failed. Mivara will now exit. ";
     static constexpr const char* DISPLAY_SWITCH_FAILED = "InitDirectDraw() failed. Mivara will now exit. ";
     static constexpr const char* NETWORK_CAPTION = "Mivara";

@@ -119,9 +119,11 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     soundOpening = SDL_CreateThread(open, "mivara-sound", this);
     if (!soundOpening) open(this);
     skin = std::make_unique<CSkin>(programFolder, CDataFolders::UserSkins());
+    std::string refusal;
     const std::string chosen =
-        skin->SelectSkinForDesktop(settings->SkinName(), desktopWidth, desktopHeight);
+        skin->SelectPlayableSkin(settings->SkinName(), desktopWidth, desktopHeight, refusal);
     if (chosen != settings->SkinName()) settings->SetSkinName(chosen);  // this run only
+    if (!refusal.empty()) boxes.Post(SKIN_CAPTION, refusal, CMessageBoxes::WARNING_BOX);
     if (skin->general.screenx > 0 && skin->general.screeny > 0) {
         screenWidth = skin->general.screenx;
         screenHeight = skin->general.screeny;

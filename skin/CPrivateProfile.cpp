@@ -1,5 +1,9 @@
 #include "CPrivateProfile.h"
 
+#include <cstdint>
+
+#include "FileReading.h"
+
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -27,11 +31,10 @@ std::string Lower(std::string_view s) {
 
 bool CPrivateProfile::Load(const std::string& path) {
     sections.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    Parse(text);
+    tooLarge = PlainFileUpTo(path, SIZE_MAX) && !PlainFileUpTo(path, MAX_FILE_BYTES);
+    const auto bytes = ReadFileUpTo(path, MAX_FILE_BYTES);
+    if (!bytes) return false;
+    Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     return true;
 }
 

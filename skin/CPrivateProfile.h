@@ -20,9 +20,13 @@
 class CPrivateProfile {
 public:
     static constexpr size_t MAX_PROFILE_TEXT = 259;
+    // A skin.ini is a few kilobytes: a file past this is not read at all.
+    static constexpr size_t MAX_FILE_BYTES = 1u << 20;
 
-    // Replaces the contents with the file's; false (and nothing) when it cannot be read.
+    // Replaces the contents with the file's; false (and nothing) when it cannot be read: it
+    // is missing, not a plain file, or larger than MAX_FILE_BYTES (TooLarge then says so).
     bool Load(const std::string& path);
+    bool TooLarge() const { return tooLarge; }
     // Replaces the contents with the given text of an INI file.
     void Parse(std::string_view text);
     void Clear() { sections.clear(); }
@@ -38,4 +42,5 @@ private:
     const std::string* Find(const std::string& section, const std::string& key) const;
 
     std::map<std::string, std::map<std::string, std::string>> sections;
+    bool tooLarge = false;
 };

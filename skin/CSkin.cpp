@@ -1,4 +1,5 @@
 #include "CSkin.h"
+#include "SkinCheck.h"
 
 #include <sys/stat.h>
 
@@ -47,7 +48,7 @@ void CSkin::SetName(const std::string& skinName) {
         iniPath.clear();
     }
     profile.Clear();
-    if (!iniPath.empty()) profile.Load(iniPath);
+    iniRead = !iniPath.empty() && profile.Load(iniPath);
 }
 
 void CSkin::ReadScreenSize() {
@@ -69,6 +70,26 @@ std::string CSkin::SelectSkinForDesktop(const std::string& skinName, int32_t des
         general.screeny <= desktopHeight) {
         return skinName;
     }
+    SelectSkin(DEFAULT_SKIN_NAME);
+    return DEFAULT_SKIN_NAME;
+}
+
+std::string CSkin::SelectPlayableSkin(const std::string& skinName, int32_t desktopWidth,
+                                      int32_t desktopHeight, std::string& refusal) {
+    refusal.clear();
+    // The default skin has nothing to give way to.
+    if (skinName == DEFAULT_SKIN_NAME) return SelectSkinForDesktop(skinName, desktopWidth, desktopHeight);
+    LoadSkin(skinName);
+    // No skin of that name at all (the first run's "Mivara", a skin since removed): the
+    // default as ever, with nothing to tell.
+    struct stat st {};
+    if (iniPath.empty() || lstat(iniPath.c_str(), &st) != 0)
+        return SelectSkinForDesktop(skinName, desktopWidth, desktopHeight);
+    const std::string why = SkinRefusal(*this);
+    // A good skin too large for this desktop gives way quietly: it is fine on another one.
+    if (why.empty()) return SelectSkinForDesktop(skinName, desktopWidth, desktopHeight);
+    refusal = "The skin \"" + skinName + "\" cannot be used: " + why + ". The game uses the skin \"" +
+              DEFAULT_SKIN_NAME + "\" instead.";
     SelectSkin(DEFAULT_SKIN_NAME);
     return DEFAULT_SKIN_NAME;
 }

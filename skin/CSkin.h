@@ -33,6 +33,12 @@ public:
     // otherwise DEFAULT_SKIN_NAME whatever its size. Returns the name selected.
     std::string SelectSkinForDesktop(const std::string& name, int32_t desktopWidth,
                                      int32_t desktopHeight);
+    // The same, then the whole skin read and checked (SkinRefusal): a skin whose skin.ini is
+    // there but cannot be played gives way to DEFAULT_SKIN_NAME too, and `refusal` is the
+    // sentence that tells the player which and why (empty when none was refused; a name with
+    // no skin.ini at all falls back quietly, as ever).
+    std::string SelectPlayableSkin(const std::string& name, int32_t desktopWidth,
+                                   int32_t desktopHeight, std::string& refusal);
     // Remembers the name again and reads every key, in the game's reading order (the
     // screen size first, as SelectSkin read it).
     void LoadSkin(const std::string& name);
@@ -49,6 +55,9 @@ public:
 
     const std::string& Name() const { return name; }
     const std::string& IniPath() const { return iniPath; }
+    // Whether the selected skin's skin.ini was read, and whether it was left unread for its size.
+    bool IniRead() const { return iniRead; }
+    bool IniTooLarge() const { return profile.TooLarge(); }
     // The skin's folder, ending in '/'.
     const std::string& Folder() const { return folder; }
 
@@ -85,5 +94,6 @@ private:
     std::string name;
     std::string folder;
     std::string iniPath;
+    bool iniRead = false;
     CPrivateProfile profile;
 };

@@ -233,7 +233,9 @@ void CDialogHost::DrawMessageBox(int width, int height, bool escape, bool enter)
     if (!messageShown_) escape = enter = false;
     const DialogMessage& message = messages_.front();
     const std::string id = message.caption + "###message" + std::to_string(messageSerial_);
-    if (!messageShown_) {
+    // (Open again when a dialog that appears in the same frames took the focus: focusing a
+    // window closes the popups over it, and the box would wait unseen.)
+    if (!messageShown_ || !ImGui::IsPopupOpen(id.c_str())) {
         ImGui::OpenPopup(id.c_str());
         messageShown_ = true;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CSkin.h"
+#include "SkinCheck.h"
 #include "SpellCatalogue.h"
 
 namespace {
@@ -168,6 +169,10 @@ TEST_P(GeneratedSkins, EveryPictureAndFontIsThere) {
         EXPECT_EQ(f->font, "DejaVu Sans");
         EXPECT_GT(f->size, 0);
     }
+}
+
+TEST_P(GeneratedSkins, PassTheChecksEverySkinGoesThrough) {
+    EXPECT_EQ(SkinRefusal(skin), "");
 }
 
 TEST_P(GeneratedSkins, LayoutsLieOnTheScreenWithoutOverlapping) {
