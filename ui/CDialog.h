@@ -16,6 +16,8 @@ struct DialogMessage {
     BoxButtons buttons = BoxButtons::Ok;
     bool errorIcon = false;
     std::function<void(BoxAnswer)> answered;  // may be empty
+    // A question whose Yes throws something away: Enter (and the focus) answer No.
+    bool noByDefault = false;
 };
 
 // What a dialog may ask of the dialog host while it is drawn or answers a key. All of it

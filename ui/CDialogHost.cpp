@@ -280,13 +280,15 @@ void CDialogHost::DrawMessageBox(int width, int height, bool escape, bool enter)
         if (message.buttons == BoxButtons::YesNo) {
             if (DialogButton("Yes", button)) answered = true, answer = BoxAnswer::Yes;
             ImGui::SameLine();
+            if (message.noByDefault && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
             if (DialogButton("No", button)) answered = true, answer = BoxAnswer::No;
         } else if (DialogButton("OK", button)) {
             answered = true;
         }
         if (!answered && (escape || enter)) {
             answered = true;
-            if (message.buttons == BoxButtons::YesNo) answer = escape ? BoxAnswer::No : BoxAnswer::Yes;
+            if (message.buttons == BoxButtons::YesNo)
+                answer = escape || message.noByDefault ? BoxAnswer::No : BoxAnswer::Yes;
         }
         if (answered) Answer(answer);
         ImGui::EndPopup();

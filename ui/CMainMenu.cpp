@@ -74,22 +74,13 @@ void CMainMenu::Draw(IDialogContext& context, int screenWidth, int screenHeight)
 void CMainMenu::Choose(IDialogContext& context, int button) {
     if (closed_ || asking_) return;
     if (button == SINGLE_PLAYER && gameInProgress_) {
-        asking_ = true;
-        DialogMessage question;
-        question.caption = NEW_GAME_CAPTION;
-        question.text = NEW_GAME_QUESTION;
-        question.buttons = BoxButtons::YesNo;
-        question.answered = [this, &context](BoxAnswer answer) {
-            asking_ = false;
-            if (answer != BoxAnswer::Yes) return;
-            gameInProgress_ = false;
-            Choose(context, SINGLE_PLAYER);
-        };
-        context.ShowMessage(std::move(question));
+        Ask(context, NEW_GAME_CAPTION, NEW_GAME_QUESTION, SINGLE_PLAYER);
         return;
     }
     switch (button) {
         case SINGLE_PLAYER:
+            // The game given up stops here: it does not fall on under the next dialog.
+            if (abandoned_) context.GiveCommand(ModeCommandId::LEAVE_SESSION);
             context.GiveCommand(ModeCommandId::SINGLE_PLAYER_MENU);
             break;
         case MULTIPLAYER:
@@ -138,6 +129,25 @@ void CMainMenu::OpenHelp(IDialogContext& context) {
         context.ShowMessage(std::move(missing));
     }
     if (minimise_) minimise_();
+}
+
+void CMainMenu::Ask(IDialogContext& context, const char* caption, const char* text, int button) {
+    asking_ = true;
+    DialogMessage question;
+    question.caption = caption;
+    question.text = text;
+    question.buttons = BoxButtons::YesNo;
+    question.noByDefault = true;
+    question.answered = [this, &context, button](BoxAnswer answer) {
+        asking_ = false;
+        if (answer != BoxAnswer::Yes) return;
+        if (button == SINGLE_PLAYER) {
+            gameInProgress_ = false;
+            abandoned_ = true;
+        }
+        Choose(context, button);
+    };
+    context.ShowMessage(std::move(question));
 }
 
 void CMainMenu::Cancel(IDialogContext& context) {

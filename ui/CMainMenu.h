@@ -30,6 +30,7 @@ public:
     static constexpr const char* NEW_GAME_QUESTION =
         "A game is in progress. Abandon it and start a new one?";
 
+
     void Draw(IDialogContext& context, int screenWidth, int screenHeight) override;
     void Cancel(IDialogContext& context) override;
     bool Animates() const override { return false; }  // only input changes it
@@ -48,6 +49,9 @@ public:
 
 private:
     void Close(IDialogContext& context);
+    // Asks `text`, No by default; Yes chooses `button` again without asking.
+    void Ask(IDialogContext& context, const char* caption, const char* text, int button);
+    bool abandoned_ = false;  // the held game was given up for a new one
     void OpenHelp(IDialogContext& context);
 
     std::string programFolder_;

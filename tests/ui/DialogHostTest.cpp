@@ -195,12 +195,17 @@ TEST_F(DialogHostTest, MessageBoxesTakeTheKeysBeforeTheDialogAndAnswerInOrder) {
                        [&](BoxAnswer a) { answers.push_back(a); }});
     host->ShowMessage({"Restart", "second", BoxButtons::YesNo, false,
                        [&](BoxAnswer a) { answers.push_back(a); }});
+    // A question whose Yes throws something away answers No to Enter.
+    host->ShowMessage({"Abandon", "third", BoxButtons::YesNo, false,
+                       [&](BoxAnswer a) { answers.push_back(a); }, true});
     Frames(2);
     host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN));
     Frames(2);
     host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
     Frames(2);
-    EXPECT_EQ(answers, (std::vector<BoxAnswer>{BoxAnswer::Yes, BoxAnswer::No}));
+    host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN));
+    Frames(2);
+    EXPECT_EQ(answers, (std::vector<BoxAnswer>{BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No}));
     EXPECT_EQ(seen->accepts, 0);
     EXPECT_EQ(seen->cancels, 0);
     EXPECT_TRUE(host->DialogOpen());

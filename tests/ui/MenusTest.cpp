@@ -56,15 +56,17 @@ TEST(MainMenu, SinglePlayerOverAGameInProgressAsksFirst) {
         menu.Choose(context, CMainMenu::SINGLE_PLAYER);
         menu.Cancel(context);  // Esc answers the question, not the menu
         ASSERT_EQ(context.log, Log{std::string("box:") + CMainMenu::NEW_GAME_QUESTION});
+        EXPECT_TRUE(context.boxes[0].noByDefault) << "Enter keeps the game";
         context.boxes[0].answered(answer);
         if (answer == BoxAnswer::No) {
             EXPECT_EQ(context.log.size(), 1u);  // the menu stays, the game with it
             menu.Cancel(context);
             EXPECT_EQ(context.log.back(), "end");
         } else {
+            // The game given up ends before the next dialog opens: it does not play on under it.
             EXPECT_EQ(context.log,
-                      (Log{context.log[0], std::to_string(Code(ModeCommandId::SINGLE_PLAYER_MENU)),
-                           "18", "end"}));
+                      (Log{context.log[0], std::to_string(Code(ModeCommandId::LEAVE_SESSION)),
+                           std::to_string(Code(ModeCommandId::SINGLE_PLAYER_MENU)), "18", "end"}));
         }
     }
 }
