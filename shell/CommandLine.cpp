@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <strings.h>
@@ -15,11 +17,23 @@ constexpr size_t MIN_HOST_LENGTH = 2;
 }  // namespace
 
 bool IsPlainHostAddress(const std::string& address) {
-    const size_t colon = address.find(':');
-    const std::string host = address.substr(0, colon);
-    if (host.size() < MIN_HOST_LENGTH || host.size() > MAX_HOST_LENGTH) return false;
-    for (unsigned char c : host) {
-        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+    size_t colon = address.find(':');
+    if (!address.empty() && address[0] == '[') {
+        // An IPv6 literal as a link writes it: taken, so that joining says why it cannot be.
+        const size_t close = address.find(']');
+        in6_addr parsed{};
+        if (close == std::string::npos ||
+            inet_pton(AF_INET6, address.substr(1, close - 1).c_str(), &parsed) != 1)
+            return false;
+        if (close + 1 == address.size()) return true;
+        if (address[close + 1] != ':') return false;
+        colon = close + 1;
+    } else {
+        const std::string host = address.substr(0, colon);
+        if (host.size() < MIN_HOST_LENGTH || host.size() > MAX_HOST_LENGTH) return false;
+        for (unsigned char c : host) {
+            if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+        }
     }
     if (colon == std::string::npos) return true;
     const std::string port = address.substr(colon + 1);

@@ -10,8 +10,8 @@ std::string JoinAddressFromArguments(int argc, const char* const* argv);
 bool JoinLinkWatches(int argc, const char* const* argv);
 
 // host, host:port, IPv4 literals; letters, digits, '.', '-', '_' and one ':' before a
-// port of 1..65535; a host of two characters or more. Rejects everything else (blanks,
-// slashes, quotes, shell characters).
+// port of 1..65535; a host of two characters or more; an IPv6 literal in brackets, with or
+// without a port. Rejects everything else (blanks, slashes, quotes, shell characters).
 bool IsPlainHostAddress(const std::string& address);
 
 // The link that joins `address` (host:port): what a host hands to the players it invites.

@@ -30,6 +30,13 @@ TEST(JoinAddress, TakenFromOurLinkOnly) {
         {"mivara://host/?watch;ls", ""},
         {"mivara://host/?watcher", ""},
         {"mivara://host/x?watch", ""},
+        // The list's page writes IPv6 games so: taken, for the join to say why it cannot.
+        {"mivara://[2001:db8:1::30]:24700/", "[2001:db8:1::30]:24700"},
+        {"mivara://[::1]/", "[::1]"},
+        {"mivara://[2001:db8::zz]/", ""},
+        {"mivara://[::1/", ""},
+        {"mivara://[::1]x/", ""},
+        {"mivara://[::1]:0/", ""},
     };
     for (const Case& c : cases) {
         const char* argv[] = {"mivara", c.argument};
