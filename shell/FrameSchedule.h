@@ -12,7 +12,10 @@
 //    only where it differs;
 //  - the dialogs are drawn after the same causes, when the screen behind them changed,
 //    and every DIALOG_REFRESH_MS only for a dialog that animates by itself (a caret, a
-//    list that fills from the network).
+//    list that fills from the network);
+//  - under a dialog, what moves by itself on the screen (a pulsing block after a game
+//    over) is drawn every MOTION_UNDER_DIALOG_MS, not at the display's pace: each such
+//    frame draws the dialogs again, which costs far more than the screen.
 // The few frames after a cause let Dear ImGui settle: a click is seen over two frames and a
 // new window or box is measured one frame before it shows. Times are SDL's millisecond
 // clock (differences stay right across its wrap). Window thread only.
@@ -20,6 +23,7 @@ class CFrameSchedule {
 public:
     static constexpr uint32_t CHECK_MS = 250;
     static constexpr uint32_t DIALOG_REFRESH_MS = 100;
+    static constexpr uint32_t MOTION_UNDER_DIALOG_MS = 200;
     static constexpr int SETTLE_FRAMES = 4;
 
     // Something may have changed the picture: the next SETTLE_FRAMES due frames are drawn.
@@ -67,6 +71,14 @@ public:
     }
     bool Settling() const { return settle > 0; }
 
+    // May this frame show the screen's own motion? Always without a dialog; under one,
+    // once MOTION_UNDER_DIALOG_MS have passed since the screen was last drawn. `MovingBehind`
+    // tells the schedule the screen moved under a dialog, for the loop's sleep.
+    bool MotionDue(uint32_t now, bool dialogUp) const {
+        return !dialogUp || now - lastDraw >= MOTION_UNDER_DIALOG_MS;
+    }
+    void MovingBehind(bool moving) { movingBehind = moving; }
+
     // How long the loop may sleep (unless an event comes) before a frame has anything to
     // do: 0 while settling or while something moves; otherwise until the next check, or
     // the next refresh of a dialog that animates by itself (`dialogUp`, not `still`).
@@ -76,6 +88,10 @@ public:
         if (dialogUp && !still) {
             const uint32_t refresh = Remaining(now - lastDialogs, DIALOG_REFRESH_MS);
             if (refresh < wait) wait = refresh;
+        }
+        if (dialogUp && movingBehind) {
+            const uint32_t motion = Remaining(now - lastDraw, MOTION_UNDER_DIALOG_MS);
+            if (motion < wait) wait = motion;
         }
         return wait;
     }
@@ -91,4 +107,5 @@ private:
     bool dialogsShown = false;  // the window shows the dialogs over the screen
     uint32_t lastDialogs = 0;
     bool exposed = true;
+    bool movingBehind = false;  // the screen under the dialogs moved when last asked
 };

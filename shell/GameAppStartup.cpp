@@ -319,7 +319,10 @@ void CGameApp::RunFrame() {
     const bool dialogShown = dialogs && (dialogs->WantsInput() || boxes.Count() > 0);
     uint32_t wait = pacer.MsUntilDue(start);
     // Asked once a frame: the chat line's caret counts as moving when its phase changed.
-    const bool moving = wait == 0 && screen && screen->Moving();
+    // Under a dialog, only as often as the dialogs refresh.
+    const bool motionDue = wait == 0 && frames.MotionDue(start, dialogShown);
+    const bool moving = motionDue && screen && screen->Moving();
+    if (motionDue) frames.MovingBehind(dialogShown && moving);
     if (wait == 0) wait = frames.MsUntilWanted(start, moving, dialogShown, DialogStill());
     if (wait > 0) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));

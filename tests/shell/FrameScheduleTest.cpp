@@ -77,4 +77,21 @@ TEST(FrameSchedule, TheLoopSleepsUntilAFrameHasSomethingToDo) {
     EXPECT_EQ(s.MsUntilWanted(1100, false, true, true), 0u);
 }
 
+// A screen that moves by itself is drawn at the display's pace, but under a dialog only at
+// a few times a second, and the loop sleeps until then.
+TEST(FrameSchedule, UnderADialogTheScreensOwnMotionIsShownAFewTimesASecond) {
+    CFrameSchedule s;
+    s.ScreenShown();
+    s.ScreenDrawn(1000, true);
+    Settle(s, 1000);
+    EXPECT_TRUE(s.MotionDue(1001, false));
+    EXPECT_FALSE(s.MotionDue(1001, true));
+    EXPECT_FALSE(s.MotionDue(1000 + CFrameSchedule::MOTION_UNDER_DIALOG_MS - 1, true));
+    EXPECT_TRUE(s.MotionDue(1000 + CFrameSchedule::MOTION_UNDER_DIALOG_MS, true));
+    s.MovingBehind(true);
+    EXPECT_EQ(s.MsUntilWanted(1040, false, true, true), CFrameSchedule::MOTION_UNDER_DIALOG_MS - 40);
+    s.MovingBehind(false);
+    EXPECT_EQ(s.MsUntilWanted(1040, false, true, true), CFrameSchedule::CHECK_MS - 40);
+}
+
 }  // namespace
