@@ -265,7 +265,7 @@ protected:
         for (const auto& p : players)
             EXPECT_TRUE(p->Saw(Event(Ev::GAME_OVER, Code(GameOverCase::PLAYER_LOST), cyd().Id())))
                 << p->name;
-        EXPECT_TRUE(cyd().Saw(Event(Ev::GAME_OVER, Code(GameOverCase::WE_LOST))));
+        EXPECT_TRUE(cyd().Saw(Event(Ev::GAME_OVER, Code(GameOverCase::WE_LOST), 2)));  // two play on
     }
     CNetPlayer& ann() { return *players[0]; }
     CNetPlayer& bob() { return *players[1]; }
@@ -311,7 +311,8 @@ TEST_F(RoundWithCydOut, CastsReachOnlyTheirTargets) {
     }
     ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "done"));
 
-    // Nothing reached a table it was not meant for; the table cast was relayed, not announced.
+    // Nothing reached a table it was not meant for; the table cast was relayed, not announced
+    // by the server: each engine that heard it tells it itself, once.
     EXPECT_EQ(ann.sink.Copy().Count(Event(Ev::LSD, 0)), 0u);
     EXPECT_EQ(bob.sink.Copy().Count(Event(Ev::LSD, 0)), 2u);
     EXPECT_EQ(cyd.sink.Copy().Count(Event(Ev::LSD, 0)), 1u);
@@ -322,7 +323,8 @@ TEST_F(RoundWithCydOut, CastsReachOnlyTheirTargets) {
         EXPECT_EQ(wire.Games(GameMessageKind::CAST)[0].b, cyd.Table() + 1);
         EXPECT_EQ(wire.Games(GameMessageKind::CAST)[0].sender, ann.Id());
         EXPECT_EQ(wire.Games(GameMessageKind::SPELL_CAST).size(), 5u) << p->name;
-        EXPECT_EQ(p->sink.Copy().Count(Ev::SPELL_CAST), 5u) << p->name;
+        EXPECT_EQ(p->sink.Copy().Count(Ev::SPELL_CAST), 6u) << p->name;
+        EXPECT_TRUE(p->Saw(Event(Ev::SPELL_CAST, LSD, cyd.Id(), ann.Id()))) << p->name;
     }
     EXPECT_EQ(ann.tap.Copy().Games(GameMessageKind::APPLY_SPELL).size(), 3u);
     EXPECT_EQ(bob.tap.Copy().Games(GameMessageKind::APPLY_SPELL).size(), 2u);
@@ -350,7 +352,7 @@ TEST_F(RoundWithCydOut, ThePlayerLeftStandingWins) {
     ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "gg"));
     for (CNetPlayer* p : {&bob, &cyd})
         EXPECT_EQ(p->sink.Copy().Count(Event(Ev::GAME_OVER, Code(GameOverCase::WE_WON))), 0u);
-    EXPECT_TRUE(bob.Saw(Event(Ev::GAME_OVER, Code(GameOverCase::WE_LOST))));
+    EXPECT_TRUE(bob.Saw(Event(Ev::GAME_OVER, Code(GameOverCase::WE_LOST), 1)));  // Ann plays on
     EXPECT_EQ(ann.sink.Copy().Count(Event(Ev::GAME_OVER, Code(GameOverCase::WE_LOST))), 0u);
     for (const auto& p : players) EXPECT_FALSE(p->engine.Playing()) << p->name;
     // On the wire: each one out (a = 0) and the round over (a = 1) to all, the win (a = 3)
