@@ -282,6 +282,7 @@ private:
     std::unique_ptr<CReplayLibrary> replays;
     std::unique_ptr<CReplayRecorder> recorder;
     std::string pendingReplay;  // chosen in the replays dialog, watched at its command
+    int newHighScorePlace = -1;  // the entry just stored, for the table shown next
     // Each session's records pass a gate of their own, closed when the game is left: a game
     // closing on the closer's thread can show nothing on the next game's screen. Closed
     // gates stay until the end (a closing engine may still raise into one).

@@ -106,13 +106,18 @@ void CGameApp::ModeCommand(ModeCommandId command) {
         LoadControls();
         break;
     case ModeCommandId::HIGH_SCORES:
-        if (OpenDialog(std::make_unique<CHighScoreDialog>(*settings))) openDialog = "high-scores";
+        // Straight after a new high score, its entry is marked and Enter plays again.
+        if (OpenDialog(std::make_unique<CHighScoreDialog>(*settings, newHighScorePlace)))
+            openDialog = "high-scores";
+        newHighScorePlace = -1;
         break;
     case ModeCommandId::NEW_HIGH_SCORE: {
         const int32_t score = SessionEngine() ? SessionEngine()->Score() : 0;
-        if (OpenDialog(std::make_unique<CNewHighScoreDialog>(
-                *settings, static_cast<uint32_t>(score < 0 ? 0 : score))))
-            openDialog = "new-high-score";
+        auto ask = std::make_unique<CNewHighScoreDialog>(
+            *settings, static_cast<uint32_t>(score < 0 ? 0 : score));
+        ask->NameField() = StoredPlayerName(*settings);
+        ask->OnStored([this](int place) { newHighScorePlace = place; });
+        if (OpenDialog(std::move(ask))) openDialog = "new-high-score";
         break;
     }
     case ModeCommandId::ABOUT:

@@ -1,6 +1,7 @@
 #include "CHighScoreTable.h"
 
 bool CHighScoreTable::Qualifies(uint32_t score) const {
+    if (score == 0) return false;  // a game with no points is no high score, even in an empty table
     for (const HighScoreEntry& entry : settings.HighScores()) {
         if (score >= entry.points) return true;
     }

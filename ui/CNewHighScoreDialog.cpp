@@ -32,7 +32,8 @@ void CNewHighScoreDialog::Draw(IDialogContext& context, int screenWidth, int scr
 void CNewHighScoreDialog::Ok(IDialogContext& context) {
     if (closed_) return;
     // A score that no longer qualifies is simply not stored.
-    CHighScoreTable(settings_).Insert(name_, score_);
+    const int place = CHighScoreTable(settings_).Insert(name_, score_);
+    if (stored_) stored_(place);
     Close(context);
 }
 

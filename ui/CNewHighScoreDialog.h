@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "CDialog.h"
@@ -21,6 +22,8 @@ public:
     void Accept(IDialogContext& context) override { Ok(context); }
 
     std::string& NameField() { return name_; }
+    // Told the place (0 = best) the entry took when OK stored it.
+    void OnStored(std::function<void(int place)> stored) { stored_ = std::move(stored); }
     void Ok(IDialogContext& context);
 
 private:
@@ -29,6 +32,7 @@ private:
     CSettings& settings_;
     uint32_t score_;
     std::string name_;
+    std::function<void(int)> stored_;
     bool focusName_ = true;
     bool closed_ = false;
 };

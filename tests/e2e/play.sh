@@ -44,16 +44,19 @@ tap Right Right
 [ "$(state pieceColumn)" = $((column + 1)) ] || fail "Right does not move the piece"
 
 # Pieces spread over the seven columns until a line is cleared.
-for ((piece = 0; piece < 35 && $(state score) == 0; piece++)); do
-  [ "$(state dialog)" = 1 ] && fail "the game ended without points"
-  target=$(((piece * 3) % 7))
-  moves=(Left Left Left Left Left Left)
-  for ((k = 0; k < target; k++)); do moves+=(Right); done
-  for ((k = 0; k < piece % 3; k++)); do moves+=(Up); done
-  tap "${moves[@]}"
-  drop
-done
-[ "$(state score)" -gt 0 ] || fail "no points after $piece pieces"
+earn_points() {
+  for ((piece = 0; piece < 35 && $(state score) == 0; piece++)); do
+    [ "$(state dialog)" = 1 ] && fail "the game ended without points"
+    target=$(((piece * 3) % 7))
+    moves=(Left Left Left Left Left Left)
+    for ((k = 0; k < target; k++)); do moves+=(Right); done
+    for ((k = 0; k < piece % 3; k++)); do moves+=(Up); done
+    tap "${moves[@]}"
+    drop
+  done
+  [ "$(state score)" -gt 0 ] || fail "no points after $piece pieces"
+}
+earn_points
 [ "$(state blocks)" -gt 0 ] || fail "no landed blocks"
 shot 2-solo-game
 
@@ -69,6 +72,7 @@ ends "Exit"
 start
 alone
 wait_for playing 1 5 || fail "the second game does not start"
+earn_points  # a game without points is no high score
 xdotool keydown Down
 wait_for dialogName new-high-score 60 || fail "no new-high-score dialog at the end of the game"
 sent keyup Down
@@ -78,8 +82,12 @@ keys Return
 wait_for dialogName high-scores 5 || fail "the high-score table does not follow"
 grep -qi '^scname0=Tester' "$settings" || fail "the name is not stored"
 shot 4-high-scores
+# Straight after the game, Enter plays again (the Game Over banner says so); from the menu,
+# the table leads back to the menu.
+keys Return
+wait_for playing 1 5 || fail "Enter after the high-score table does not play again"
 keys Escape
-menu "the high-score table does not lead back to the menu"
+menu "Esc shows no main menu in the new game"
 click $menu_x $exit_y
 ends "the second run"
 

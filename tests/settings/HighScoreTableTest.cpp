@@ -28,14 +28,15 @@ std::string Names(const HighScoreList& table) {
 }
 }  // namespace
 
-TEST(HighScoreTable, EmptyTableTakesAScoreOfZero) {
+TEST(HighScoreTable, AHighScoreNeedsPointsEvenInAnEmptyTable) {
     TempFolder dir;
     CSettings settings(dir / "s.ini");
     settings.Load();
     CHighScoreTable scores(settings);
-    EXPECT_TRUE(scores.Qualifies(0));
-    EXPECT_EQ(scores.Insert("Ann", 0), 0);
-    EXPECT_EQ(Names(scores.Entries()), "Ann:0 :0 :0 :0 :0 :0 :0 :0 :0 :0 ");
+    EXPECT_FALSE(scores.Qualifies(0));
+    EXPECT_TRUE(scores.Qualifies(1));
+    EXPECT_EQ(scores.Insert("Ann", 1), 0);
+    EXPECT_EQ(Names(scores.Entries()), "Ann:1 :0 :0 :0 :0 :0 :0 :0 :0 :0 ");
 }
 
 TEST(HighScoreTable, NewScoreRanksBeforeOlderEqualScores) {
