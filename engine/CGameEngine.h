@@ -202,9 +202,9 @@ private:
     void Raise(GameEventType type, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0,
                int32_t a5 = 0);
     void RaiseText(TextEventKind kind, const std::string& text, int32_t a = 0, int32_t b = 0);
-    // When a cast was heard, for the screen to tell bursts apart (a replay keeps it): the
-    // clock's milliseconds, 1 and up.
-    int32_t CastMoment() const { return static_cast<int32_t>(timers.NowMs() % 0x7FFFFFFF) + 1; }
+    // SPELL_CAST, with the moment it was heard (a10: the clock's milliseconds, 1 and up), for
+    // the screen to tell bursts of casts apart.
+    void RaiseCast(int32_t kind, int32_t target, int32_t caster);
     void PlaySample(int number);
     void UpdateCounters();
 

@@ -116,6 +116,12 @@ void CGameEngine::Raise(GameEventType type, int32_t a1, int32_t a2, int32_t a3, 
     events.RaiseEvent(MakeGameEvent(Code(type), a1, a2, a3, a4, a5));
 }
 
+void CGameEngine::RaiseCast(int32_t kind, int32_t target, int32_t caster) {
+    GameEventRecord r = MakeGameEvent(Code(GameEventType::SPELL_CAST), kind, target, caster);
+    r.a10 = static_cast<int32_t>(timers.NowMs() % 0x7FFFFFFF) + 1;
+    events.RaiseEvent(r);
+}
+
 void CGameEngine::RaiseText(TextEventKind kind, const std::string& text, int32_t a, int32_t b) {
     TextEventRecord record;
     record.kind = Code(kind);

@@ -525,7 +525,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
                 for (const RosterEntry& e : roster)
                     if (e.table == m.b - 1) target = e.playerId;
             }
-            if (target != 0) Raise(GameEventType::SPELL_CAST, m.a, target, m.sender, CastMoment());
+            if (target != 0) RaiseCast(m.a, target, m.sender);
         }
         break;
     case GameMessageKind::STOP:
@@ -569,7 +569,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         if (SpellAllowed()) ApplySpell(m.a);
         break;
     case GameMessageKind::SPELL_CAST:
-        Raise(GameEventType::SPELL_CAST, m.a, m.b, m.c, CastMoment());
+        RaiseCast(m.a, m.b, m.c);
         break;
     case GameMessageKind::CHAT_REFUSED:
         RaiseText(TextEventKind::CHAT, CHAT_REFUSED_TEXT);

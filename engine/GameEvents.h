@@ -35,7 +35,7 @@ enum class GameEventType : int32_t {
     BLOCK_RECOLOURED = 37,  // block id, table, new code
     CONNECTION_OVER = 40,   // CONNECTION_CLOSED_BY_SERVER (GM_STOP), or 0 (the server lost)
     TABLE_COUNT = 41,       // table count
-    SPELL_CAST = 43,        // kind, target player id, caster player id, when (ms, 0: not told)
+    SPELL_CAST = 43,        // kind, target player id, caster player id; a10 when (ms, 0: not told)
     XTASY = 45,             // 0 tick, 1 end
     COMBO = 46,             // combo level (2 and up)
     SPELL_ON_US = 47,       // kind, how long it lasts in ms (0: at once)

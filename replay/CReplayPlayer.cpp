@@ -202,9 +202,8 @@ void CReplayPlayer::Deliver(const ReplayRecord& r, bool withSound) {
         case ReplayRecordKind::GameEvent: {
             GameEventRecord e = r.event;
             if (!Drawn(e.type)) return;
-            // A cast's moment tells the screen its bursts; older files kept none.
-            if (e.type == GameEventType::SPELL_CAST && e.a4 <= 0)
-                e.a4 = static_cast<int32_t>(r.timeMs % 0x7FFFFFFF) + 1;
+            // A cast's moment tells the screen its bursts: the record's, however it is sought.
+            if (e.type == GameEventType::SPELL_CAST) e.a10 = static_cast<int32_t>(r.timeMs % 0x7FFFFFFF) + 1;
             if (otherView) {
                 if (OwnTableEvent(e)) {
                     TrackOwnTable(e);

@@ -149,8 +149,8 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             namesDue = true;
             break;
         case GameEventType::SPELL_CAST:
-            // The engine's moment of the cast, which a replay keeps; older replays had none.
-            SpellCast(r.a1, r.a2, r.a3, r.a4 > 0 ? r.a4 / 1000.0 : effects.animClock);
+            // The moment the engine heard the cast (a replay gives its record's).
+            SpellCast(r.a1, r.a2, r.a3, r.a10 > 0 ? r.a10 / 1000.0 : effects.animClock);
             break;
         case GameEventType::XTASY:
             if (r.a1 == 0) {

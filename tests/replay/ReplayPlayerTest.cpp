@@ -104,8 +104,7 @@ TEST_F(PlayerTest, AnotherTablesViewPutsItInOurPlaceAndShowsOursAsSnapshots) {
     player.Seek(15000);
     // Our win is not the viewed table's win: the viewer reads who won, with no place.
     EXPECT_EQ(screen.lines.end()[-2], "event 49 3 2 0 2 0");
-    // A cast carries the moment it was heard (the record's time + 1 where the file kept none).
-    EXPECT_EQ(screen.lines.end()[-3], "event 43 9 1 2 12001 0");
+    EXPECT_EQ(screen.lines.end()[-3], "event 43 9 1 2 0 0");
     player.SetPointOfView(2);  // back to the recording player's own view
     EXPECT_EQ(player.PointOfView(), -1);
     EXPECT_EQ(screen.lines.end()[-3], "event 23 3 0 0 0 0");

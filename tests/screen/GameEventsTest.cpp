@@ -155,7 +155,11 @@ TEST_F(ScreenTest, CastsAmongTheOthersAndAtUsAreToldOneLinePerBurst) {
     }
     // The moment the engine heard a cast (a replay keeps it) counts, not the screen's clock.
     const size_t before = screen->ChatZone()->Lines().size();
-    for (int32_t ms : {100000, 101000, 109000}) Event(Code(GameEventType::SPELL_CAST), kind, cy, bob, ms);
+    for (int32_t ms : {100000, 101000, 109000}) {
+        GameEventRecord r = MakeGameEvent(Code(GameEventType::SPELL_CAST), kind, cy, bob);
+        r.a10 = ms;
+        screen->OnGameEvent(r);
+    }
     EXPECT_EQ(screen->ChatZone()->Lines().size() - before, 2u);
 }
 
