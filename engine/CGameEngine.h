@@ -9,6 +9,7 @@
 
 #include "CRandom.h"
 #include "CTimerGroup.h"
+#include "CWatchedTables.h"
 #include "GameEvents.h"
 #include "IEventSink.h"
 #include "ISettings.h"
@@ -162,6 +163,10 @@ public:
     int32_t OwnPlayerId() const;
     int32_t SeatAt(int table) const;  // player id, 0 free
     std::vector<BlockRecord> Blocks(int table) const;  // list order
+    // Watching: the table whose piece, preview, pile and counters the screen shows, in the
+    // big slot (-1 until a table is heard of live). Any thread.
+    void WatchTable(int table);
+    int WatchedTable() const;
     // The own game as the screen shows it, under one lock (a computer player's eyes).
     void ReadOwnView(OwnGameView& view) const;
 
@@ -257,6 +262,16 @@ private:
     void HandleSnapshot(const SnapshotMessage& m);
     void HandlePlayerStatus(const PlayerStatusMessage& m);
     void HandlePlayerRole(const PlayerRoleMessage& m);
+    void HandleTableEvent(const TableEventMessage& m);
+    // Watchers (GameEngineWatch.cpp).
+    bool Watched() const;  // a table of ours and somebody watching
+    void TellWatchers(uint8_t kind, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0,
+                      int32_t a5 = 0);
+    void TellWatchersEvent(const GameEventRecord& e);
+    void TellWatchersCounters(int32_t colour);
+    void TellWatchersTable();
+    void WatcherSeen(int32_t playerId, bool watching);
+    void ShowEmptyTable(int table);
     bool RosterFind(int32_t playerId, std::string* name) const;
     void SeatInRosterLocked(int32_t playerId, int32_t table);  // with rosterLock held
     // The name the server gave us, when it is ours (maybe cut, maybe numbered apart from a
@@ -354,6 +369,13 @@ private:
     bool connectionOver = false;  // event 40 raised since the last round start (GM_STOP, lost link)
     int32_t layoutTables = 0;     // the server's table count, 0 until it has said
     bool watching = false;        // the server says we watch: no table is asked for
+    // Watched (GameEngineWatch.cpp): the watchers we know of, and what our screen was last
+    // told of our piece and preview; watching, what the live tables show and the one we look at.
+    static constexpr size_t MAX_WATCHERS_SEEN = 64;
+    std::vector<int32_t> watchersSeen;
+    std::array<int32_t, 3> shownPiece{}, shownNext{};
+    CWatchedTables watched;
+    int32_t watchedTable = -1;
     // What only we can cause: our own loss (we told the server) and our win (we were still in).
     bool inRound = false;   // we play this round and have not heard who won
     bool outOfRound = false;  // we told the server we are out

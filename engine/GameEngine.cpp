@@ -113,7 +113,9 @@ void CGameEngine::KillGameTimers() {
 
 void CGameEngine::Raise(GameEventType type, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
                         int32_t a5) {
-    events.RaiseEvent(MakeGameEvent(Code(type), a1, a2, a3, a4, a5));
+    const GameEventRecord e = MakeGameEvent(Code(type), a1, a2, a3, a4, a5);
+    events.RaiseEvent(e);
+    TellWatchersEvent(e);
 }
 
 void CGameEngine::RaiseCast(int32_t kind, int32_t target, int32_t caster) {
@@ -136,6 +138,7 @@ void CGameEngine::PlaySample(int number) { sound.Play(ISoundSink::PLAY_SAMPLE, n
 void CGameEngine::UpdateCounters() {
     const int colour = 1 + CreditTier(credit);
     events.SetCounters(score, credit, colour);
+    TellWatchersCounters(colour);
 }
 
 // Read-only views.

@@ -239,6 +239,7 @@ void CGameEngine::HandlePlayerRole(const PlayerRoleMessage& m) {
         if (watcher && !watching) RaiseText(TextEventKind::LINK_STATUS, WATCHING_TEXT, 0);
         watching = watcher;
     }
+    WatcherSeen(m.playerId, watcher);
     Raise(GameEventType::PLAYER_ROLE, m.playerId, Code(m.role));
 }
 
@@ -303,6 +304,11 @@ void CGameEngine::OnSessionMessage(const uint8_t* data, size_t size) {
         if (ParsePlayerRole(data, size, m)) HandlePlayerRole(m);
         break;
     }
+    case MessageType::TABLE_EVENT: {
+        TableEventMessage m;
+        if (ParseTableEvent(data, size, m)) HandleTableEvent(m);
+        break;
+    }
     default:
         break;
     }
@@ -356,11 +362,13 @@ void CGameEngine::HandlePlayerInfo(const PlayerInfoMessage& announced) {
 
 void CGameEngine::HandlePlayerLeft(int32_t playerId) {
     if (playerId == ownPlayerId) return;  // we leave by closing the session, never by hearsay
+    int32_t seated = -1;  // where the server last seated the player (a round start forgets `players`)
     {
         std::lock_guard<std::mutex> rosterGuard(rosterLock);
         auto it = std::find_if(roster.begin(), roster.end(),
                                [&](const RosterEntry& e) { return e.playerId == playerId; });
         if (it == roster.end()) return;
+        seated = it->table;
         if (--it->refCount <= 0) roster.erase(it);
     }
     OthersOut(playerId);
@@ -370,6 +378,13 @@ void CGameEngine::HandlePlayerLeft(int32_t playerId) {
             table = t;
             break;
         }
+    // Nothing of a player who left stays drawn.
+    const int32_t shown = table >= 0 ? table : seated;
+    if (InLayout(shown) && shown != ownTable) {
+        watched.Forget(shown);
+        ShowEmptyTable(shown);
+    }
+    WatcherSeen(playerId, false);
     Raise(GameEventType::PLAYER_LEFT, playerId, table);
     if (table >= 0) players[table] = 0;
 }
@@ -445,6 +460,8 @@ void CGameEngine::HandleChat(const ChatMessage& m) {
 
 void CGameEngine::HandleSnapshot(const SnapshotMessage& m) {
     if (!InLayout(m.table) || static_cast<int32_t>(m.table) == ownTable) return;
+    // A table told live is drawn from what it tells; its snapshot would take its blocks' ids.
+    if (watching && watched.Live(m.table)) return;
     uint8_t cells[SNAPSHOT_CELLS];
     for (int y = 0; y < TABLE_ROWS; ++y) {
         uint8_t row[TABLE_COLUMNS];
@@ -467,7 +484,10 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         }
         StartGame();
         // A watcher plays nothing, but its screen begins the round as a player's does.
-        if (watching && !HasTable()) Raise(GameEventType::GAME_START);
+        if (watching && !HasTable()) {
+            watched.NewRound();
+            Raise(GameEventType::GAME_START);
+        }
         break;
     }
     case GameMessageKind::FIRST_PIECE:
@@ -482,6 +502,7 @@ void CGameEngine::HandleGame(const GameMessage& m) {
         }
         if (m.sender == ownPlayerId) {
             ownTable = m.a;
+            watchedTable = -1;
             Raise(GameEventType::OWN_TABLE, -1, m.a, m.b);
         }
         Raise(GameEventType::SEAT_TAKEN, m.a, m.sender);

@@ -42,6 +42,7 @@ enum class GameEventType : int32_t {
     PLAYER_ROLE = 48,       // player id, PlayerRole (WireMessages.h)
     ROUND_RESULT = 49,      // winner id (0: none), winner's table (-1), our place (0: none),
                             // players in the round, 1 when the winner is us
+    VIEW_TABLE = 51,        // the table a watcher looks at takes the big slot (-1: none)
     REPLAY_RUN_UP = 50,     // 1 a replay runs up to a place sought, 0 it is there (the
                             // replay's own: never read from a file)
 };

@@ -580,6 +580,9 @@ void CGameServer::OnReceive(int32_t playerId, const uint8_t* data, size_t size) 
         case MessageType::SNAPSHOT:
             HandleSnapshot(playerId, data, size);
             break;
+        case MessageType::TABLE_EVENT:
+            HandleTableEvent(playerId, data, size);
+            break;
         case MessageType::GAME: {
             GameMessage m;
             if (ParseGame(data, size, m)) HandleGame(playerId, m);
@@ -629,6 +632,20 @@ void CGameServer::HandleSnapshot(int32_t sender, const uint8_t* data, size_t siz
         }
     }
     if (IServerTransport* t = Transport()) t->SendToAll(data, SNAPSHOT_SIZE, SendPriority::Normal);
+}
+
+void CGameServer::HandleTableEvent(int32_t sender, const uint8_t* data, size_t size) {
+    // As a snapshot: only from the table's owner, within its budget; then byte for byte to
+    // those who watch (the players have the snapshots, and no use for the rest).
+    const int32_t own = TableOfLocked(sender);
+    if (soloMode || own < 0 || data[4] != own) return;
+    (void)size;  // checked by ValidMessageType
+    PlayerEntry* entry = FindEntry(sender);
+    if (!entry || !Budget(*entry, CPlayerBudgets::TableEvents)) return;
+    IServerTransport* t = Transport();
+    if (!t) return;
+    for (const PlayerEntry& p : players)
+        if (p.watcher) t->SendTo(p.id, data, TABLE_EVENT_SIZE, SendPriority::Normal);
 }
 
 void CGameServer::HandleGame(int32_t sender, const GameMessage& m) {

@@ -208,6 +208,7 @@ private:
     void HandleGame(int32_t sender, const GameMessage& m);
     void HandleChat(int32_t sender, const uint8_t* data, size_t size);
     void HandleSnapshot(int32_t sender, const uint8_t* data, size_t size);
+    void HandleTableEvent(int32_t sender, const uint8_t* data, size_t size);
     void RequestPiece(int32_t sender);
     void TakeTable(int32_t sender, int32_t table);
     void RequestTable(int32_t sender);

@@ -11,6 +11,7 @@ CPlayerBudgets::CPlayerBudgets(const ServerLimits& l, uint64_t now) {
     buckets[PieceRequests] = CTokenBucket(l.pieceRequestsPerSecond, l.pieceRequestBurst, now);
     buckets[Snapshots] = CTokenBucket(l.snapshotsPerSecond, l.snapshotBurst, now);
     buckets[SpellPieces] = CTokenBucket(l.spellPiecesPerSecond, l.spellPieceBurst, now);
+    buckets[TableEvents] = CTokenBucket(l.tableEventsPerSecond, l.tableEventBurst, now);
 }
 
 bool CPlayerBudgets::Take(Kind kind, uint64_t now, bool* firstDrop) {
@@ -28,6 +29,7 @@ const char* CPlayerBudgets::Name(Kind kind) {
         case PieceRequests: return "piece requests";
         case Snapshots: return "snapshots";
         case SpellPieces: return "spell piece requests";
+        case TableEvents: return "table events";
         case KindCount: break;
     }
     return "messages";

@@ -11,7 +11,7 @@
 // server's lock.
 class CPlayerBudgets {
 public:
-    enum Kind : size_t { Casts, Chat, TableRequests, PieceRequests, Snapshots, SpellPieces, KindCount };
+    enum Kind : size_t { Casts, Chat, TableRequests, PieceRequests, Snapshots, SpellPieces, TableEvents, KindCount };
 
     CPlayerBudgets() = default;
     CPlayerBudgets(const ServerLimits& limits, uint64_t nowMs);

@@ -37,6 +37,11 @@ struct ServerLimits {
     // kept meanwhile all at once.
     double snapshotsPerSecond = 2;
     double snapshotBurst = 12;
+    // What a watched player's screen shows of its table, for the watchers: a piece that drops
+    // fast is a few dozen a second; four rows added to a full table move every block, some
+    // 450 at once; its whole table again (when a watcher comes) some 130.
+    double tableEventsPerSecond = 400;
+    double tableEventBurst = 1000;
     // Seats held by the players of one address (the host's own machine aside): enough for
     // two people behind one router, too few to fill a room.
     int32_t seatsPerAddress = 2;

@@ -77,6 +77,9 @@ MessageType ValidMessageType(const uint8_t* data, size_t size) {
         case MessageType::PLAYER_ROLE:
             needed = PLAYER_ROLE_SIZE;
             break;
+        case MessageType::TABLE_EVENT:
+            needed = TABLE_EVENT_SIZE;
+            break;
         default:
             return MessageType::NONE;
     }
@@ -208,6 +211,23 @@ PlayerRoleBytes BuildPlayerRole(const PlayerRoleMessage& m) {
     PutInt(&b[4], m.playerId);
     PutInt(&b[8], static_cast<int32_t>(m.role));
     return b;
+}
+
+TableEventBytes BuildTableEvent(const TableEventMessage& m) {
+    TableEventBytes b{};
+    PutInt(&b[0], Code(MessageType::TABLE_EVENT));
+    b[4] = m.table;
+    b[5] = m.kind;
+    for (int i = 0; i < 5; ++i) PutInt(&b[8 + 4 * i], m.a[i]);
+    return b;
+}
+
+bool ParseTableEvent(const uint8_t* data, size_t size, TableEventMessage& out) {
+    if (ValidMessageType(data, size) != MessageType::TABLE_EVENT) return false;
+    out.table = data[4];
+    out.kind = data[5];
+    for (int i = 0; i < 5; ++i) out.a[i] = GetInt(data + 8 + 4 * i);
+    return true;
 }
 
 bool ParsePlayerRole(const uint8_t* data, size_t size, PlayerRoleMessage& out) {

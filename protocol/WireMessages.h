@@ -22,6 +22,7 @@ enum class MessageType : int32_t {
     // Our own additions, far from the others: a program that does not know them ignores them.
     PLAYER_STATUS = 40,
     PLAYER_ROLE = 41,
+    TABLE_EVENT = 42,
 };
 template <>
 struct IsNamedNumber<MessageType> : std::true_type {};
@@ -34,6 +35,7 @@ constexpr size_t GAME_SIZE = 32;
 constexpr size_t SNAPSHOT_SIZE = 80;
 constexpr size_t PLAYER_STATUS_SIZE = 12;
 constexpr size_t PLAYER_ROLE_SIZE = 12;
+constexpr size_t TABLE_EVENT_SIZE = 28;
 
 constexpr size_t PLAYER_NAME_FIELD = 14;  // 13 characters and a NUL
 constexpr size_t CHAT_TEXT_FIELD = 150;   // 149 characters and a NUL
@@ -166,6 +168,22 @@ struct PlayerRoleMessage {
     PlayerRole role = PlayerRole::Player;
 };
 
+// TABLE_EVENT  0 int32 type = 42 | 4 uint8 table | 5 uint8 kind | 6 uint16 0 |
+//                  8 int32 a1 | 12 a2 | 16 a3 | 20 a4 | 24 a5
+// What a watched player's own screen is shown of its table, as it happens: the kind is the
+// screen event's type (GameEventType, with its arguments) or one of the two below. Sent by
+// a player while anybody watches; the server passes it on to the watchers alone. A program
+// that does not know it ignores it, and its watchers see the tables' snapshots.
+struct TableEventMessage {
+    uint8_t table = 0;
+    uint8_t kind = 0;
+    int32_t a[5] = {};
+};
+// The kinds beyond the screen events'.
+constexpr uint8_t TABLE_EVENT_COUNTERS = 200;  // score, credit, credit colour
+constexpr uint8_t TABLE_EVENT_CLEAR = 201;     // the whole table follows: empty it and its pile
+
+using TableEventBytes = std::array<uint8_t, TABLE_EVENT_SIZE>;
 using PlayerRoleBytes = std::array<uint8_t, PLAYER_ROLE_SIZE>;
 using PlayerStatusBytes = std::array<uint8_t, PLAYER_STATUS_SIZE>;
 using PlayerInfoBytes = std::array<uint8_t, PLAYER_INFO_SIZE>;
@@ -183,6 +201,7 @@ GameBytes BuildGame(const GameMessage& m);
 SnapshotBytes BuildSnapshot(const SnapshotMessage& m);
 PlayerStatusBytes BuildPlayerStatus(const PlayerStatusMessage& m);
 PlayerRoleBytes BuildPlayerRole(const PlayerRoleMessage& m);
+TableEventBytes BuildTableEvent(const TableEventMessage& m);
 
 // Parsers return false (and leave `out` alone) unless the bytes are a message of that
 // type and long enough. Texts are read up to their field's end when no NUL comes first.
@@ -195,3 +214,4 @@ bool ParseSnapshot(const uint8_t* data, size_t size, SnapshotMessage& out);
 // Also false for a status this program does not know.
 bool ParsePlayerStatus(const uint8_t* data, size_t size, PlayerStatusMessage& out);
 bool ParsePlayerRole(const uint8_t* data, size_t size, PlayerRoleMessage& out);
+bool ParseTableEvent(const uint8_t* data, size_t size, TableEventMessage& out);

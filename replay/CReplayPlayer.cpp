@@ -210,6 +210,8 @@ void CReplayPlayer::Deliver(const ReplayRecord& r, bool withSound) {
                     return;
                 }
                 if (OnlyAboutTheRecorder(e.type)) return;
+                // A watcher's recording: the table it looked at is not the one viewed now.
+                if (e.type == GameEventType::VIEW_TABLE) return;
                 if (e.type == GameEventType::GAME_OVER &&
                     (e.a1 == GameOverCase::WE_WON || e.a1 == GameOverCase::WE_LOST))
                     return;

@@ -216,6 +216,8 @@ private:
     SessionServices RecordedServices();
     void MakeReplayRecorder();
     bool ReplayKey(SDL_Keycode sym);
+    // A watcher's Tab: the next seated table takes the big slot. False when not watching.
+    bool WatchNextTable();
     // The replay's clock and view along the bottom of the screen, while one plays.
     void ShowReplayStatus();
     // The one place the current game changes hands: the screen follows its engine.

@@ -6,6 +6,12 @@ std::string CPlayerRoster::PlayerName(int32_t id) const {
     return "";
 }
 
+int32_t CPlayerRoster::PlayerTable(int32_t id) const {
+    for (const PlayerRecord& r : records)
+        if (r.id == id) return r.table;
+    return -1;
+}
+
 void CPlayerRoster::SetPlayerName(int32_t id, const std::string& name) {
     bool found = false;
     for (PlayerRecord& r : records)

@@ -23,6 +23,7 @@ public:
 
     // The first record's name, or "" for an id the roster does not hold.
     std::string PlayerName(int32_t id) const;
+    int32_t PlayerTable(int32_t id) const;  // -1 when not seated or unknown
     void SetPlayerName(int32_t id, const std::string& name);
     void SetPlayerTable(int32_t id, int32_t table);
     void SetWatcher(int32_t id, bool watcher);

@@ -1,6 +1,7 @@
 // The window's input: keys, typed text, the mouse over the skin's buttons, the window's own
 // events, and the screen commands the buttons send.
 #include "CGameApp.h"
+#include "CGameEngine.h"
 #include "CGameScreen.h"
 #include "InputMapping.h"
 
@@ -129,6 +130,7 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
         return;
     }
     if (ReplayKey(sym)) return;
+    if (sym == SDLK_TAB && !chatActive && !key.repeat && WatchNextTable()) return;
     // Enter over a lost game alone plays the next one.
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat && KeepsHighScores() && screen &&
         screen->GameOverShown()) {
@@ -153,6 +155,23 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void CGameApp::KeyUp(const SDL_KeyboardEvent& key) { ControlKeyUp(key); }
+
+bool CGameApp::WatchNextTable() {
+    CGameEngine* engine = SessionEngine();
+    if (!session || !session->Watching() || !engine) return false;
+    // The next seated table after the one looked at, round to the first.
+    const int count = settings ? settings->TableCount() : TABLE_COUNT;
+    const int from = engine->WatchedTable();
+    for (int step = 1; step <= count; ++step) {
+        const int t = (from + step + count) % count;
+        if (engine->SeatAt(t) != 0) {
+            engine->WatchTable(t);
+            frames.Touch();
+            return true;
+        }
+    }
+    return true;
+}
 
 void CGameApp::TextInput(const char* utf8) {
     if (chatActive) {

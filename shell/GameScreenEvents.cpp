@@ -40,6 +40,9 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case GameEventType::OWN_TABLE:
             if (r.a1 == -1) effects.localTable = r.a2;
             break;
+        case GameEventType::VIEW_TABLE:
+            if (r.a1 >= -1 && r.a1 < TABLE_COUNT) effects.localTable = r.a1;
+            break;
         case GameEventType::SEAT_TAKEN:
             if (r.a1 >= 0 && r.a1 < TABLE_COUNT) {
                 roster.SetPlayerTable(r.a2, r.a1);
@@ -294,6 +297,9 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
             break;
         case GameOverCase::PLAYER_LOST:
             if (!solo) AddGameMessage(roster.PlayerName(playerId) + " has lost the game");
+            // The table a watcher looks at ends as its player's own screen shows it.
+            if (!solo && !gameOverShown && effects.localTable >= 0 && roster.PlayerTable(playerId) == effects.localTable)
+                ShowGameOver(false);
             break;
         case GameOverCase::WE_LOST:
             EndGameScreen();

@@ -32,22 +32,49 @@ size_t SinkState::Shown(int table) const {
     return n;
 }
 
+namespace {
+TimedRecord Now(TimedRecord::Kind kind) {
+    using namespace std::chrono;
+    TimedRecord r;
+    r.kind = kind;
+    r.ms = static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return r;
+}
+}  // namespace
+
 void CRecordingSink::RaiseEvent(const GameEventRecord& record) {
+    TimedRecord timed = Now(TimedRecord::Event);
+    timed.event = record;
     Change([&](SinkState& s) {
         s.events.push_back(record);
         s.order.push_back(record.type);
+        s.timeline.push_back(timed);
     });
 }
 
 void CRecordingSink::RaiseTextEvent(const TextEventRecord& record) {
+    TimedRecord timed = Now(TimedRecord::Text);
+    timed.text = record;
     Change([&](SinkState& s) {
         s.texts.push_back(record);
         s.order.push_back(SinkState::TextMark(record.kind));
+        s.timeline.push_back(timed);
     });
 }
 
+void CRecordingSink::SetCounters(int32_t score, int32_t credit, int colour) {
+    TimedRecord timed = Now(TimedRecord::Counters);
+    timed.counters[0] = score, timed.counters[1] = credit, timed.counters[2] = colour;
+    Change([&](SinkState& s) { s.timeline.push_back(timed); });
+}
+
 void CRecordingSink::ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) {
-    Change([&](SinkState& s) { s.shown.push_back({table, {cells, cells + SNAPSHOT_CELLS}}); });
+    TimedRecord timed = Now(TimedRecord::Snapshot);
+    timed.snapshot = {table, {cells, cells + SNAPSHOT_CELLS}};
+    Change([&](SinkState& s) {
+        s.shown.push_back(timed.snapshot);
+        s.timeline.push_back(timed);
+    });
 }
 
 std::vector<MessageType> TapState::Types() const {

@@ -59,7 +59,19 @@ struct ShownTable {
     std::vector<uint8_t> cells;  // 105, column-major
 };
 
+// One thing the screen was given, with when (steady clock, ms): to play it again on a
+// screen at its pace.
+struct TimedRecord {
+    enum Kind { Event, Text, Counters, Snapshot } kind = Event;
+    uint64_t ms = 0;
+    GameEventRecord event;
+    TextEventRecord text;
+    int32_t counters[3] = {};
+    ShownTable snapshot;
+};
+
 struct SinkState {
+    std::vector<TimedRecord> timeline;
     std::vector<GameEventRecord> events;
     std::vector<TextEventRecord> texts;
     std::vector<ShownTable> shown;
@@ -78,7 +90,7 @@ class CRecordingSink : public IEventSink, public CRecorded<SinkState> {
 public:
     void RaiseEvent(const GameEventRecord& record) override;
     void RaiseTextEvent(const TextEventRecord& record) override;
-    void SetCounters(int32_t, int32_t, int) override {}
+    void SetCounters(int32_t score, int32_t credit, int colour) override;
     void ShowTableSnapshot(const uint8_t (&cells)[SNAPSHOT_CELLS], int table) override;
 };
 

@@ -1,6 +1,7 @@
 // Watchers: real engines on real ENet clients watching a game on the real game server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "GameEvents.h"
@@ -110,6 +111,15 @@ TEST(Watch, EveryPlayerAndWatcherHearsWhoWonTheRound) {
     ASSERT_TRUE(Watching(cyd, cyd));
     game.server.StartRound();
     ASSERT_TRUE(bob->sink.WaitFor([](const SinkState& s) { return s.Count(Ev::NEW_PIECE) > 0; }));
+    // Both tell the watcher their tables live; the server passes that to the watcher alone.
+    auto tableEvents = [](const CNetPlayer& p) {
+        const std::vector<MessageType> types = p.tap.Copy().Types();
+        return std::count(types.begin(), types.end(), MessageType::TABLE_EVENT);
+    };
+    ASSERT_TRUE(cyd.sink.WaitFor([&](const SinkState& s) {
+        return s.Count(Ev::NEXT_PIECE) > 0 && tableEvents(cyd) > 0;
+    }));
+    EXPECT_EQ(tableEvents(*ann) + tableEvents(*bob), 0);
     SendRaw(*bob, GameMessage{0, GameMessageKind::OUT, 0, 0, 0, 0, 0});
     // Ann's table won; the watcher has no place in the round.
     const int32_t table = ann->Table();
@@ -122,6 +132,16 @@ TEST(Watch, EveryPlayerAndWatcherHearsWhoWonTheRound) {
                 EXPECT_EQ(e.a4, 2) << p->name << ": two played the round";
                 EXPECT_EQ(e.a5, p == ann.get() ? 1 : 0) << p->name << ": the winner is told it is ours";
             }
+
+    // Bob leaves: nothing of his table stays drawn, for the watcher nor for Ann.
+    const int32_t bobs = bob->Table();
+    bob->engine.CloseSession();
+    for (const CNetPlayer* p : {static_cast<const CNetPlayer*>(ann.get()), static_cast<const CNetPlayer*>(&cyd)})
+        EXPECT_TRUE(p->sink.WaitFor([&](const SinkState& s) {
+            return !s.shown.empty() && s.shown.back().table == bobs &&
+                   std::all_of(s.shown.back().cells.begin(), s.shown.back().cells.end(),
+                               [](uint8_t c) { return c == 0xFF; });
+        })) << p->name;
 }
 
 TEST(Watch, WatchersOverTheCapAreTurnedAwayAndTheOthersStay) {

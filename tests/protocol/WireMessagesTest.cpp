@@ -95,6 +95,23 @@ TEST(WireMessagesTest, SnapshotKeepsTableHighWordsAndLowBytesInPlace) {
     EXPECT_EQ(back.rowLow[14], 3);
 }
 
+TEST(WireMessagesTest, ATableEventIsItsTableKindAndFiveInts) {
+    TableEventMessage e;
+    e.table = 3;
+    e.kind = 13;
+    e.a[0] = 2, e.a[1] = 14, e.a[2] = 5, e.a[3] = 3, e.a[4] = 0x01020304;
+    const Bytes b = Of(BuildTableEvent(e));
+    ASSERT_EQ(b.size(), TABLE_EVENT_SIZE);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 12), (Bytes{42, 0, 0, 0, 3, 13, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(Bytes(b.begin() + 24, b.end()), (Bytes{4, 3, 2, 1}));
+    TableEventMessage back;
+    ASSERT_TRUE(ParseTableEvent(b.data(), b.size(), back));
+    EXPECT_EQ(back.table, 3);
+    EXPECT_EQ(back.kind, 13);
+    EXPECT_EQ(back.a[4], 0x01020304);
+    EXPECT_FALSE(ParseTableEvent(b.data(), b.size() - 1, back));
+}
+
 TEST(WireMessagesTest, TextsAreCutToTheirFieldAndAlwaysEndInNul) {
     struct Case {
         const char* what;
@@ -149,7 +166,8 @@ TEST(WireMessagesTest, ShortUnknownOrMistypedMessagesAreRejected) {
                  {MessageType::YOUR_ID, YOUR_ID_SIZE},
                  {MessageType::CHAT, CHAT_SIZE},
                  {MessageType::GAME, GAME_SIZE},
-                 {MessageType::SNAPSHOT, SNAPSHOT_SIZE}};
+                 {MessageType::SNAPSHOT, SNAPSHOT_SIZE},
+                 {MessageType::TABLE_EVENT, TABLE_EVENT_SIZE}};
     for (const Case& c : known) {
         Bytes b(c.size + 4, 0);
         PutLE(b, 0, Code(c.type));

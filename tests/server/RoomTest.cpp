@@ -268,13 +268,17 @@ TEST_F(RoomFixture, ARecordedRoomSavesEachRoundAsAWatcherSawIt) {
     library.Flush();
     const std::vector<std::string> files = library.List();
     ASSERT_GE(files.size(), 1u);
-    // The oldest is round 1: both tables' snapshots, its start and its end.
+    // The oldest is round 1: both tables (their players tell a watcher live, their blocks
+    // come as they land), its start and its end.
     ReplayFile round;
     std::string error;
     ASSERT_TRUE(CReplayLibrary::Load(files.back(), round, error)) << error;
     bool tables[2] = {}, start = false, over = false;
     for (const ReplayRecord& r : round.records) {
         if (r.kind == ReplayRecordKind::Snapshot && r.table >= 0 && r.table < 2) tables[r.table] = true;
+        if (r.kind == ReplayRecordKind::GameEvent && r.event.type == Code(GameEventType::BLOCK_ADDED) &&
+            r.event.a4 >= 0 && r.event.a4 < 2)
+            tables[r.event.a4] = true;
         if (r.kind == ReplayRecordKind::GameEvent && r.event.type == Code(GameEventType::GAME_OVER) &&
             r.event.a1 == Code(GameOverCase::ALL_OVER))
             over = true;
