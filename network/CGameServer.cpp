@@ -1,5 +1,6 @@
 #include "CGameServer.h"
 
+#include "PlayerNames.h"
 #include "SpellCatalogue.h"
 #include "TextCleaning.h"
 
@@ -27,6 +28,8 @@ constexpr const char* OWN_MACHINE = "127.0.0.1";
 // Spells dealt and not cast that the server remembers for one player in a round: far more
 // than a round ever deals (a piece a landing), a bound all the same.
 constexpr size_t MAX_DEALT_KEPT = 4096;
+// Addresses sent away at once: an operator's kicks, far fewer than this.
+constexpr size_t MAX_BANS = 1024;
 
 // "a.b.c.d:port" -> "a.b.c.d".
 std::string HostOf(const std::string& address) {
@@ -465,11 +468,26 @@ void CGameServer::Arrive(int32_t playerId, const std::string& name, bool watcher
     if (!t) return;
     PlayerEntry entry;
     entry.id = playerId;
-    entry.name = CleanWireText(name, PLAYER_NAME_FIELD - 1);
+    entry.name = PlayerNames::Trimmed(CleanWireText(name, PLAYER_NAME_FIELD - 1));
+    entry.host = HostOf(t->PeerAddress(playerId));
+    if (const char* why = RefusedName(entry.name, entry.host)) {
+        // Told in a sentence, from the game's voice when it has one, then let go.
+        if (!announcer.empty()) {
+            IntroduceAnnouncer(playerId);
+            ChatMessage m;
+            m.sender = ANNOUNCER_ID;
+            m.text = why;
+            const ChatBytes bytes = BuildChat(m);
+            t->SendTo(playerId, bytes.data(), bytes.size(), SendPriority::High);
+        }
+        if (observer) observer->OnRefused(t->PeerAddress(playerId), entry.name, why);
+        t->Disconnect(playerId);
+        return;
+    }
     if (uniqueNames) entry.name = UniqueName(entry.name);
     entry.watcher = watcher;
-    entry.host = HostOf(t->PeerAddress(playerId));
     entry.budgets = CPlayerBudgets(limits, clock());
+    entry.linkNotices = CTokenBucket(limits.linkNoticesPerSecond, limits.linkNoticeBurst, clock());
     players.push_back(entry);
 
     const PlayerIdBytes yourId = BuildYourId(playerId);
@@ -527,6 +545,15 @@ void CGameServer::OnPlayerLeft(int32_t playerId) {
 }
 
 void CGameServer::TellLinkStatus(int32_t playerId, PlayerLinkStatus status) {
+    // A link that comes and goes over and over is told within its budget; the latest word
+    // waits for the next check when it is spent.
+    if (PlayerEntry* entry = FindEntry(playerId)) {
+        if (!entry->linkNotices.Take(clock())) {
+            entry->pendingStatus = static_cast<int32_t>(status);
+            return;
+        }
+        entry->pendingStatus = -1;
+    }
     if (IServerTransport* t = Transport()) {
         const PlayerStatusBytes bytes = BuildPlayerStatus(PlayerStatusMessage{playerId, status});
         t->SendToAll(bytes.data(), bytes.size(), SendPriority::High);
@@ -753,6 +780,8 @@ bool CGameServer::SpendDealtSpell(PlayerEntry& entry, int32_t spell) {
 
 void CGameServer::CheckSilentSeats() {
     std::scoped_lock guard(lock);
+    for (PlayerEntry& p : players)
+        if (p.pendingStatus >= 0) TellLinkStatus(p.id, static_cast<PlayerLinkStatus>(p.pendingStatus));
     if (soloMode || round != RoundPhase::Running || limits.silentSeatMs == 0) return;
     const uint64_t now = clock();
     std::vector<int32_t> silent;
@@ -769,6 +798,29 @@ void CGameServer::CheckSilentSeats() {
         if (observer) observer->OnLimitHit(id, FindEntry(id)->name, "a silent seat, out of the round");
         PlayerOut(id);
     }
+}
+
+const char* CGameServer::RefusedName(const std::string& name, const std::string& host) {
+    const uint64_t now = clock();
+    for (auto it = bans.begin(); it != bans.end();) it = it->second <= now ? bans.erase(it) : std::next(it);
+    if (!host.empty() && bans.count(host)) return "You were sent away from this game a moment ago: try again later.";
+    if (!PlayerNames::Visible(name)) return "A name must show something: choose a name that can be read.";
+    const std::string skeleton = PlayerNames::Skeleton(name);
+    if (skeleton.empty()) return nullptr;
+    for (const PlayerEntry& p : players)
+        if (p.name != name && PlayerNames::Skeleton(p.name) == skeleton)
+            return "Your name looks like the name of a player here already: choose another name.";
+    if (!announcer.empty() && name != announcer && PlayerNames::Skeleton(announcer) == skeleton)
+        return "Your name looks like the name of a player here already: choose another name.";
+    return nullptr;
+}
+
+void CGameServer::Ban(const std::string& address, uint32_t ms) {
+    std::scoped_lock guard(lock);
+    const std::string host = HostOf(address);
+    if (host.empty() || host == OWN_MACHINE || ms == 0) return;
+    if (bans.size() >= MAX_BANS) bans.erase(bans.begin());
+    bans[host] = clock() + ms;
 }
 
 bool CGameServer::WentSilent(int32_t playerId) const {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -123,6 +124,9 @@ public:
     void AnnounceTo(int32_t playerId, const std::string& text);
     // Ends the player's connection; its departure follows as any other.
     void Kick(int32_t playerId);
+    // Turns away whoever arrives from `address`'s host for `ms` (the host's own machine
+    // never is): a kick that holds.
+    void Ban(const std::string& address, uint32_t ms);
     // Seats a player who asked for a table and found none, as if it asked again (a dedicated
     // server does it for a person who came while every table was taken).
     void OfferTable(int32_t playerId);
@@ -184,6 +188,8 @@ private:
         bool askedTable = false; // has asked for a table (a connection that never did wants none)
         bool wentSilent = false; // was put out of a round for showing nothing at its seat
         uint64_t heardMs = 0;    // its seat's last snapshot or piece request in the round
+        CTokenBucket linkNotices;  // how its link is doing, told to everyone
+        int32_t pendingStatus = -1;  // a PlayerLinkStatus its budget held back; -1 none
         bool house = false;  // the game's own watcher (SetHouseWatcher)
     };
 
@@ -218,6 +224,9 @@ private:
     void TellLinkStatus(int32_t playerId, PlayerLinkStatus status);
     void RouteCast(int32_t sender, int32_t spell, int32_t target, int32_t defensive);
     std::string UniqueName(const std::string& name) const;
+    // Why a newcomer of that name from that address is turned away; nullptr: welcome.
+    const char* RefusedName(const std::string& name, const std::string& host);
+    std::map<std::string, uint64_t> bans;  // address -> until (clock ms)
     // False (the drop told to the observer once per flood) when the sender's budget of
     // that kind is spent.
     bool Budget(PlayerEntry& entry, CPlayerBudgets::Kind kind);

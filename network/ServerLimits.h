@@ -48,4 +48,8 @@ struct ServerLimits {
     // A seat in the round that sends neither a snapshot nor a piece request for this long,
     // while its link answers, is out: a real engine sends a snapshot every 1.5 s.
     uint32_t silentSeatMs = 5000;
+    // How a player's link is doing (not answering, lost, back), told to everyone: a link
+    // that comes and goes over and over is told this often at most.
+    double linkNoticesPerSecond = 0.5;
+    double linkNoticeBurst = 6;
 };

@@ -118,9 +118,12 @@ std::string CDedicatedServer::Execute(const std::string& input, bool& quit) {
         return "";
     }
     if (command == "kick" && !argument.empty()) {
+        // The name exactly as the status lists it, spaces and all.
+        std::string name = input.substr(input.find("kick") + 5);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
         bool found = false;
-        for (auto& room : rooms) found = room->Kick(argument) || found;
-        return found ? "" : "nobody is called " + argument + "\n";
+        for (auto& room : rooms) found = room->Kick(name) || found;
+        return found ? "" : "nobody is called " + name + "\n";
     }
     if (command == "start" && !argument.empty()) {
         CRoom* room = FindRoom(argument);

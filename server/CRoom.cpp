@@ -66,7 +66,9 @@ bool CRoom::Open() {
     }
     server = session->Server();
     port = session->Host().Port();
-    server->SetLimits(services.gameLimits);
+    ServerLimits limits = services.gameLimits;
+    limits.seatsPerAddress = config.seatsPerAddress;
+    server->SetLimits(limits);
     server->SetUniqueNames(true);
     server->SetAnnouncer(ServerText::ANNOUNCER);
     server->SetObserver(this);
@@ -140,7 +142,7 @@ int32_t CRoom::BotsSeated() const {
 // ---- what the game server tells us (its lock held: note it down only) ---------------------
 
 void CRoom::OnPlayerJoined(int32_t playerId, const std::string& name) {
-    Event e{Event::Kind::Joined, playerId, name, server->PeerAddress(playerId)};
+    Event e{Event::Kind::Joined, playerId, name, server->PeerAddress(playerId), server->IsWatcher(playerId)};
     std::scoped_lock guard(eventsMutex);
     events.push_back(std::move(e));
 }
@@ -198,7 +200,7 @@ void CRoom::TakeEvents() {
                     services.log.Room(config.name, "bot " + e.name + " joined");
                 } else {
                     persons.push_back({e.id, e.name});
-                    services.log.Room(config.name, e.name + " joined from " +
+                    services.log.Room(config.name, e.name + (e.watcher ? " watches from " : " joined from ") +
                                                        (e.address.empty() ? "?" : e.address));
                     // Whoever comes during a round watches it from a table of its own
                     // and hears when it plays; during the countdown, when the round starts.
@@ -425,8 +427,13 @@ bool CRoom::Kick(const std::string& playerName) {
     for (const Person& p : persons) {
         if (p.name != playerName)
             continue;
+        // Sent away for a while: a kicked program would otherwise be back at once.
+        server->Ban(server->PeerAddress(p.id), static_cast<uint32_t>(config.kickBanSeconds) * 1000u);
         server->Kick(p.id);
-        services.log.Room(config.name, "kicked " + p.name);
+        services.log.Room(config.name, "kicked " + p.name + (config.kickBanSeconds > 0
+                                                                 ? ", its address turned away for " +
+                                                                       std::to_string(config.kickBanSeconds) + " s"
+                                                                 : ""));
         return true;
     }
     for (size_t i = 0; i < bots.size(); ++i) {
@@ -452,14 +459,20 @@ std::string CRoom::Status() const {
     if (!server)
         return config.name + ": closed";
     std::string names;
-    for (const Person& p : persons) names += (names.empty() ? "" : ", ") + p.name;
+    int32_t watching = 0;
+    for (const Person& p : persons) {
+        const bool watcher = server->IsWatcher(p.id);
+        watching += watcher;
+        names += (names.empty() ? "" : ", ") + p.name + (watcher ? " (watching)" : "");
+    }
     for (const Bot& b : bots)
         if (b.id != 0)
             names += (names.empty() ? "" : ", ") + b.name;
     std::string line =
         config.name + ": port " + std::to_string(port) + ", " +
         std::to_string(server->SeatedPlayers()) + "/" + std::to_string(config.tables) +
-        " seated, " + std::to_string(persons.size()) + " people, " + std::to_string(bots.size()) +
+        " seated, " + std::to_string(persons.size() - watching) + " people, " +
+        (watching > 0 ? std::to_string(watching) + " watching, " : "") + std::to_string(bots.size()) +
         " bots, " + PhaseText(server->Round()) + ", " + std::to_string(rounds) + " rounds";
     if (!names.empty())
         line += " (" + names + ")";

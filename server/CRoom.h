@@ -93,6 +93,7 @@ private:
         int32_t id = 0;
         std::string name;
         std::string address;
+        bool watcher = false;
     };
     struct Bot {
         std::unique_ptr<IRoomBot> bot;

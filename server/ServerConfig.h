@@ -15,6 +15,8 @@ struct RoomConfig {
     std::vector<int32_t> botLevels;  // one per bot, in turn ("1,3,5"); empty: botLevel for all
     int32_t suddenDeathSeconds = -1;  // into a round; 0 never; -1: 180 with bots, else never
     bool listed = true;    // reported to the online games list
+    int32_t kickBanSeconds = 600;  // a kicked player's address is turned away this long (0: not)
+    int32_t seatsPerAddress = 2;   // seats the players of one address may hold (0: any number)
 
     // The level of the index-th bot (0-based) the room seats.
     int32_t LevelOfBot(size_t index) const {

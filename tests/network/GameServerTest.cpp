@@ -1034,3 +1034,85 @@ TEST_F(GameServerLimitsTest, ASeatSilentInTheRoundGoesOutUnlessItsLinkIsDown) {
     EXPECT_FALSE(server.HasPlayed(BOB));
     EXPECT_EQ(observed.Count("Cyd: a silent seat, out of the round"), 1u);
 }
+
+// Names as a room takes them: trimmed, refused when nothing shows or when they read like
+// a name already here (in a sentence from the game's voice), and refused for a while from
+// an address just kicked.
+TEST_F(GameServerLimitsTest, NamesThatShowNothingOrLookLikeAnothersAndKickedAddressesAreTurnedAway) {
+    server.SetUniqueNames(true);
+    server.SetAnnouncer("Server");
+    Host(8);
+    int32_t next = 500;
+    const auto arrive = [&](const std::string& name, const std::string& address = "") {
+        const int32_t id = next++;
+        if (!address.empty()) net.addresses[id] = address;
+        server.OnPlayerArrived(id, name);
+        return id;
+    };
+    EXPECT_EQ(server.NameOf(arrive("  Bob ")), "Bob");
+    const int32_t hana = arrive("Hana");
+    EXPECT_EQ(server.NameOf(arrive("Hana")), "Hana (2)") << "the same name is told apart, not refused";
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* sentence;
+    } cases[] = {
+        {"empty", "   ", "A name must show something: choose a name that can be read."},
+        {"two zero-width spaces", "\u200b\u200b", "A name must show something: choose a name that can be read."},
+        {"a Cyrillic a", "Han\u0430", "Your name looks like the name of a player here already: choose another name."},
+        {"a Greek capital eta", "\u0397ana", "Your name looks like the name of a player here already: choose another name."},
+        {"the game's voice", "S\u0435rver", "Your name looks like the name of a player here already: choose another name."},
+    };
+    for (const Case& c : cases) {
+        net.sent.clear();
+        net.disconnected.clear();
+        const int32_t id = arrive(c.name);
+        EXPECT_EQ(server.NameOf(id), "") << c.what;
+        EXPECT_EQ(net.disconnected, std::vector<int32_t>{id}) << c.what;
+        bool told = false;
+        for (const Sent& s : net.sent) {
+            ChatMessage chat;
+            told = told || (s.to == id && ParseChat(s.bytes.data(), s.bytes.size(), chat) && chat.text == c.sentence);
+            EXPECT_NE(s.to, ALL) << c.what << ": nobody else hears of it";
+        }
+        EXPECT_TRUE(told) << c.what;
+    }
+    EXPECT_EQ(server.NameOf(hana), "Hana");
+
+    server.Ban("198.51.100.7:4000", 60000);
+    server.Ban("127.0.0.1:4000", 60000);  // the host's own machine never is
+    EXPECT_EQ(server.NameOf(arrive("Kim", "198.51.100.7:4001")), "");
+    EXPECT_EQ(server.NameOf(arrive("Lou", "127.0.0.1:4001")), "Lou");
+    EXPECT_EQ(server.NameOf(arrive("Max", "203.0.113.1:4001")), "Max");
+    nowMs += 61000;
+    EXPECT_EQ(server.NameOf(arrive("Kim", "198.51.100.7:4002")), "Kim");
+    EXPECT_EQ(observed.Count("refused Kim from 198.51.100.7:4001: You were sent away from this game a moment ago: try again later."), 1u);
+}
+
+// A link that comes and goes thousands of times is told a few times, and its latest state
+// is told once the budget allows.
+TEST_F(GameServerLimitsTest, ALinkThatComesAndGoesIsToldWithinItsBudget) {
+    Host(3);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    const auto statuses = [&] {
+        std::vector<PlayerLinkStatus> told;
+        for (const Sent& s : net.sent) {
+            PlayerStatusMessage m;
+            if (s.to == ALL && ParsePlayerStatus(s.bytes.data(), s.bytes.size(), m) && m.playerId == BOB)
+                told.push_back(m.status);
+        }
+        return told;
+    };
+    net.sent.clear();
+    for (int i = 0; i < 3000; ++i) {
+        server.OnPlayerSilent(BOB, true);
+        server.OnPlayerRejoined(BOB);
+    }
+    EXPECT_EQ(statuses().size(), static_cast<size_t>(limits.linkNoticeBurst));
+    server.OnPlayerSilent(BOB, true);  // the last word: not answering
+    net.sent.clear();
+    nowMs += 10000;
+    server.CheckSilentSeats();
+    EXPECT_EQ(statuses(), std::vector<PlayerLinkStatus>{PlayerLinkStatus::NotAnswering});
+}

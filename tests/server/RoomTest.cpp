@@ -288,7 +288,7 @@ TEST_F(RoomFixture, ARecordedRoomSavesEachRoundAsAWatcherSawIt) {
     EXPECT_TRUE(start);
     EXPECT_TRUE(over);
     // The recorder watches: the room still has its two bots at the tables.
-    EXPECT_NE(log.All().find("Replays joined"), std::string::npos) << log.All();
+    EXPECT_NE(log.All().find("Replays watches"), std::string::npos) << log.All();
 }
 
 TEST_F(RoomFixture, TheRecorderTakesNoWatchersPlaceAndEveryRefusalIsLogged) {
@@ -297,7 +297,7 @@ TEST_F(RoomFixture, TheRecorderTakesNoWatchersPlaceAndEveryRefusalIsLogged) {
     services.replays = &library;
     services.gameLimits.maxWatchers = 1;
     std::unique_ptr<CRoom> room = OpenRoom("Taped", 3, 2);
-    ASSERT_TRUE(log.WaitFor({"room Taped: Replays joined"})) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Taped: Replays watches"})) << log.All();
     CNetPlayer wes("Wes"), xan("Xan");
     EXPECT_EQ(wes.Watch(Address(*room)), ConnectResult::Connected);
     EXPECT_EQ(xan.Watch(Address(*room)), ConnectResult::NoWatchers);

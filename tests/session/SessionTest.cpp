@@ -157,6 +157,7 @@ TEST_F(SessionTest, AWatcherWhoJoinedThroughTheDialogTakesATableAndPlaysTheNextR
     CRecordingSink cydSink;
     CHostDiscovery search;
     auto joined = std::make_unique<CJoinedSession>(ServicesFor(cydSink), search, "cyd", address, true);
+    joined->Connector()->SetNameText("cyd");  // as the dialog's name field holds it
     joined->Connector()->WatchAt(address);
     for (int i = 0; i < 1000 && !joined->Connector()->Finished(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
