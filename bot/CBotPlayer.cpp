@@ -149,12 +149,12 @@ void CBotPlayer::RaiseEvent(const GameEventRecord& r) {
             ++stats.rounds;
             break;
         case GameEventType::SEAT_TAKEN:
-            if (r.a1 >= 0 && r.a1 < TABLE_COUNT)
-                seats[r.a1] = r.a2;
+            if (r.Table() >= 0 && r.Table() < TABLE_COUNT)
+                seats[r.Table()] = r.PlayerId();
             break;
         case GameEventType::PLAYER_LEFT:
-            if (r.a2 >= 0 && r.a2 < TABLE_COUNT)
-                seats[r.a2] = 0;
+            if (r.Table() >= 0 && r.Table() < TABLE_COUNT)
+                seats[r.Table()] = 0;
             break;
         case GameEventType::NEW_PIECE: {
             // A person takes a moment to see the new piece before a finger moves, however
@@ -182,29 +182,29 @@ void CBotPlayer::RaiseEvent(const GameEventRecord& r) {
             Arm(PressDelay());
             break;
         case GameEventType::LSD:
-            lsd = r.a1 == 0;
+            lsd = r.Value() == 0;
             break;
         case GameEventType::XTASY:
-            xtasy = r.a1 == 0;
+            xtasy = r.Value() == 0;
             break;
         case GameEventType::SCREEN_EFFECT:
             blurredUntil = timers.NowMs() + BLUR_MS;
             break;
         case GameEventType::GAME_OVER:
-            if (r.a1 == GameOverCase::PLAYER_LOST)
-                outPlayers.push_back(r.a2);
+            if (r.OverCase() == GameOverCase::PLAYER_LOST)
+                outPlayers.push_back(r.PlayerId());
             else if (inPlay) {
                 stats.playMs += timers.NowMs() - playingSince;
                 inPlay = false;
             }
-            if (r.a1 == GameOverCase::WE_WON)
+            if (r.OverCase() == GameOverCase::WE_WON)
                 ++stats.wins;
             break;
         case GameEventType::CONNECTION_OVER:
             sessionOver = true;
             break;
         case GameEventType::OWN_TABLE:
-            seated = seated || r.a2 >= 0;
+            seated = seated || r.Table() >= 0;
             break;
         default:
             break;

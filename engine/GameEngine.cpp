@@ -120,7 +120,7 @@ void CGameEngine::Raise(GameEventType type, int32_t a1, int32_t a2, int32_t a3, 
 
 void CGameEngine::RaiseCast(int32_t kind, int32_t target, int32_t caster) {
     GameEventRecord r = MakeGameEvent(Code(GameEventType::SPELL_CAST), kind, target, caster);
-    r.a10 = static_cast<int32_t>(timers.NowMs() % 0x7FFFFFFF) + 1;
+    r.HeardAtMs() = static_cast<int32_t>(timers.NowMs() % 0x7FFFFFFF) + 1;
     events.RaiseEvent(r);
 }
 

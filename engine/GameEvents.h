@@ -1,6 +1,8 @@
 #pragma once
+#include <cassert>
 #include <cstdint>
 
+#include "EventRecords.h"
 #include "NamedNumber.h"
 #include "SoundSamples.h"
 #include "WireMessages.h"
@@ -46,6 +48,238 @@ enum class GameEventType : int32_t {
     REPLAY_RUN_UP = 50,     // 1 a replay runs up to a place sought, 0 it is there (the
                             // replay's own: never read from a file)
 };
+
+// ---- GameEventRecord's arguments by meaning, for the types above ----------------------
+
+// An event asked for an argument its type does not carry: a programmer's error.
+inline int32_t& NoSuchEventArgument(int32_t& first) {
+    assert(!"the event carries no such argument");
+    return first;
+}
+
+inline int32_t& GameEventRecord::Column() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::NEW_PIECE:
+        case GameEventType::PIECE_MOVED:
+        case GameEventType::BLOCK_ADDED:
+            return a1;
+        case GameEventType::BLOCK_MOVED:
+            return a2;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Row() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::NEW_PIECE:
+        case GameEventType::PIECE_MOVED:
+        case GameEventType::BLOCK_ADDED:
+            return a2;
+        case GameEventType::BLOCK_MOVED:
+            return a3;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Table() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::SEAT_TAKEN:
+            return a1;
+        case GameEventType::OWN_TABLE:
+        case GameEventType::BLOCK_REMOVED:
+        case GameEventType::PLAYER_LEFT:
+        case GameEventType::BLOCK_RECOLOURED:
+        case GameEventType::ROUND_RESULT:
+            return a2;
+        case GameEventType::NEW_PIECE:
+            return a3;
+        case GameEventType::BLOCK_ADDED:
+        case GameEventType::BLOCK_MOVED:
+            return a4;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::BlockId() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::BLOCK_REMOVED:
+        case GameEventType::BLOCK_MOVED:
+        case GameEventType::BLOCK_RECOLOURED:
+            return a1;
+        case GameEventType::BLOCK_ADDED:
+            return a5;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::BlockCode() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::BLOCK_ADDED:
+        case GameEventType::BLOCK_RECOLOURED:
+            return a3;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::PlayerId() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::PLAYER_LEFT:
+        case GameEventType::PLAYER_ROLE:
+        case GameEventType::ROUND_RESULT:
+            return a1;
+        case GameEventType::SEAT_TAKEN:
+        case GameEventType::GAME_OVER:
+            return a2;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::PeriodMs() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::PIECE_FELL:
+            return a1;
+        case GameEventType::BLOCK_MOVED:
+            return a5;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Bottom() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::PIECE_CODES:
+        case GameEventType::NEXT_PIECE:
+            return a1;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Middle() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::PIECE_CODES:
+        case GameEventType::NEXT_PIECE:
+            return a2;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Top() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::PIECE_CODES:
+        case GameEventType::NEXT_PIECE:
+            return a3;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Spell() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::SPELL_GAINED:
+        case GameEventType::SPELL_TOP:
+        case GameEventType::SPELL_CAST:
+        case GameEventType::SPELL_ON_US:
+            return a1;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Target() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::SPELL_CAST:
+            return a2;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Caster() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::SPELL_CAST:
+            return a3;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::HeardAtMs() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::SPELL_CAST:
+            return a10;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::DurationMs() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::SPELL_ON_US:
+            return a2;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Count() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::TABLE_COUNT:
+            return a1;
+        case GameEventType::OWN_TABLE:
+            return a3;
+        case GameEventType::ROUND_RESULT:
+            return a4;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Value() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::GRAVITY_END:
+        case GameEventType::LSD:
+        case GameEventType::SCREEN_EFFECT:
+        case GameEventType::CONNECTION_OVER:
+        case GameEventType::XTASY:
+        case GameEventType::COMBO:
+        case GameEventType::REPLAY_RUN_UP:
+            return a1;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::OverCase() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::GAME_OVER:
+            return a1;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Reason() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::BLOCK_REMOVED:
+            return a3;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Role() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::PLAYER_ROLE:
+            return a2;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::Place() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::ROUND_RESULT:
+            return a3;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
+inline int32_t& GameEventRecord::WeWon() {
+    switch (static_cast<GameEventType>(type)) {
+        case GameEventType::ROUND_RESULT:
+            return a5;
+        default:
+            return NoSuchEventArgument(a1);
+    }
+}
 
 // Game event 40's first value when the server said goodbye (it stopped, or its host left):
 // the game is over by their choice, not lost.

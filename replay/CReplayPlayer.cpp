@@ -65,7 +65,8 @@ CReplayPlayer::CReplayPlayer(ReplayFile file, IEventSink& screen, ISoundSink& so
     : file_(std::move(file)), screen_(screen), sound_(sound), resetScreen_(std::move(resetScreen)) {
     for (const ReplayRecord& r : file_.records) {
         if (r.kind != ReplayRecordKind::GameEvent) continue;
-        if (r.event.type == GameEventType::OWN_TABLE && ownTable_ < 0) ownTable_ = r.event.a2;
+        if (r.event.type == GameEventType::OWN_TABLE && ownTable_ < 0)
+            ownTable_ = r.event.Table();
         if (r.event.type == GameEventType::SPELL_CAST || r.event.type == GameEventType::COMBO)
             highlights_.push_back(r.timeMs);
     }
@@ -81,8 +82,8 @@ std::vector<int> CReplayPlayer::Tables() const {
     for (const ReplayRecord& r : file_.records) {
         if (r.kind == ReplayRecordKind::Snapshot && r.table >= 0 && r.table < TABLE_COUNT) tables.insert(r.table);
         if (r.kind == ReplayRecordKind::GameEvent && r.event.type == GameEventType::SEAT_TAKEN &&
-            r.event.a1 >= 0 && r.event.a1 < TABLE_COUNT)
-            tables.insert(r.event.a1);
+            r.event.Table() >= 0 && r.event.Table() < TABLE_COUNT)
+            tables.insert(r.event.Table());
     }
     return {tables.begin(), tables.end()};
 }
@@ -156,26 +157,36 @@ void CReplayPlayer::PlayUpTo(uint32_t ms, bool withSound) {
 
 bool CReplayPlayer::OwnTableEvent(const GameEventRecord& e) const {
     switch (static_cast<GameEventType>(e.type)) {
-        case GameEventType::BLOCK_ADDED: return e.a4 == ownTable_;
-        case GameEventType::BLOCK_REMOVED: return e.a2 == ownTable_;
-        case GameEventType::BLOCK_MOVED: return e.a4 == ownTable_;
-        case GameEventType::BLOCK_RECOLOURED: return e.a2 == ownTable_;
+        case GameEventType::BLOCK_ADDED:
+            return e.Table() == ownTable_;
+        case GameEventType::BLOCK_REMOVED:
+            return e.Table() == ownTable_;
+        case GameEventType::BLOCK_MOVED:
+            return e.Table() == ownTable_;
+        case GameEventType::BLOCK_RECOLOURED:
+            return e.Table() == ownTable_;
         default: return false;
     }
 }
 
 void CReplayPlayer::TrackOwnTable(const GameEventRecord& e) {
     switch (static_cast<GameEventType>(e.type)) {
-        case GameEventType::BLOCK_ADDED: ownBlocks_[e.a5] = {e.a1, e.a2, e.a3}; break;
-        case GameEventType::BLOCK_REMOVED: ownBlocks_.erase(e.a1); break;
+        case GameEventType::BLOCK_ADDED:
+            ownBlocks_[e.BlockId()] = {e.Column(), e.Row(), e.BlockCode()};
+            break;
+        case GameEventType::BLOCK_REMOVED:
+            ownBlocks_.erase(e.BlockId());
+            break;
         case GameEventType::BLOCK_MOVED: {
-            auto it = ownBlocks_.find(e.a1);
-            if (it != ownBlocks_.end()) it->second.column = e.a2, it->second.row = e.a3;
+            auto it = ownBlocks_.find(e.BlockId());
+            if (it != ownBlocks_.end())
+                it->second.column = e.Column(), it->second.row = e.Row();
             break;
         }
         case GameEventType::BLOCK_RECOLOURED: {
-            auto it = ownBlocks_.find(e.a1);
-            if (it != ownBlocks_.end()) it->second.code = e.a3;
+            auto it = ownBlocks_.find(e.BlockId());
+            if (it != ownBlocks_.end())
+                it->second.code = e.BlockCode();
             break;
         }
         default: return;
@@ -203,7 +214,8 @@ void CReplayPlayer::Deliver(const ReplayRecord& r, bool withSound) {
             GameEventRecord e = r.event;
             if (!Drawn(e.type)) return;
             // A cast's moment tells the screen its bursts: the record's, however it is sought.
-            if (e.type == GameEventType::SPELL_CAST) e.a10 = static_cast<int32_t>(r.timeMs % 0x7FFFFFFF) + 1;
+            if (e.type == GameEventType::SPELL_CAST)
+                e.HeardAtMs() = static_cast<int32_t>(r.timeMs % 0x7FFFFFFF) + 1;
             if (otherView) {
                 if (OwnTableEvent(e)) {
                     TrackOwnTable(e);
@@ -213,11 +225,13 @@ void CReplayPlayer::Deliver(const ReplayRecord& r, bool withSound) {
                 // A watcher's recording: the table it looked at is not the one viewed now.
                 if (e.type == GameEventType::VIEW_TABLE) return;
                 if (e.type == GameEventType::GAME_OVER &&
-                    (e.a1 == GameOverCase::WE_WON || e.a1 == GameOverCase::WE_LOST))
+                    (e.OverCase() == GameOverCase::WE_WON || e.OverCase() == GameOverCase::WE_LOST))
                     return;
-                if (e.type == GameEventType::OWN_TABLE) e.a2 = viewTable_;
+                if (e.type == GameEventType::OWN_TABLE)
+                    e.Table() = viewTable_;
                 // The winner is everyone's news; the place was the recording player's.
-                if (e.type == GameEventType::ROUND_RESULT) e.a3 = e.a5 = 0;
+                if (e.type == GameEventType::ROUND_RESULT)
+                    e.Place() = e.WeWon() = 0;
             } else if (OwnTableEvent(e)) {
                 TrackOwnTable(e);
                 ownTableChanged_ = false;

@@ -38,36 +38,38 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             PieceCodesSet(r);
             break;
         case GameEventType::OWN_TABLE:
-            if (r.a1 == -1) effects.localTable = r.a2;
+            if (r.a1 == -1)
+                effects.localTable = r.Table();
             break;
         case GameEventType::VIEW_TABLE:
             if (r.a1 >= -1 && r.a1 < TABLE_COUNT) effects.localTable = r.a1;
             break;
         case GameEventType::SEAT_TAKEN:
-            if (r.a1 >= 0 && r.a1 < TABLE_COUNT) {
-                roster.SetPlayerTable(r.a2, r.a1);
+            if (r.Table() >= 0 && r.Table() < TABLE_COUNT) {
+                roster.SetPlayerTable(r.PlayerId(), r.Table());
                 namesDue = true;
             }
             break;
         case GameEventType::PLAYER_ROLE:
-            roster.SetWatcher(r.a1, r.a2 == Code(PlayerRole::Watcher));
+            roster.SetWatcher(r.PlayerId(), r.Role() == Code(PlayerRole::Watcher));
             namesDue = true;
             break;
         case GameEventType::PIECE_FELL:
-            PieceFalls(r.a1);
+            PieceFalls(r.PeriodMs());
             break;
         case GameEventType::PIECE_MOVED:
             for (auto* s : pieceSprites)
-                if (s) s->SetColumn(r.a1);
+                if (s)
+                    s->SetColumn(r.Column());
             break;
         case GameEventType::BLOCK_ADDED:
-            elements.AddBlockSprite(r.a1, r.a2, r.a3, r.a4, r.a5);
+            elements.AddBlockSprite(r.Column(), r.Row(), r.BlockCode(), r.Table(), r.BlockId());
             break;
         case GameEventType::BLOCK_REMOVED:
             BlockRemoved(r);
             break;
         case GameEventType::BLOCK_MOVED:
-            elements.MoveBlockSprite(r.a1, r.a4, r.a2, r.a3, r.a5);
+            elements.MoveBlockSprite(r.BlockId(), r.Table(), r.Column(), r.Row(), r.PeriodMs());
             break;
         case GameEventType::PIECE_LANDED:
             // A drop still under way stops too: it would show the landed piece again.
@@ -75,34 +77,35 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::PLAYER_LEFT: {
             // Somebody the screen never knew (or forgot with the game) leaves no line.
-            const std::string name = roster.PlayerName(r.a1);
+            const std::string name = roster.PlayerName(r.PlayerId());
             if (!name.empty()) AddGameMessage(name + " has left the game");
-            roster.RemovePlayer(r.a1);
+            roster.RemovePlayer(r.PlayerId());
             // Their last blocks go with them.
-            if (r.a2 >= 0 && r.a2 < TABLE_COUNT && r.a2 != effects.localTable)
-                elements.RemoveTableSprites(r.a2);
+            if (r.Table() >= 0 && r.Table() < TABLE_COUNT && r.Table() != effects.localTable)
+                elements.RemoveTableSprites(r.Table());
             namesDue = true;
             break;
         }
         case GameEventType::GAME_OVER:
-            GameOver(r.a1, r.a2);
+            GameOver(r.OverCase(), r.PlayerId());
             break;
         case GameEventType::ROUND_RESULT:
             RoundResult(r);
             break;
         case GameEventType::REPLAY_RUN_UP:
-            runningUp = r.a1 != 0;
+            runningUp = r.Value() != 0;
             break;
         case GameEventType::NEXT_PIECE:
-            Preview(r.a1, r.a2, r.a3);
+            Preview(r.Bottom(), r.Middle(), r.Top());
             break;
         case GameEventType::SPELL_GAINED:
-            if (pile) pile->PushSpell(r.a1);
-            elements.ShowSpellName(r.a1);
+            if (pile)
+                pile->PushSpell(r.Spell());
+            elements.ShowSpellName(r.Spell());
             break;
         case GameEventType::SPELL_TOP:
             if (pile) pile->PopSpell();
-            elements.ShowSpellName(r.a1);
+            elements.ShowSpellName(r.Spell());
             break;
         case GameEventType::QUIT:
             // The last sounds and messages get a second before the window goes.
@@ -117,7 +120,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::MARS_GRAVITY: effects.particleGravity = MARS_PARTICLE_GRAVITY; break;
         case GameEventType::LSD:
-            if (r.a1 == 1) {
+            if (r.Value() == 1) {
                 // The swapped keys may have left the fast drop held down.
                 if (engine)
                     engine->KeyAction(PlayerAction::FAST_DROP, 1);
@@ -128,16 +131,19 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             }
             break;
         case GameEventType::SCREEN_EFFECT:
-            if (r.a1 == ScreenEffect::CRAZY_BLOCKS)
+            if (r.Value() == ScreenEffect::CRAZY_BLOCKS)
                 effects.jitter.Start();
             else
                 effects.vortex.Start();
             break;
-        case GameEventType::BLOCK_RECOLOURED: elements.RecodeBlockSprite(r.a1, r.a2, r.a3); break;
+        case GameEventType::BLOCK_RECOLOURED:
+            elements.RecodeBlockSprite(r.BlockId(), r.Table(), r.BlockCode());
+            break;
         case GameEventType::CONNECTION_OVER:
             // Nothing of the game stays: its chat goes too, and the notice says why it ended.
             if (CMessageZone* chat = elements.ChatZone()) chat->Empty();
-            AddNotice(r.a1 == CONNECTION_CLOSED_BY_SERVER ? SERVER_CLOSED_TEXT : "Connexion Lost");
+            AddNotice(r.Value() == CONNECTION_CLOSED_BY_SERVER ? SERVER_CLOSED_TEXT
+                                                               : "Connexion Lost");
             // Nobody is left to play with and nothing left to cast.
             ClearBlockSprites();
             roster.ClearRoster();
@@ -145,7 +151,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             host.NetworkGameLost();
             break;
         case GameEventType::TABLE_COUNT:
-            host.SetTableCount(r.a1);
+            host.SetTableCount(r.Count());
             LayoutGameScreen();
             // The names of those already seated came before the layout; a player's own seat
             // shows them all again, a watcher has none to wait for.
@@ -153,10 +159,11 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::SPELL_CAST:
             // The moment the engine heard the cast (a replay gives its record's).
-            SpellCast(r.a1, r.a2, r.a3, r.a10 > 0 ? r.a10 / 1000.0 : effects.animClock);
+            SpellCast(r.Spell(), r.Target(), r.Caster(),
+                      r.HeardAtMs() > 0 ? r.HeardAtMs() / 1000.0 : effects.animClock);
             break;
         case GameEventType::XTASY:
-            if (r.a1 == 0) {
+            if (r.Value() == 0) {
                 effects.singleColour.active = true;
                 ++effects.singleColour.counter;
             } else {
@@ -164,10 +171,12 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 EndSpellOnUs(SpellKind::XTASY);
             }
             break;
-        case GameEventType::SPELL_ON_US: SpellOnUs(r.a1, r.a2); break;
+        case GameEventType::SPELL_ON_US:
+            SpellOnUs(r.Spell(), r.DurationMs());
+            break;
         case GameEventType::COMBO:
             PlaySample(SoundSample::COMBO);
-            AddGameMessage(ComboText(r.a1));
+            AddGameMessage(ComboText(r.Value()));
             break;
         default: break;
     }
@@ -221,19 +230,19 @@ void CGameScreen::NewPiece(const GameEventRecord& r) {
         CBlockSprite* s = pieceSprites[i];
         if (!s) continue;
         s->SetMotion(CBlockSprite::MOTION_CELL);
-        s->SetCell(r.a1, r.a2 - i, slot);
+        s->SetCell(r.Column(), r.Row() - i, slot);
         s->SetCode(elements.BlockImage(pieceCodes[i], slot), pieceCodes[i]);
     }
 }
 
 void CGameScreen::PieceCodesSet(const GameEventRecord& r) {
-    pieceCodes = {r.a1, r.a2, r.a3};
+    pieceCodes = {r.Bottom(), r.Middle(), r.Top()};
     const int32_t slot = elements.TableToSlot(effects.localTable);
     if (!pieceSprites[0]) return;
-    if (r.a1 == CGameEngine::PIECE_SPECIAL) {
-        pieceSprites[0]->SetCode(elements.SpecialImage(r.a2, slot), r.a1);
-    } else if (r.a1 == CGameEngine::PIECE_RAIN) {
-        pieceSprites[0]->SetCode(elements.BlockImage(r.a2, slot), r.a1);
+    if (r.Bottom() == CGameEngine::PIECE_SPECIAL) {
+        pieceSprites[0]->SetCode(elements.SpecialImage(r.Middle(), slot), r.Bottom());
+    } else if (r.Bottom() == CGameEngine::PIECE_RAIN) {
+        pieceSprites[0]->SetCode(elements.BlockImage(r.Middle(), slot), r.Bottom());
     } else {
         for (int i = 0; i < 3; ++i)
             if (pieceSprites[i])
@@ -254,7 +263,7 @@ void CGameScreen::PieceFalls(int32_t milliseconds) {
 
 void CGameScreen::BlockRemoved(const GameEventRecord& r) {
     int particles;
-    switch (static_cast<RemoveReason>(r.a3)) {
+    switch (static_cast<RemoveReason>(r.Reason())) {
         case RemoveReason::CLEARED:
             particles = 20, PlaySample(SoundSample::CLEARED);
             break;
@@ -269,7 +278,7 @@ void CGameScreen::BlockRemoved(const GameEventRecord& r) {
             break;
         default: return;
     }
-    elements.RemoveBlockSprite(r.a1, r.a2, runningUp ? 0 : particles);
+    elements.RemoveBlockSprite(r.BlockId(), r.Table(), runningUp ? 0 : particles);
 }
 
 void CGameScreen::GameOver(int32_t which, int32_t playerId) {
@@ -328,8 +337,8 @@ std::string CGameScreen::PlaceText(int32_t place, int32_t players) {
 
 void CGameScreen::RoundResult(const GameEventRecord& r) {
     if (host.Alone()) return;
-    const int32_t winner = r.a1;
-    const bool weWon = r.a5 == 1;
+    const int32_t winner = r.PlayerId();
+    const bool weWon = r.WeWon() == 1;
     // The winner reads its own congratulations (the win above); everyone else reads the name.
     if (winner != 0 && !weWon) {
         const std::string name = roster.PlayerName(winner);
@@ -337,11 +346,12 @@ void CGameScreen::RoundResult(const GameEventRecord& r) {
     } else if (winner == 0) {
         AddGameMessage("Nobody wins the round");
     }
-    winnerTable = winner != 0 ? r.a2 : -1;
+    winnerTable = winner != 0 ? r.Table() : -1;
     PlaceWinnerMark();
-    if (weWon || r.a3 < 2 || r.a4 < 2 || r.a3 > r.a4) return;
-    roundPlace = r.a3;
-    roundPlayers = r.a4;
+    if (weWon || r.Place() < 2 || r.Count() < 2 || r.Place() > r.Count())
+        return;
+    roundPlace = r.Place();
+    roundPlayers = r.Count();
     AddGameMessage("You finish " + PlaceText(roundPlace, roundPlayers));
     if (gameOverShown) ShowGameOver(false);
 }
