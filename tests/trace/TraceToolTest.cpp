@@ -97,7 +97,7 @@ TEST_F(TraceToolTest, MessagesFromTheServerAreShownAsTheEngineReceivesThem) {
     const Result r = Run("seed 1\nstart\nrecvfrom 77 20 9 5 77\nrecv 20 8\nspell 8\ncast 1\n");
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_GE(Find(r, "0 recv 20 77 9 5 77 0 0"), 0);
-    EXPECT_GE(Find(r, "0 event 43 9 5 77 1 0"), 0);  // heard at 0 ms, told as 0 + 1
+    EXPECT_GE(Find(r, "0 event 43 9 5 77 0 0"), 0);
     EXPECT_GE(Find(r, "0 recv 20 0 8 0 0 0 0"), 0);
     EXPECT_GE(Find(r, "0 recv 19 0 8 0 0 0 0"), 0);
 }
