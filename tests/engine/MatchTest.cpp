@@ -38,7 +38,7 @@ TEST_P(LineTest, LandingScanRemovesEveryLineWhole) {
     std::set<int32_t> expected, removed;
     for (size_t i = 0; i < c.blocks.size(); ++i)
         if (c.cleared.count({c.blocks[i].column, c.blocks[i].row})) expected.insert(int32_t(i));
-    for (const auto& e : sink.OfType(GameEventType::BLOCK_REMOVED)) removed.insert(e.a1);
+    for (const auto& e : sink.OfType(GameEventType::BLOCK_REMOVED)) removed.insert(e.BlockId());
     EXPECT_EQ(removed, expected);
     EXPECT_EQ(sink.OfType(GameEventType::BLOCK_REMOVED).size(), c.cleared.size());
     EXPECT_TRUE(sink.OfType(GameEventType::COMBO).empty());
@@ -89,7 +89,7 @@ TEST_F(EngineTest, LandingInTheTopRowsIsScannedTwiceAndTheChainIsAComboAtOnce) {
     EXPECT_EQ(engine.Score(), 300 + 1200);
     int combo = sink.IndexOf(GameEventType::COMBO);
     ASSERT_GE(combo, 0);
-    EXPECT_EQ(sink.events[combo].a1, 2);
+    EXPECT_EQ(sink.events[combo].Value(), 2);
     int landed = sink.IndexOf(GameEventType::PIECE_LANDED);
     EXPECT_LT(combo, sink.IndexOf(GameEventType::NEW_PIECE, landed)) << "both scans before the next piece";
     // The top block stays floating in row 0: gravity never moves row 0.
@@ -119,9 +119,9 @@ TEST_F(EngineTest, LandingInTheTopRowsWithoutALineEndsTheGame) {
     ASSERT_EQ(link.OfKind(GameMessageKind::OUT).size(), 1u);
     auto overs = sink.OfType(GameEventType::GAME_OVER);
     ASSERT_EQ(overs.size(), 3u);
-    EXPECT_EQ(overs[0].a1, GameOverCase::PLAYER_LOST);
-    EXPECT_EQ(overs[1].a1, GameOverCase::WE_LOST);
-    EXPECT_EQ(overs[2].a1, GameOverCase::ALL_OVER);
+    EXPECT_EQ(overs[0].OverCase(), GameOverCase::PLAYER_LOST);
+    EXPECT_EQ(overs[1].OverCase(), GameOverCase::WE_LOST);
+    EXPECT_EQ(overs[2].OverCase(), GameOverCase::ALL_OVER);
     // A stopped game takes no moves and no ticks.
     int32_t column = engine.PieceColumn();
     engine.KeyAction(PlayerAction::LEFT);
@@ -141,12 +141,14 @@ TEST_F(EngineTest, SpellsGoOnThePileInMarkingOrderAndStartGameEmptiesIt) {
     EXPECT_EQ(engine.SpellPile(), (std::vector<int32_t>{23, 16, 9}));
     auto gains = sink.OfType(GameEventType::SPELL_GAINED);
     ASSERT_EQ(gains.size(), 3u);
-    EXPECT_EQ(gains[2].a1, 9);
+    EXPECT_EQ(gains[2].Spell(), 9);
     // A spell's gain comes before the removal of its block.
     int gain9 = -1, remove9 = -1;
     for (size_t i = 0; i < sink.events.size(); ++i) {
-        if (sink.events[i].type == GameEventType::SPELL_GAINED && sink.events[i].a1 == 9) gain9 = int(i);
-        if (sink.events[i].type == GameEventType::BLOCK_REMOVED && sink.events[i].a1 == 0) remove9 = int(i);
+        if (sink.events[i].type == GameEventType::SPELL_GAINED && sink.events[i].Spell() == 9)
+            gain9 = int(i);
+        if (sink.events[i].type == GameEventType::BLOCK_REMOVED && sink.events[i].BlockId() == 0)
+            remove9 = int(i);
     }
     EXPECT_LT(gain9, remove9);
 
@@ -154,9 +156,9 @@ TEST_F(EngineTest, SpellsGoOnThePileInMarkingOrderAndStartGameEmptiesIt) {
     engine.StartGame();
     auto tops = sink.OfType(GameEventType::SPELL_TOP);
     ASSERT_EQ(tops.size(), 3u);
-    EXPECT_EQ(tops[0].a1, 16);
-    EXPECT_EQ(tops[1].a1, 23);
-    EXPECT_EQ(tops[2].a1, -1);
+    EXPECT_EQ(tops[0].Spell(), 16);
+    EXPECT_EQ(tops[1].Spell(), 23);
+    EXPECT_EQ(tops[2].Spell(), -1);
     EXPECT_TRUE(engine.SpellPile().empty());
 }
 

@@ -68,7 +68,7 @@ TEST_F(EngineTest, RotationCyclesCodesButNotSpecialPieces) {
     EXPECT_EQ(p.middle, 3);
     EXPECT_EQ(p.top, 1);
     ASSERT_EQ(sink.OfType(GameEventType::PIECE_CODES).size(), 1u);
-    EXPECT_EQ(sink.OfType(GameEventType::PIECE_CODES)[0].a1, 2);
+    EXPECT_EQ(sink.OfType(GameEventType::PIECE_CODES)[0].Bottom(), 2);
     EXPECT_EQ(sound.Count(SoundSample::ROTATION), 1);
 
     for (int32_t bottom : {CGameEngine::PIECE_SPECIAL, CGameEngine::PIECE_RAIN}) {
@@ -127,7 +127,7 @@ TEST_F(EngineTest, FastDropHeldThroughLandingSkipsTheWaitButNotTheNormalPeriod) 
     engine.KeyAction(PlayerAction::FAST_DROP, 0);  // still held: changes nothing
     Advance(350);
     ASSERT_EQ(sink.OfType(GameEventType::PIECE_FELL).size(), 1u);
-    EXPECT_EQ(sink.OfType(GameEventType::PIECE_FELL)[0].a1, 350);
+    EXPECT_EQ(sink.OfType(GameEventType::PIECE_FELL)[0].PeriodMs(), 350);
     Advance(350 * 11);  // resting on row 12 of column 3: lands at this tick, no wait
     EXPECT_EQ(sink.OfType(GameEventType::PIECE_LANDED).size(), 1u);
 
@@ -174,7 +174,7 @@ TEST_F(EngineTest, SpeedUpDuringAFastDropFallsAtTheNormalPeriodAgain) {
     Advance(315);
     auto falls = sink.OfType(GameEventType::PIECE_FELL);
     ASSERT_EQ(falls.size(), 1u);
-    EXPECT_EQ(falls[0].a1, 315);
+    EXPECT_EQ(falls[0].PeriodMs(), 315);
     // The key is still down: pressing again changes nothing until it is released.
     engine.KeyAction(PlayerAction::FAST_DROP, 0);
     EXPECT_EQ(engine.FallPeriod(), 315);

@@ -41,7 +41,7 @@ TEST_F(SessionTest, JoiningSeatsUsThroughTheTableCount) {
     for (int t = 0; t < TABLE_COUNT; ++t) EXPECT_NE(engine.SeatAt(t), 55);
 
     Deliver(GameMessageKind::TABLE_COUNT, 0, 4);
-    EXPECT_EQ(sink.OfType(GameEventType::TABLE_COUNT).at(0).a1, 4);
+    EXPECT_EQ(sink.OfType(GameEventType::TABLE_COUNT).at(0).Count(), 4);
     ASSERT_EQ(link.OfKind(GameMessageKind::REQUEST_TABLE).size(), 1u);
 
     Deliver(GameMessageKind::TABLE_TAKEN, 55, 2, 4);
@@ -49,8 +49,8 @@ TEST_F(SessionTest, JoiningSeatsUsThroughTheTableCount) {
     auto own = sink.OfType(GameEventType::OWN_TABLE);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].a1, -1);
-    EXPECT_EQ(own[0].a2, 2);
-    EXPECT_EQ(own[0].a3, 4);
+    EXPECT_EQ(own[0].Table(), 2);
+    EXPECT_EQ(own[0].Count(), 4);
 
     // Seats outside the tables are refused.
     Deliver(GameMessageKind::TABLE_TAKEN, 55, 16, 4);
@@ -74,9 +74,9 @@ TEST_F(SessionTest, PlayersLeavingFreeTheirSeat) {
     Left(12345);  // never present: nothing
     auto left = sink.OfType(GameEventType::PLAYER_LEFT);
     ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[0].a1, 88);
-    EXPECT_EQ(left[0].a2, -1);
-    EXPECT_EQ(left[1].a2, 1);
+    EXPECT_EQ(left[0].PlayerId(), 88);
+    EXPECT_EQ(left[0].Table(), -1);
+    EXPECT_EQ(left[1].Table(), 1);
     EXPECT_EQ(engine.SeatAt(1), 0);
     EXPECT_EQ(engine.RosterName(77), "");
 }
@@ -133,8 +133,8 @@ TEST_P(GameOverMessageTest, RaisesTheCasesInOrder) {
     auto overs = sink.OfType(GameEventType::GAME_OVER);
     ASSERT_EQ(overs.size(), c.events.size());
     for (size_t i = 0; i < overs.size(); ++i) {
-        EXPECT_EQ(overs[i].a1, c.events[i][0]);
-        EXPECT_EQ(overs[i].a2, c.events[i][1]);
+        EXPECT_EQ(overs[i].OverCase(), c.events[i][0]);
+        EXPECT_EQ(overs[i].PlayerId(), c.events[i][1]);
     }
     EXPECT_EQ(engine.Playing(), c.stillPlaying);
 }
@@ -160,7 +160,8 @@ TEST_F(SessionTest, AWinWaitsUntilEveryOtherPlayerOfTheRoundIsOut) {
     Info(99, "Dee", 3, 0);  // seated during the round: not in it
     auto wins = [&] {
         size_t n = 0;
-        for (const auto& e : sink.OfType(GameEventType::GAME_OVER)) n += e.a1 == Code(GameOverCase::WE_WON);
+        for (const auto& e : sink.OfType(GameEventType::GAME_OVER))
+            n += e.OverCase() == Code(GameOverCase::WE_WON);
         return n;
     };
     Deliver(GameMessageKind::OUT, 77, Code(GameOverCase::WE_WON), 0);  // Bob and Cy still play
@@ -414,9 +415,9 @@ TEST_F(SessionTest, RelayedCastsApplyOnlyAtTheTableTheyName) {
     Deliver(GameMessageKind::SPELL_CAST, 77, 10, 88, 77);
     auto cast = sink.OfType(GameEventType::SPELL_CAST);
     ASSERT_EQ(cast.size(), 2u);
-    EXPECT_EQ(std::vector<int32_t>({cast[0].a1, cast[0].a2, cast[0].a3}),
+    EXPECT_EQ(std::vector<int32_t>({cast[0].Spell(), cast[0].Target(), cast[0].Caster()}),
               std::vector<int32_t>({21, 55, 77}));
-    EXPECT_EQ(std::vector<int32_t>({cast[1].a1, cast[1].a2, cast[1].a3}),
+    EXPECT_EQ(std::vector<int32_t>({cast[1].Spell(), cast[1].Target(), cast[1].Caster()}),
               std::vector<int32_t>({10, 88, 77}));
 }
 

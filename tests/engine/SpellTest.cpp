@@ -22,7 +22,8 @@ protected:
     std::vector<int32_t> RemovedIds(RemoveReason reason) const {
         std::vector<int32_t> ids;
         for (const auto& e : sink.OfType(GameEventType::BLOCK_REMOVED))
-            if (e.a3 == reason) ids.push_back(e.a1);
+            if (e.Reason() == reason)
+                ids.push_back(e.BlockId());
         return ids;
     }
 };
@@ -42,8 +43,8 @@ TEST_F(SpellTest, PileServesTheLatestGainAndCastsNeedARunningGame) {
     // The server sent it back to us and announced it.
     EXPECT_EQ(sink.OfType(GameEventType::LUNAR_GRAVITY).size(), 1u);
     ASSERT_EQ(sink.OfType(GameEventType::SPELL_CAST).size(), 1u);
-    EXPECT_EQ(sink.OfType(GameEventType::SPELL_CAST)[0].a1, 12);
-    EXPECT_EQ(sink.OfType(GameEventType::SPELL_TOP).at(0).a1, 10);
+    EXPECT_EQ(sink.OfType(GameEventType::SPELL_CAST)[0].Spell(), 12);
+    EXPECT_EQ(sink.OfType(GameEventType::SPELL_TOP).at(0).Spell(), 10);
     EXPECT_EQ(engine.IsTopSpellDefensive(), 0);
 
     engine.StopGame();
@@ -148,10 +149,10 @@ TEST_F(SpellTest, MirrorMovesBlocksAcrossAndThePieceMeetsThemThere) {
     auto removed = sink.OfType(GameEventType::BLOCK_REMOVED);
     auto added = sink.OfType(GameEventType::BLOCK_ADDED);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0].a3, RemoveReason::MIRROR);
+    EXPECT_EQ(removed[0].Reason(), RemoveReason::MIRROR);
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].a1, 4);
-    EXPECT_EQ(added[0].a5, removed[0].a1);  // the same block, shown in its new column
+    EXPECT_EQ(added[0].Column(), 4);
+    EXPECT_EQ(added[0].BlockId(), removed[0].BlockId());  // the same block, shown in its new column
     EXPECT_EQ(engine.CellColour(0, 4, 0), 4);
     EXPECT_EQ(engine.CellColour(0, 2, 0), -1);
     engine.KeyAction(PlayerAction::RIGHT);
@@ -171,8 +172,8 @@ TEST_F(SpellTest, MilkShakeMovesEveryColourUpAndScansNothing) {
     EXPECT_EQ(RemovedIds(RemoveReason::SHAKE).size(), 4u);
     auto added = sink.OfType(GameEventType::BLOCK_ADDED);
     ASSERT_EQ(added.size(), 4u);
-    EXPECT_EQ(added[0].a3, 0);
-    EXPECT_EQ(added[3].a3, 3);
+    EXPECT_EQ(added[0].BlockCode(), 0);
+    EXPECT_EQ(added[3].BlockCode(), 3);
     // Three 0s in a row now, but no scan follows the shake.
     for (int x = 0; x < 3; ++x) EXPECT_EQ(engine.CellColour(0, x, 14), 0);
     EXPECT_TRUE(RemovedIds(RemoveReason::CLEARED).empty());
@@ -292,8 +293,9 @@ TEST_F(SpellTest, XtasyTicksTwentyOneTimesThenEnds) {
     Advance(1);
     auto ticks = sink.OfType(GameEventType::XTASY);
     ASSERT_EQ(ticks.size(), 22u);
-    EXPECT_EQ(std::count_if(ticks.begin(), ticks.end(), [](auto& e) { return e.a1 == 0; }), 21);
-    EXPECT_EQ(ticks.back().a1, 1);
+    EXPECT_EQ(std::count_if(ticks.begin(), ticks.end(), [](auto& e) { return e.Value() == 0; }),
+              21);
+    EXPECT_EQ(ticks.back().Value(), 1);
     Advance(5000);
     EXPECT_EQ(sink.OfType(GameEventType::XTASY).size(), 22u);
 }
@@ -336,7 +338,7 @@ TEST_F(SpellTest, TimedScreenEffectsEndOnTheirTimers) {
     Advance(1);
     auto lsd = sink.OfType(GameEventType::LSD);
     ASSERT_EQ(lsd.size(), 3u);
-    EXPECT_EQ(lsd[2].a1, 1);
+    EXPECT_EQ(lsd[2].Value(), 1);
     EXPECT_EQ(sound.Count(SoundSample::LSD_END), 1);
 
     Apply(SpellKind::RANDOM_START);  // random start: new pieces in random columns for 15 s
@@ -353,8 +355,8 @@ TEST_F(SpellTest, TimedScreenEffectsEndOnTheirTimers) {
     Apply(SpellKind::VORTEX);
     auto effects = sink.OfType(GameEventType::SCREEN_EFFECT);
     ASSERT_EQ(effects.size(), 2u);
-    EXPECT_EQ(effects[0].a1, 0);
-    EXPECT_EQ(effects[1].a1, 1);
+    EXPECT_EQ(effects[0].Value(), 0);
+    EXPECT_EQ(effects[1].Value(), 1);
 }
 
 TEST_F(SpellTest, RemoveFivePowersAndUnknownKinds) {
@@ -365,8 +367,8 @@ TEST_F(SpellTest, RemoveFivePowersAndUnknownKinds) {
     EXPECT_TRUE(engine.SpellPile().empty());
     auto tops = sink.OfType(GameEventType::SPELL_TOP);
     ASSERT_EQ(tops.size(), 2u);
-    EXPECT_EQ(tops[0].a1, 9);
-    EXPECT_EQ(tops[1].a1, -1);
+    EXPECT_EQ(tops[0].Spell(), 9);
+    EXPECT_EQ(tops[1].Spell(), -1);
 
     sink.Clear();
     size_t samples = sound.samples.size();

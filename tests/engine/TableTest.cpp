@@ -10,9 +10,9 @@ TEST_F(EngineTest, PlacedBlocksShowInTheirCellAndTheLaterOfTwoRecordsWins) {
     engine.PlaceBlock(2, 14, 12);  // a spell block: shown as colour 12 % 7
     auto added = sink.OfType(GameEventType::BLOCK_ADDED);
     ASSERT_EQ(added.size(), 2u);
-    EXPECT_EQ(added[1].a3, 12);
-    EXPECT_EQ(added[1].a4, 0);
-    EXPECT_EQ(added[1].a5, 1);  // ids count from 0 after the start
+    EXPECT_EQ(added[1].BlockCode(), 12);
+    EXPECT_EQ(added[1].Table(), 0);
+    EXPECT_EQ(added[1].BlockId(), 1);  // ids count from 0 after the start
     EXPECT_EQ(engine.CellColour(0, 2, 14), 5);
     EXPECT_EQ(engine.Blocks(0).size(), 2u);
     // Only the own table is ever filled; out-of-range reads are empty, not a crash.

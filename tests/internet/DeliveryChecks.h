@@ -65,8 +65,8 @@ inline void ExpectCastsOnceInOrder(const CNetPlayer& to, const CNetPlayer& from,
     auto seen = [&](const SinkState& s) {
         std::vector<int32_t> kinds;
         for (const GameEventRecord& e : s.events)
-            if (e.type == static_cast<int32_t>(GameEventType::SPELL_CAST) && e.a3 == caster)
-                kinds.push_back(e.a1);
+            if (e.type == static_cast<int32_t>(GameEventType::SPELL_CAST) && e.Caster() == caster)
+                kinds.push_back(e.Spell());
         return kinds;
     };
     to.sink.WaitFor([&](const SinkState& s) { return seen(s).size() >= sent.size(); }, 60s);

@@ -407,7 +407,8 @@ TEST(Netplay, AKilledPlayerIsMissedThenGoesOutAndTheRoundGoesOn) {
         EXPECT_EQ(seen.texts[seen.texts.size() - 2].text, "Cyd is not answering") << p->name;
         EXPECT_TRUE(p->sink.WaitFor([&](const SinkState& s) {
             for (const GameEventRecord& e : s.events)
-                if (e.type == Ev::PLAYER_LEFT && e.a1 == cydId) return true;
+                if (e.type == Ev::PLAYER_LEFT && e.PlayerId() == cydId)
+                    return true;
             return false;
         })) << p->name;
         EXPECT_EQ(

@@ -129,8 +129,9 @@ TEST(Watch, EveryPlayerAndWatcherHearsWhoWonTheRound) {
     for (const CNetPlayer* p : {static_cast<const CNetPlayer*>(ann.get()), static_cast<const CNetPlayer*>(bob.get()), static_cast<const CNetPlayer*>(&cyd)})
         for (const GameEventRecord& e : p->sink.Copy().events)
             if (e.type == Code(Ev::ROUND_RESULT)) {
-                EXPECT_EQ(e.a4, 2) << p->name << ": two played the round";
-                EXPECT_EQ(e.a5, p == ann.get() ? 1 : 0) << p->name << ": the winner is told it is ours";
+                EXPECT_EQ(e.Count(), 2) << p->name << ": two played the round";
+                EXPECT_EQ(e.WeWon(), p == ann.get() ? 1 : 0)
+                    << p->name << ": the winner is told it is ours";
             }
 
     // Bob leaves: nothing of his table stays drawn, for the watcher nor for Ann.

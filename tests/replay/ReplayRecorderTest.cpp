@@ -68,7 +68,7 @@ TEST_F(RecorderTest, ARoundEndsAfterItsTailTheNextRoundOrTheEndOfTheConnection) 
     now += CReplayRecorder::TAIL_MS;
     recorder.FinishIfEnded();
     ASSERT_EQ(rounds.size(), 1u);
-    EXPECT_EQ(rounds[0].records.back().event.a1, GameOverCase::WE_WON);
+    EXPECT_EQ(rounds[0].records.back().event.OverCase(), GameOverCase::WE_WON);
 
     Event(Code(GameEventType::GAME_START));
     Event(Code(GameEventType::GAME_START));  // a new round without an end: the first one is kept
