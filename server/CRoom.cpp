@@ -11,6 +11,13 @@
 #include "SessionServices.h"
 
 namespace {
+// "1 person", "3 people": the log reads as a sentence.
+std::string PeopleText(int32_t count) {
+    return count == 1 ? "1 person" : std::to_string(count) + " people";
+}
+}  // namespace
+
+namespace {
 
 uint32_t Ms(double seconds) {
     return static_cast<uint32_t>(std::llround(seconds * 1000.0));
@@ -364,7 +371,8 @@ void CRoom::ManageSeats() {
     const int32_t spare = free - joining;
     if (have > wanted) {
         services.log.Room(config.name, "bot " + bots.back().name + " leaves: " +
-                                           std::to_string(playing) + " people play here");
+                                           PeopleText(playing) +
+                                           (playing == 1 ? " plays here" : " play here"));
         DropBot(bots.size() - 1);
     } else if (have > company && spare < TABLES_KEPT_FOR_PEOPLE && free == 0 && everyonePlayed) {
         services.log.Room(config.name, "bot " + bots.back().name + " leaves a table free");
@@ -471,7 +479,7 @@ std::string CRoom::Status() const {
     std::string line =
         config.name + ": port " + std::to_string(port) + ", " +
         std::to_string(server->SeatedPlayers()) + "/" + std::to_string(config.tables) +
-        " seated, " + std::to_string(persons.size() - watching) + " people, " +
+        " seated, " + PeopleText(static_cast<int32_t>(persons.size()) - watching) + ", " +
         (watching > 0 ? std::to_string(watching) + " watching, " : "") + std::to_string(bots.size()) +
         " bots, " + PhaseText(server->Round()) + ", " + std::to_string(rounds) + " rounds";
     if (!names.empty())

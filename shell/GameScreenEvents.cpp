@@ -4,6 +4,7 @@
 #include "CastLine.h"
 #include "CGameEngine.h"
 #include "CGameScreen.h"
+#include "CGameServer.h"
 #include "CommandLine.h"
 #include "CMessageZone.h"
 #include "CSkin.h"
@@ -189,7 +190,8 @@ void CGameScreen::OnTextEvent(const TextEventRecord& r) {
                 zone->AddLine(r.text, static_cast<int32_t>(elements.ChatColour()), 0);
             break;
         case TextEventKind::PLAYER_PRESENT:
-            AddGameMessage(r.text + " added");
+            // The server's own voice in the chat is nobody who joined.
+            if (r.a != CGameServer::ANNOUNCER_ID) AddGameMessage(r.text + " added");
             roster.SetPlayerName(r.a, r.text);
             namesDue = true;
             break;

@@ -1,5 +1,6 @@
 #include "CButtonElement.h"
 #include "CCounterElement.h"
+#include "CGameServer.h"
 #include "CMessageZone.h"
 #include "CTextElement.h"
 #include "CSkin.h"
@@ -470,4 +471,12 @@ TEST_F(ScreenTest, AGameThatEndsTakesItsPileSpellNameCountersAndBannersAlong) {
     EXPECT_FALSE(screen->Overlay()->BannerShown());
     EXPECT_TRUE(screen->WinnerMark()->Indicators().empty());
     EXPECT_EQ(screen->OwnTableDisplay(), -1);
+}
+
+TEST_F(ScreenTest, TheServersVoiceIsNamedButNotAnnouncedAsAPlayer) {
+    h->solo = false;
+    Text(Code(TextEventKind::PLAYER_PRESENT), CGameServer::ANNOUNCER_ID, "Server");
+    Text(Code(TextEventKind::PLAYER_PRESENT), 77, "Bob");
+    EXPECT_EQ(ChatLines(), std::vector<std::string>{"Bob added"});
+    EXPECT_EQ(screen->Roster().PlayerName(CGameServer::ANNOUNCER_ID), "Server") << "its chat is named";
 }
