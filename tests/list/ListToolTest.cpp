@@ -102,7 +102,7 @@ TEST(ListTool, RefusesBadOptions) {
                                           {"--expiry", "0"},
                                           {"--expiry"},
                                           {"--listen"},
-                                          {"--listen", "not-an-address"},
+                                          {"--listen", "not..an-address"},  // refused by the resolver itself
                                           {"--verbose"}}) {
         args.insert(args.begin(), MIVARA_LIST);
         Child list;

@@ -420,7 +420,7 @@ TEST(TransportConnectTest, UnusableAddressesAndMissingHostsFail) {
         freePort = probe.Port();
     }
     EXPECT_EQ(ConnectAndWait(client, "127.0.0.1:" + std::to_string(freePort), "Ann"), ConnectResult::NoAnswer);
-    EXPECT_EQ(ConnectAndWait(client, "no-such-host.invalid", "Ann"), ConnectResult::Failed);
+    EXPECT_EQ(ConnectAndWait(client, "no..such-host", "Ann"), ConnectResult::Failed);
 }
 
 TEST_F(TransportTest, ASecondHostOnATakenPortFails) {
