@@ -1,6 +1,9 @@
 #include "ImageFiles.h"
 
 #include <cstdio>
+#include <string>
+#include <fstream>
+#include <filesystem>
 
 #include "CDrawSurface.h"
 #include "GfxFixture.h"
@@ -124,6 +127,12 @@ TEST_F(ImageFilesTest, OversizedPicturesAreRefused) {
     EXPECT_TRUE(Netpbm("P5 16384 1 255\n" + std::string(16384, '\x07')));
     // A header promising more than the file holds is refused before anything is made.
     EXPECT_FALSE(Netpbm("P6 16384 16384 255\n" + std::string(30, '\x07')));
+    // Sides within bounds, but more pixels than a picture may have (a screen of 4096 x 2048).
+    std::vector<uint8_t> tall(4096 * 2049, 7);
+    EXPECT_FALSE(DecodeJpeg(WriteFile("many.jpg", EncodeJpeg(4096, 2049, 1, tall)), &boxes));
+    EXPECT_TRUE(DecodeJpeg(WriteFile("most.jpg", EncodeJpeg(4096, 2048, 1, tall)), &boxes));
+    EXPECT_FALSE(Netpbm("P5 4096 2049 255\n" + std::string(4096 * 2049, '\x07')));
+    EXPECT_TRUE(Netpbm("P5 4096 2048 255\n" + std::string(4096 * 2048, '\x07')));
 }
 
 TEST(Netpbm, EveryFormatGivesTheSamePicture) {
@@ -205,3 +214,23 @@ TEST(Netpbm, BadFilesAreRefused) {
 }
 
 }  // namespace
+
+// The fuzzers start from these: a seed that no longer decodes would leave the fuzzer
+// knocking at the header.
+TEST(FuzzSeeds, EveryJpegAndNetpbmSeedDecodes) {
+    namespace fs = std::filesystem;
+    size_t seen = 0;
+    for (const char* folder : {"jpeg", "netpbm"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(MIVARA_SOURCE_DIR) / "fuzz/corpus" / folder)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+            CMessageBoxes boxes;
+            const auto picture = std::string(folder) == "jpeg" ? DecodeJpegData(data, bytes.size(), &boxes)
+                                                               : DecodeNetpbmData(data, bytes.size());
+            EXPECT_TRUE(picture && picture->width > 0 && picture->height > 0) << entry.path();
+            ++seen;
+        }
+    }
+    EXPECT_GT(seen, 0u);
+}
