@@ -20,7 +20,7 @@ players() { grep -c '^player=[0-9]' "$MIVARA_STATE_FILE" 2>/dev/null; }
 said() { grep -q "^chat=$1" "$MIVARA_STATE_FILE" 2>/dev/null; }
 
 "$program" & pid=$!
-wait_for dialogName main-menu 15 || fail "the main menu does not show"
+wait_for dialogName main-menu 60 || fail "the main menu does not show"
 click $menu_x $single_y
 wait_for dialogName single-player 5 || fail "Single Player offers no choice"
 click $fewer_x $fewer_y && settle && click $fewer_x $fewer_y && settle

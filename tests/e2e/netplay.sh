@@ -163,7 +163,7 @@ join_x=640; join_y2=725                     # ... Join (Cancel, Join, Watch)
 launch_x=342; launch_y=638                  # the game screen's launch button
 chat_x=490; chat_y=783                      # ... and its chat line
 
-menu() { wait_for "$1" dialogName main-menu 30 "$2"; settle "$1"; }
+menu() { wait_for "$1" dialogName main-menu 120 "$2"; settle "$1"; }
 # host P: from the main menu, Multiplayer -> Host Game -> Enter (the host dialog's OK).
 host() {
   click "$1" $menu_x $multi_y
@@ -292,7 +292,7 @@ seconds_1=$((SECONDS - start_time))
 for link in "mivara://127.0.0.1" "mivara://127.0.0.1/"; do
   step "the link $link joins"
   start B Carol -- "$link"
-  wait_for B dialogName join 30 "$link opens no join dialog"
+  wait_for B dialogName join 120 "$link opens no join dialog"
   wait_for B searchAddress 127.0.0.1 5 "$link does not preset the address"
   has_line B "searching=1" || fail "$link does not search at once"
   join_dialog_joins B

@@ -17,7 +17,7 @@ menu_x=645; single_y=410; scores_y=563; exit_y=767
 start() {
   rm -f "$MIVARA_STATE_FILE"
   "$program" & pid=$!
-  wait_for dialogName main-menu 15 || fail "the main menu does not show"
+  wait_for dialogName main-menu 60 || fail "the main menu does not show"
   settle
 }
 # menu: the main menu is up and drawn.

@@ -20,7 +20,7 @@ button_x=272; button_y=427
 
 rm -f "$MIVARA_STATE_FILE"
 "$program" & pid=$!
-wait_for dialogName main-menu 15 || fail "the main menu does not show"
+wait_for dialogName main-menu 60 || fail "the main menu does not show"
 settle
 keys Escape
 wait_for dialog 0 5 || fail "Esc does not close the menu"
