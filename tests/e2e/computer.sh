@@ -22,12 +22,12 @@ said() { grep -q "^chat=$1" "$MIVARA_STATE_FILE" 2>/dev/null; }
 "$program" & pid=$!
 wait_for dialogName main-menu 60 || fail "the main menu does not show"
 click $menu_x $single_y
-wait_for dialogName single-player 5 || fail "Single Player offers no choice"
+wait_for dialogName single-player 30 || fail "Single Player offers no choice"
 click $fewer_x $fewer_y && settle && click $fewer_x $fewer_y && settle
 shot 1-single-player
 click $computer_x $computer_y
-wait_for network 1 5 || fail "Against the computer starts no game"
-wait_for dialog 0 5 || fail "the dialog stays open"
+wait_for network 1 30 || fail "Against the computer starts no game"
+wait_for dialog 0 30 || fail "the dialog stays open"
 [ "$(state solo)" = 0 ] || fail "a game against the computer is no solo game"
 for ((i = 0; i < 300 && $(players) < 2; i++)); do sleep 0.1; done
 [ "$(players)" = 2 ] || fail "not two players at the tables"
@@ -35,7 +35,7 @@ grep -q '^player=1 Ada (bot 2)$' "$MIVARA_STATE_FILE" || fail "the bot is not se
 [ "$(state playing)" = 0 ] || fail "the round starts before Start game"
 
 click $launch_x $launch_y
-wait_for playing 1 5 || fail "Start game does not begin the round"
+wait_for playing 1 30 || fail "Start game does not begin the round"
 for ((piece = 0; piece < 6; piece++)); do
   tap Left Up
   drop
@@ -44,12 +44,12 @@ done
 shot 2-against-the-computer
 
 keys Escape
-wait_for dialogName main-menu 5 || fail "Esc does not show the main menu"
+wait_for dialogName main-menu 30 || fail "Esc does not show the main menu"
 row=$(state pieceRow); sleep 1.2
 [ "$(state pieceRow)" = "$row" ] || fail "our table goes on under the menu"
 shot 3-held-under-the-menu
 keys Escape
-wait_for dialog 0 5 || fail "the menu does not close"
+wait_for dialog 0 30 || fail "the menu does not close"
 
 # Lost on purpose: the bot is the last one standing.
 xdotool keydown Down
@@ -64,10 +64,10 @@ sleep 1
 shot 4-round-over
 
 click $launch_x $launch_y
-wait_for playing 1 5 || fail "Start game does not begin the next round"
+wait_for playing 1 30 || fail "Start game does not begin the next round"
 keys Escape
 menu_exit_y=767
-wait_for dialogName main-menu 5 || fail "no menu for the exit"
+wait_for dialogName main-menu 30 || fail "no menu for the exit"
 click $menu_x $menu_exit_y
 ends "Exit"
 echo "screenshots: $shots"

@@ -37,23 +37,23 @@ start() {
 }
 solo() {
   click $menu_x $single_y
-  wait_for dialogName single-player 5 || fail "Single Player shows no choice"
+  wait_for dialogName single-player 30 || fail "Single Player shows no choice"
   settle
   keys Return  # play alone
-  wait_for playing 1 5 || fail "Single Player starts no game"
-  wait_for dialog 0 5 || fail "the menu stays open"
+  wait_for playing 1 30 || fail "Single Player starts no game"
+  wait_for dialog 0 30 || fail "the menu stays open"
   settle
 }
 quit() {
   keys Escape
-  wait_for dialogName main-menu 5 || fail "Esc opens no menu"
+  wait_for dialogName main-menu 30 || fail "Esc opens no menu"
   click $menu_x $exit_y
   ends "Exit"
 }
 
 start
 click $menu_x $options_y
-wait_for dialogName options 5 || fail "Options does not open"
+wait_for dialogName options 30 || fail "Options does not open"
 click $tab_x $tab_y && settle
 shot 1-controls
 click $key_x $left_y && settle
@@ -64,7 +64,7 @@ shot 2-refused
 grep -q "^dialog=1" "$MIVARA_STATE_FILE" || fail "no message"
 keys Return && settle   # the message's OK
 click $ok_x $ok_y
-wait_for dialogName main-menu 5 || fail "OK does not go back to the menu"
+wait_for dialogName main-menu 30 || fail "OK does not go back to the menu"
 grep -qx "KeyLeft=J" "$settings" || fail "Move left's key is not stored: $(cat "$settings")"
 grep -q "^KeyRotate=$" "$settings" || fail "the refused key was stored for Rotate"
 

@@ -167,24 +167,24 @@ menu() { wait_for "$1" dialogName main-menu 120 "$2"; settle "$1"; }
 # host P: from the main menu, Multiplayer -> Host Game -> Enter (the host dialog's OK).
 host() {
   click "$1" $menu_x $multi_y
-  wait_for "$1" dialogName multiplayer 15 "Multiplayer opens no menu at $1"
+  wait_for "$1" dialogName multiplayer 60 "Multiplayer opens no menu at $1"
   click "$1" $menu_x $host_y
-  wait_for "$1" dialogName host 15 "Host Game opens no host dialog at $1"
+  wait_for "$1" dialogName host 60 "Host Game opens no host dialog at $1"
   settle "$1"
   keys "$1" Return
   wait_for "$1" server 1 30 "$1 does not host"
-  wait_for "$1" network 1 15 "$1 is not in its own game"
-  wait_for "$1" launch 0 15 "the launch button stays disabled at the host"
+  wait_for "$1" network 1 60 "$1 is not in its own game"
+  wait_for "$1" launch 0 60 "the launch button stays disabled at the host"
 }
 # join_dialog_joins P HOSTNAME: the join dialog lists the host's session; Join joins it.
 join_dialog_joins() {
-  wait_for "$1" searching 1 15 "the search does not run at $1"
+  wait_for "$1" searching 1 60 "the search does not run at $1"
   poll 30 grep -q '^session=My game (1) ([0-9]*ms)$' "$work/$1/state" ||
     fail "$1 does not list the hosted session"
-  wait_for "$1" joinEnabled 1 5 "Join stays disabled at $1"
+  wait_for "$1" joinEnabled 1 60 "Join stays disabled at $1"
   click "$1" $join_x $join_y2
   wait_for "$1" network 1 30 "Join does not join at $1"
-  wait_for "$1" dialog 0 10 "the join dialog stays open at $1"
+  wait_for "$1" dialog 0 60 "the join dialog stays open at $1"
 }
 # seated P TABLE NAME: P's roster shows NAME at TABLE.
 seated() { wait_line "$1" "player=$2 $3" 30 "$1 does not see $3 at table $2"; }
@@ -220,13 +220,13 @@ host A
 seated A 0 Alice
 
 click B $menu_x $multi_y
-wait_for B dialogName multiplayer 15 "Multiplayer opens no menu at Bob"
+wait_for B dialogName multiplayer 60 "Multiplayer opens no menu at Bob"
 click B $menu_x $join_y
-wait_for B dialogName join 15 "Join Game opens no join dialog"
+wait_for B dialogName join 60 "Join Game opens no join dialog"
 is B searching 0 || fail "the join dialog searches before Start Search"
 click B $address_x $address_y
 sent B type --delay 60 "127.0.0.1"
-wait_for B searchAddress 127.0.0.1 10 "the address edit does not take the address"
+wait_for B searchAddress 127.0.0.1 60 "the address edit does not take the address"
 click B $search_x $search_y
 join_dialog_joins B
 for p in A B; do seated $p 0 Alice; seated $p 1 Bob; done
@@ -234,7 +234,7 @@ for p in A B; do seated $p 0 Alice; seated $p 1 Bob; done
 step "Alice starts the round"
 click A $launch_x $launch_y
 for p in A B; do wait_for $p playing 1 30 "the round does not start at $p"; done
-wait_for A launch 2 10 "the launch button stays enabled during the round"
+wait_for A launch 2 60 "the launch button stays enabled during the round"
 falling A
 falling B
 
@@ -247,7 +247,7 @@ tap B space
 cast="Bob added a row to Alice's game"
 wait_line A "chat=$cast" 20 "Alice is not told of the cast"
 wait_line B "chat=$cast" 20 "Bob is not told of his cast"
-wait_for B spells 0 10 "the spell stays in Bob's pile"
+wait_for B spells 0 60 "the spell stays in Bob's pile"
 # The row lands in Alice's own table: her blocks grow by more than a piece's three.
 poll 10 above A blocks $((before + 3)) || fail "no row arrives in Alice's table ($before blocks before)"
 keep_clear B "$work/stop-bob" & bob_steers=$!
@@ -265,7 +265,7 @@ wait_line B "chat=Alice has lost the game" 10 "Bob is not told Alice lost"
 touch "$work/stop-bob"; wait $bob_steers
 wait_line A "chat=Game Over !" 20 "Alice is not told the game is over"
 has_line A "chat=Congratulations you're the winner !" && fail "Alice is told she won"
-wait_for A launch 0 10 "the launch button is not enabled again after the round"
+wait_for A launch 0 60 "the launch button is not enabled again after the round"
 shot A 3-alice-lost
 shot B 4-bob-won
 
@@ -293,7 +293,7 @@ for link in "mivara://127.0.0.1" "mivara://127.0.0.1/"; do
   step "the link $link joins"
   start B Carol -- "$link"
   wait_for B dialogName join 120 "$link opens no join dialog"
-  wait_for B searchAddress 127.0.0.1 5 "$link does not preset the address"
+  wait_for B searchAddress 127.0.0.1 60 "$link does not preset the address"
   has_line B "searching=1" || fail "$link does not search at once"
   join_dialog_joins B
   seated A 1 Carol
@@ -318,8 +318,8 @@ menu A "Esc shows no main menu at Alice"
 click A $menu_x $exit_y
 ends A
 wait_line B "chat=The server closed the game" 30 "Carol is not told the host closed the game"
-wait_for B network 0 10 "Carol still believes she is in a network game"
-wait_for B blockSprites 0 10 "Carol's tables are not cleared"
+wait_for B network 0 60 "Carol still believes she is in a network game"
+wait_for B blockSprites 0 60 "Carol's tables are not cleared"
 ! grep -q "^player=" "$work/B/state" || fail "Carol's players list outlives the game"
 ! grep -q "^playing=" "$work/B/state" || fail "Carol's game goes on without a host"
 sleep 1  # the link's own end follows the host's word

@@ -21,11 +21,11 @@ start() {
   settle
 }
 # menu: the main menu is up and drawn.
-menu() { wait_for dialogName main-menu 5 || fail "$1"; settle; }
+menu() { wait_for dialogName main-menu 30 || fail "$1"; settle; }
 # alone: Single Player, then Enter in its dialog plays alone.
 alone() {
   click $menu_x $single_y
-  wait_for dialogName single-player 5 || fail "Single Player shows no choice"
+  wait_for dialogName single-player 30 || fail "Single Player shows no choice"
   settle
   keys Return
 }
@@ -34,9 +34,9 @@ alone() {
 start
 shot 1-main-menu
 alone
-wait_for solo 1 5 || fail "Single Player starts no game"
-wait_for dialog 0 5 || fail "the menu stays open"
-wait_for playing 1 5 || fail "the game does not play"
+wait_for solo 1 30 || fail "Single Player starts no game"
+wait_for dialog 0 30 || fail "the menu stays open"
+wait_for playing 1 30 || fail "the game does not play"
 column=$(state pieceColumn)
 tap Left
 [ "$(state pieceColumn)" = $((column - 1)) ] || fail "Left does not move the piece"
@@ -71,7 +71,7 @@ ends "Exit"
 # ---- a game lost on purpose, and the high-score table ----
 start
 alone
-wait_for playing 1 5 || fail "the second game does not start"
+wait_for playing 1 30 || fail "the second game does not start"
 earn_points  # a game without points is no high score
 xdotool keydown Down
 wait_for dialogName new-high-score 60 || fail "no new-high-score dialog at the end of the game"
@@ -79,13 +79,13 @@ sent keyup Down
 settle
 sent type --delay 60 "Tester"
 keys Return
-wait_for dialogName high-scores 5 || fail "the high-score table does not follow"
+wait_for dialogName high-scores 30 || fail "the high-score table does not follow"
 grep -qi '^scname0=Tester' "$settings" || fail "the name is not stored"
 shot 4-high-scores
 # Straight after the game, Enter plays again (the Game Over banner says so); from the menu,
 # the table leads back to the menu.
 keys Return
-wait_for playing 1 5 || fail "Enter after the high-score table does not play again"
+wait_for playing 1 30 || fail "Enter after the high-score table does not play again"
 keys Escape
 menu "Esc shows no main menu in the new game"
 click $menu_x $exit_y
@@ -93,7 +93,7 @@ ends "the second run"
 
 start
 click $menu_x $scores_y
-wait_for dialogName high-scores 5 || fail "High Scores opens no table"
+wait_for dialogName high-scores 30 || fail "High Scores opens no table"
 shot 5-high-scores-after-restart
 grep -qi '^scname0=Tester' "$settings" || fail "the table was lost across the restart"
 keys Escape

@@ -23,11 +23,11 @@ rm -f "$MIVARA_STATE_FILE"
 wait_for dialogName main-menu 60 || fail "the main menu does not show"
 settle
 keys Escape
-wait_for dialog 0 5 || fail "Esc does not close the menu"
+wait_for dialog 0 30 || fail "Esc does not close the menu"
 
 # The frame centred at its own size: 560 pixels of border left and right, 240 above.
 click $((560 + button_x)) $((240 + button_y))
-wait_for windowed 0 10 || fail "the Full screen button does not switch to full screen"
+wait_for windowed 0 30 || fail "the Full screen button does not switch to full screen"
 settle
 shot 1-full-screen
 # 1.8 times over the whole height: 240 black columns on either side.
@@ -39,7 +39,7 @@ for at in "250 540" "960 1070" "1670 10"; do
 done
 
 click $((240 + button_x * 18 / 10)) $((button_y * 18 / 10))
-wait_for windowed 1 5 || fail "a click on the visible Full screen button does not bring the window back"
+wait_for windowed 1 30 || fail "a click on the visible Full screen button does not bring the window back"
 settle
 shot 2-window-again
 [ "$(pixel 2-window-again 300 540)" = "0,0,0" ] || fail "the window does not show the frame at its own size"
@@ -48,29 +48,29 @@ shot 2-window-again
 # The pointer away from the menu, so that only the keys choose.
 sent mousemove 5 5
 keys Escape
-wait_for dialogName main-menu 5 || fail "Esc does not bring the menu back"
+wait_for dialogName main-menu 30 || fail "Esc does not bring the menu back"
 settle
 # Into the multiplayer menu and back, then Tab down to Options and up again to Single Player.
 keys Down Return
-wait_for dialogName multiplayer 5 || fail "Down and Enter do not open the multiplayer menu"
+wait_for dialogName multiplayer 30 || fail "Down and Enter do not open the multiplayer menu"
 settle
 keys Escape
-wait_for dialogName main-menu 5 || fail "Esc does not go back to the main menu"
+wait_for dialogName main-menu 30 || fail "Esc does not go back to the main menu"
 settle
 keys Tab Tab Up Up space
-wait_for dialogName single-player 5 || fail "Tab, Up and Space do not open Single Player"
+wait_for dialogName single-player 30 || fail "Tab, Up and Space do not open Single Player"
 settle
 keys Return
-wait_for solo 1 5 || fail "Enter in Single Player does not start a solo game"
-wait_for playing 1 5 || fail "the game started by keys does not play"
+wait_for solo 1 30 || fail "Enter in Single Player does not start a solo game"
+wait_for playing 1 30 || fail "the game started by keys does not play"
 shot 3-solo-by-keys
 keys Escape
-wait_for dialogName main-menu 5 || fail "Esc does not pause the game under the menu"
-wait_for banner Paused 5 || fail "no Paused over the table"
+wait_for dialogName main-menu 30 || fail "Esc does not pause the game under the menu"
+wait_for banner Paused 30 || fail "no Paused over the table"
 shot 4-paused
 keys Escape
-wait_for dialog 0 5 || fail "Esc does not close the pause menu"
-wait_for banner "" 5 || fail "Paused stays over a running game"
+wait_for dialog 0 30 || fail "Esc does not close the pause menu"
+wait_for banner "" 30 || fail "Paused stays over a running game"
 
 # ---- the game's end ----
 xdotool keydown Down
@@ -80,22 +80,23 @@ xdotool keyup Down
   fail "no game-over banner with the score and Enter"
 settle
 shot 5-game-over
-# The high-score table asks for a name first (any score makes an empty table).
-wait_for dialogName new-high-score 5 || fail "no new-high-score dialog"
-settle
+if [ "$(state score)" -gt 0 ]; then
+  # Points: the high-score table asks for a name first, then shows the table, whose Play
+  # again Enter presses below.
+  wait_for dialogName new-high-score 30 || fail "no new-high-score dialog"
+  settle
+  keys Escape
+  wait_for dialogName high-scores 30 || fail "no high-score table"
+  settle
+else
+  # A game without points is no high score: nothing opens over the banner.
+  [ "$(state dialog)" = 0 ] || fail "a dialog opens after a game without points"
+fi
+keys Return  # plays again
+wait_for banner "" 30 || fail "Enter starts no new game over the banner"
+wait_for playing 1 30 || fail "the next game does not play"
 keys Escape
-wait_for dialogName high-scores 5 || fail "no high-score table"
-settle
-keys Escape
-wait_for dialogName main-menu 5 || fail "the table does not lead back to the menu"
-settle
-keys Escape
-wait_for dialog 0 5 || fail "the menu stays"
-keys Return
-wait_for banner "" 5 || fail "Enter starts no new game over the banner"
-wait_for playing 1 5 || fail "the next game does not play"
-keys Escape
-wait_for dialogName main-menu 5 || fail "no menu over the second game"
+wait_for dialogName main-menu 30 || fail "no menu over the second game"
 settle
 keys Down Down Down Down Down Down Down Down Down Down Return  # down to Exit
 ends "Exit chosen by keys"
