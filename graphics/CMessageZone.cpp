@@ -184,6 +184,16 @@ int32_t CMessageZone::ValueAt(int px, int py) const {
     return -1;
 }
 
+bool CMessageZone::Covers(int px, int py) const {
+    if (rowElements.empty() || px < x || px >= x + std::max(maxWidth, 1)) return false;
+    int top = rowElements.front()->Y(), bottom = top;
+    for (const auto& row : rowElements) {
+        top = std::min(top, row->Y());
+        bottom = std::max(bottom, row->Y());
+    }
+    return py >= top && py < bottom + std::max(spacing, 1);
+}
+
 void CMessageZone::Attach(CDisplayDevice* d) {
     device = d;
     for (auto& row : rowElements) row->Attach(d);

@@ -56,6 +56,8 @@ public:
     const std::deque<Line>& Lines() const;  // newest first
     // The caller's value of the line drawn at (px, py) as last laid out; -1 when no line is there.
     int32_t ValueAt(int px, int py) const;
+    // Whether a point lies over the zone's rows (as wide as its lines may be).
+    bool Covers(int px, int py) const;
     int Offset() const { return offset; }
     int Total() const;
 

@@ -110,6 +110,7 @@ public:
     void ModeCommand(ModeCommandId command) override;
     void SendWindowMessage(uint32_t message, int32_t wparam, int32_t lparam) override;
     void ScreenCommand(int command);
+    void MouseWheel(int steps);
     void HandleEvent(const SDL_Event& event);
     void LeaveSession();
     // The orderly way out (game event 30 after its delay).

@@ -1,8 +1,11 @@
 // The window's input: keys, typed text, the mouse over the skin's buttons, the window's own
 // events, and the screen commands the buttons send.
+#include <cstdlib>
+
 #include "CGameApp.h"
 #include "CGameEngine.h"
 #include "CGameScreen.h"
+#include "CMessageZone.h"
 #include "InputMapping.h"
 
 namespace {
@@ -90,9 +93,29 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
         MouseMove(event.motion.x, event.motion.y);
         break;
+    case SDL_MOUSEWHEEL:
+        MouseWheel(event.wheel.y);
+        break;
     default:
         break;
     }
+}
+
+void CGameApp::MouseWheel(int steps) {
+    // The wheel over the chat or the players list scrolls it, a line a notch, as its
+    // arrows do; up shows older lines.
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    const SDL_Point p = MapWindowPoint(x, y);
+    if (!screen || steps == 0) return;
+    CMessageZone* chat = screen->ChatZone();
+    CMessageZone* players = screen->PlayersZone();
+    const bool overChat = chat && chat->Covers(p.x, p.y);
+    if (!overChat && !(players && players->Covers(p.x, p.y))) return;
+    const int older = overChat ? SCREEN_CHAT_OLDER : SCREEN_PLAYERS_OLDER;
+    const int newer = overChat ? SCREEN_CHAT_NEWER : SCREEN_PLAYERS_NEWER;
+    for (int i = 0; i < std::abs(steps); ++i) ScrollZone(steps > 0 ? older : newer);
+    frames.Touch();
 }
 
 void CGameApp::WindowEvent(const SDL_WindowEvent& event) {

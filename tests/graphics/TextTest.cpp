@@ -349,3 +349,15 @@ TEST_F(MessageZoneTest, AZoneNarrowerThanOneCharacterStillEnds) {
 }
 
 }  // namespace
+
+TEST_F(MessageZoneTest, TheWheelFindsTheZoneOverItsRowsOnly) {
+    CMessageZone* z = Zone(3, false, 200);  // rows at y 100, 112, 124, from x 5
+    z->AddLine("one", WHITE);
+    z->Row(0);  // laid out
+    EXPECT_TRUE(z->Covers(5, 100));
+    EXPECT_TRUE(z->Covers(204, 135));
+    EXPECT_FALSE(z->Covers(4, 110)) << "left of it";
+    EXPECT_FALSE(z->Covers(205, 110)) << "right of its width";
+    EXPECT_FALSE(z->Covers(50, 99)) << "above the first row";
+    EXPECT_FALSE(z->Covers(50, 136)) << "below the last";
+}
