@@ -36,9 +36,10 @@ bool TellsWatchers(GameEventType type) {
 int32_t BlockEventTable(const GameEventRecord& e) {
     switch (static_cast<GameEventType>(e.type)) {
         case GameEventType::BLOCK_ADDED:
-        case GameEventType::BLOCK_MOVED: return e.a4;
+        case GameEventType::BLOCK_MOVED:
         case GameEventType::BLOCK_REMOVED:
-        case GameEventType::BLOCK_RECOLOURED: return e.a2;
+        case GameEventType::BLOCK_RECOLOURED:
+            return e.Table();
         default: return -1;
     }
 }
@@ -64,8 +65,10 @@ void CGameEngine::TellWatchersEvent(const GameEventRecord& e) {
     if (!Watched() || !TellsWatchers(static_cast<GameEventType>(e.type))) return;
     const int32_t table = BlockEventTable(e);
     if (table >= 0 && table != ownTable) return;
-    if (e.type == Code(GameEventType::PIECE_CODES)) shownPiece = {e.a1, e.a2, e.a3};
-    if (e.type == Code(GameEventType::NEXT_PIECE)) shownNext = {e.a1, e.a2, e.a3};
+    if (e.type == Code(GameEventType::PIECE_CODES))
+        shownPiece = {e.Bottom(), e.Middle(), e.Top()};
+    if (e.type == Code(GameEventType::NEXT_PIECE))
+        shownNext = {e.Bottom(), e.Middle(), e.Top()};
     TellWatchers(static_cast<uint8_t>(e.type), e.a1, e.a2, e.a3, e.a4, e.a5);
 }
 
@@ -133,7 +136,8 @@ void CGameEngine::HandleTableEvent(const TableEventMessage& m) {
         return;
     }
     if (!shown) return;
-    if (e.type == Code(GameEventType::NEW_PIECE)) e.a3 = t;
+    if (e.type == Code(GameEventType::NEW_PIECE))
+        e.Table() = t;
     events.RaiseEvent(e);
 }
 

@@ -84,6 +84,7 @@ inline int32_t& GameEventRecord::Row() {
 inline int32_t& GameEventRecord::Table() {
     switch (static_cast<GameEventType>(type)) {
         case GameEventType::SEAT_TAKEN:
+        case GameEventType::VIEW_TABLE:
             return a1;
         case GameEventType::OWN_TABLE:
         case GameEventType::BLOCK_REMOVED:

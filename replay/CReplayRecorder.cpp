@@ -53,7 +53,7 @@ void CReplayRecorder::RaiseEvent(const GameEventRecord& record) {
         r.event = record;
         Record(std::move(r));
         if (recording_ && record.type == GameEventType::GAME_OVER &&
-            record.a1 == GameOverCase::ALL_OVER && overAtMs_ == 0)
+            record.OverCase() == GameOverCase::ALL_OVER && overAtMs_ == 0)
             overAtMs_ = now;
         if (recording_ && record.type == GameEventType::CONNECTION_OVER) EndRound();
     }

@@ -43,7 +43,8 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 effects.localTable = r.Table();
             break;
         case GameEventType::VIEW_TABLE:
-            if (r.a1 >= -1 && r.a1 < TABLE_COUNT) effects.localTable = r.a1;
+            if (r.Table() >= -1 && r.Table() < TABLE_COUNT)
+                effects.localTable = r.Table();
             break;
         case GameEventType::SEAT_TAKEN:
             if (r.Table() >= 0 && r.Table() < TABLE_COUNT) {
