@@ -29,6 +29,8 @@ CDedicatedServer::CDedicatedServer(const ServerConfig& c, CServerLog& serverLog,
     services.botName = std::move(botName);
     services.countdownSeconds = config.countdownSeconds;
     services.pauseSeconds = config.pauseSeconds;
+    services.gameLimits = config.limits;
+    services.transportLimits = config.transport;
     services.gameLimits.chatLines = static_cast<uint32_t>(config.chatLines);
     services.gameLimits.chatWindowMs =
         static_cast<uint32_t>(std::llround(config.chatSeconds * 1000));

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "ServerLimits.h"
+#include "TransportLink.h"
+
 #include "WireMessages.h"
 
 // One room of a dedicated server: a game with its own name, tables and UDP port.
@@ -16,7 +19,7 @@ struct RoomConfig {
     int32_t suddenDeathSeconds = -1;  // into a round; 0 never; -1: 180 with bots, else never
     bool listed = true;    // reported to the online games list
     int32_t kickBanSeconds = 600;  // a kicked player's address is turned away this long (0: not)
-    int32_t seatsPerAddress = 2;   // seats the players of one address may hold (0: any number)
+    int32_t seatsPerAddress = ServerLimits{}.seatsPerAddress;  // seats one address may hold (0: any number)
 
     // The level of the index-th bot (0-based) the room seats.
     int32_t LevelOfBot(size_t index) const {
@@ -50,6 +53,10 @@ struct ServerConfig {
     int32_t recordKeep = 50;            // the newest rounds kept there
     bool console = true;                // read commands from standard input
     bool portMapping = true;            // ask the home gateway to forward the listed rooms' ports
+    // The other limits of the game server and the transport (ServerOptions.cpp's tables
+    // name each one's key); the settings above are applied over them.
+    ServerLimits limits{};
+    TransportLimits transport{};
 
     // Rooms with their ports given (consecutive from firstPort where unset).
     void AssignPorts();

@@ -92,6 +92,84 @@ bool ToLevels(const std::string& text, RoomConfig& room) {
     return true;
 }
 
+// "COUNT/SECONDS": COUNT at once, then COUNT every SECONDS (a flood limit of one player).
+bool ToRate(const std::string& text, double& burst, double& perSecond) {
+    int32_t count = 0;
+    double seconds = 0;
+    if (!ToChatLimit(text, count, seconds) || count < 1)
+        return false;
+    burst = count;
+    perSecond = count / seconds;
+    return true;
+}
+
+// The flood limits, each a key of the [server] section and an option of the same name
+// (dashes for underscores), "COUNT/SECONDS".
+struct GameRateSetting {
+    const char* key;
+    double ServerLimits::*burst;
+    double ServerLimits::*perSecond;
+};
+const GameRateSetting GAME_RATES[] = {
+    {"table_request_limit", &ServerLimits::tableRequestBurst, &ServerLimits::tableRequestsPerSecond},
+    {"piece_request_limit", &ServerLimits::pieceRequestBurst, &ServerLimits::pieceRequestsPerSecond},
+    {"snapshot_limit", &ServerLimits::snapshotBurst, &ServerLimits::snapshotsPerSecond},
+    {"spell_piece_limit", &ServerLimits::spellPieceBurst, &ServerLimits::spellPiecesPerSecond},
+    {"link_notice_limit", &ServerLimits::linkNoticeBurst, &ServerLimits::linkNoticesPerSecond},
+};
+struct TransportRateSetting {
+    const char* key;
+    double TransportLimits::*burst;
+    double TransportLimits::*perSecond;
+};
+const TransportRateSetting TRANSPORT_RATES[] = {
+    {"join_limit", &TransportLimits::joinBurst, &TransportLimits::joinsPerSecond},
+};
+// Whole numbers of the limits: key, bounds, where.
+struct GameCountSetting {
+    const char* key;
+    int32_t low, high;
+    uint32_t ServerLimits::*value;
+    uint32_t scale;  // the INI's unit in the limit's (seconds -> ms)
+};
+const GameCountSetting GAME_COUNTS[] = {
+    {"address_chat_lines", 1, 100000, &ServerLimits::addressChatLines, 1},
+    {"silent_seat", 0, 3600, &ServerLimits::silentSeatMs, 1000},
+};
+struct TransportCountSetting {
+    const char* key;
+    int32_t low, high;
+    size_t TransportLimits::*value;
+};
+const TransportCountSetting TRANSPORT_COUNTS[] = {
+    {"pending_handshakes", 1, 1000, &TransportLimits::pendingPerAddress},
+    {"cookie_after", 0, 100000, &TransportLimits::cookieThreshold},
+};
+
+// A limit of the tables above: true when `key` is one (and `ok` says whether its value was).
+bool SetLimitValue(ServerConfig& c, const std::string& key, const std::string& value, bool& ok) {
+    for (const GameRateSetting& s : GAME_RATES)
+        if (key == s.key) return ok = ToRate(value, c.limits.*s.burst, c.limits.*s.perSecond), true;
+    for (const TransportRateSetting& s : TRANSPORT_RATES)
+        if (key == s.key) return ok = ToRate(value, c.transport.*s.burst, c.transport.*s.perSecond), true;
+    for (const GameCountSetting& s : GAME_COUNTS) {
+        if (key != s.key) continue;
+        int32_t n = 0;
+        ok = ToInt(value, s.low, s.high, n);
+        if (ok) c.limits.*s.value = static_cast<uint32_t>(n) * s.scale;
+        return true;
+    }
+    for (const TransportCountSetting& s : TRANSPORT_COUNTS) {
+        if (key != s.key) continue;
+        int32_t n = 0;
+        ok = ToInt(value, s.low, s.high, n);
+        if (ok) c.transport.*s.value = static_cast<size_t>(n);
+        return true;
+    }
+    if (key == "earned_casts") return ok = ToBool(value, c.limits.earnedCastsOnly), true;
+    return false;
+}
+
 // A room setting by its name, as the INI file and the command line spell it.
 bool SetRoomValue(RoomConfig& room, const std::string& key, const std::string& value) {
     if (key == "name")
@@ -108,12 +186,17 @@ bool SetRoomValue(RoomConfig& room, const std::string& key, const std::string& v
         return ToInt(value, 0, 24 * 3600, room.suddenDeathSeconds);
     if (key == "public")
         return ToBool(value, room.listed);
+    if (key == "seats_per_address")
+        return ToInt(value, 0, MAX_TABLES, room.seatsPerAddress);
+    if (key == "kick_ban")
+        return ToInt(value, 0, 7 * 24 * 3600, room.kickBanSeconds);
     return false;
 }
 
 bool IsRoomKey(const std::string& key) {
     return key == "name" || key == "tables" || key == "port" || key == "bots" ||
-           key == "bot_level" || key == "sudden_death" || key == "public";
+           key == "bot_level" || key == "sudden_death" || key == "public" || key == "seats_per_address" ||
+           key == "kick_ban";
 }
 
 bool SetServerValue(ServerConfig& c, const std::string& key, const std::string& value) {
@@ -152,6 +235,9 @@ bool SetServerValue(ServerConfig& c, const std::string& key, const std::string& 
         return ToBool(value, c.console);
     if (key == "port_mapping")
         return ToBool(value, c.portMapping);
+    bool ok = false;
+    if (SetLimitValue(c, key, value, ok))
+        return ok;
     return false;
 }
 
@@ -291,6 +377,25 @@ Limits:
                             transport's own limit)
   --watchers N              people who may watch a room at once, 0 to 16 (default 8);
                             watchers take no table
+  --seats-per-address N     seats the players of one address may hold, 0 to 16 (default 2;
+                            0 = any number; the server's own machine is never limited)
+  --kick-ban SECONDS        a kicked player's address is turned away this long (default
+                            600, 0 = not at all)
+  --address-chat-lines N    chat lines all the players of one address may send in the
+                            chat limit's time together (default 10)
+  --table-request-limit N/SECONDS  table requests a player may send: N at once, then N
+                            every SECONDS (default 4/4); likewise --piece-request-limit
+                            (4/4), --snapshot-limit (12/6), --spell-piece-limit (28/1),
+                            --link-notice-limit (how often a player's link is told to come
+                            and go, 6/12) and --join-limit (joins and rejoins from one
+                            address, 16/4)
+  --silent-seat SECONDS     a seat in the round that shows nothing of its game this long
+                            is out (default 5, 0 = never)
+  --earned-casts yes|no     only spells the server dealt the caster are cast (default yes)
+  --pending-handshakes N    unfinished connects from one address before it must answer
+                            the cookie (default 4)
+  --cookie-after N          unfinished connects in all that switch the cookie on for
+                            everybody (default 16, 0 = never)
   --record FOLDER           record every room's rounds there as replays (a watcher
                             named Replays joins each room to record them)
   --record-keep N           the newest rounds kept in that folder (default 50)
@@ -310,9 +415,13 @@ end the server with status 0. Every event is one line on standard error.
 
 The INI file: a [server] section with list_server, first_port, countdown, pause,
 heartbeat, chat_limit (LINES/SECONDS), cast_limit, connections_per_address, watchers, record, record_keep, console
-(yes/no), port_mapping (yes/no), and the room defaults tables, bots, bot_level, sudden_death, public (yes/no);
-then one section per room, [room NAME] or [room] with name=, and tables, port, bots,
-bot_level, sudden_death, public. Lines starting with ; or # are comments.
+(yes/no), port_mapping (yes/no), the limits above by their names with underscores
+(address_chat_lines, table_request_limit, piece_request_limit, snapshot_limit,
+spell_piece_limit, link_notice_limit, join_limit, silent_seat, earned_casts,
+pending_handshakes, cookie_after), and the room defaults tables, bots, bot_level, sudden_death,
+public (yes/no), seats_per_address, kick_ban; then one section per room, [room NAME] or [room]
+with name=, and tables, port, bots, bot_level, sudden_death, public, seats_per_address,
+kick_ban. Lines starting with ; or # are comments.
 )";
 }
 
@@ -332,11 +441,23 @@ const std::map<std::string, std::string> SERVER_OPTION_KEYS = {
     {"watchers", "watchers"},
     {"record", "record"},
     {"record-keep", "record_keep"},
+    {"table-request-limit", "table_request_limit"},
+    {"piece-request-limit", "piece_request_limit"},
+    {"snapshot-limit", "snapshot_limit"},
+    {"spell-piece-limit", "spell_piece_limit"},
+    {"link-notice-limit", "link_notice_limit"},
+    {"join-limit", "join_limit"},
+    {"address-chat-lines", "address_chat_lines"},
+    {"silent-seat", "silent_seat"},
+    {"pending-handshakes", "pending_handshakes"},
+    {"cookie-after", "cookie_after"},
+    {"earned-casts", "earned_casts"},
 };
 // Options that set one value of every room.
 const std::map<std::string, std::string> ROOM_OPTION_KEYS = {
     {"tables", "tables"}, {"bots", "bots"}, {"bot-level", "bot_level"},
-    {"sudden-death", "sudden_death"}};
+    {"sudden-death", "sudden_death"}, {"seats-per-address", "seats_per_address"},
+    {"kick-ban", "kick_ban"}};
 const std::set<std::string> OTHER_VALUE_OPTIONS = {"config", "rooms", "name", "port"};
 
 std::vector<option> LongOptions() {

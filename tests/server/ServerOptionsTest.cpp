@@ -212,3 +212,44 @@ TEST(ServerOptions, HelpExplainsEveryOptionAndTheIniFile) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
+
+// Every flood limit of the game server and the transport is a setting: by option, by INI
+// key, and refused when it is no limit.
+TEST(ServerOptions, EveryFloodLimitCanBeGivenAndABadOneIsRefused) {
+    Parsed p = Parse({"--table-request-limit", "2/4", "--piece-request-limit", "3/3", "--snapshot-limit", "10/5",
+                      "--spell-piece-limit", "30/1", "--link-notice-limit", "4/8", "--join-limit", "8/2",
+                      "--address-chat-lines", "7", "--silent-seat", "9", "--earned-casts", "no",
+                      "--pending-handshakes", "3", "--cookie-after", "0", "--seats-per-address", "1",
+                      "--kick-ban", "60"});
+    ASSERT_TRUE(p.ok) << p.error;
+    const ServerLimits& l = p.config.limits;
+    EXPECT_EQ(l.tableRequestBurst, 2);
+    EXPECT_DOUBLE_EQ(l.tableRequestsPerSecond, 0.5);
+    EXPECT_EQ(l.pieceRequestBurst, 3);
+    EXPECT_EQ(l.snapshotBurst, 10);
+    EXPECT_DOUBLE_EQ(l.snapshotsPerSecond, 2);
+    EXPECT_EQ(l.spellPieceBurst, 30);
+    EXPECT_DOUBLE_EQ(l.linkNoticesPerSecond, 0.5);
+    EXPECT_EQ(l.addressChatLines, 7u);
+    EXPECT_EQ(l.silentSeatMs, 9000u);
+    EXPECT_FALSE(l.earnedCastsOnly);
+    EXPECT_EQ(p.config.transport.joinBurst, 8);
+    EXPECT_DOUBLE_EQ(p.config.transport.joinsPerSecond, 4);
+    EXPECT_EQ(p.config.transport.pendingPerAddress, 3u);
+    EXPECT_EQ(p.config.transport.cookieThreshold, 0u);
+    EXPECT_EQ(p.config.rooms[0].seatsPerAddress, 1);
+    EXPECT_EQ(p.config.rooms[0].kickBanSeconds, 60);
+
+    for (const std::vector<const char*>& bad :
+         std::vector<std::vector<const char*>>{{"--snapshot-limit", "0/5"}, {"--snapshot-limit", "5"},
+                                               {"--join-limit", "4/0"}, {"--silent-seat", "-1"},
+                                               {"--seats-per-address", "17"}, {"--earned-casts", "maybe"}}) {
+        EXPECT_FALSE(Parse({bad[0], bad[1]}).ok) << bad[0] << " " << bad[1];
+    }
+    const std::string help = ServerHelpText();
+    for (const char* option : {"--seats-per-address", "--kick-ban", "--address-chat-lines", "--table-request-limit",
+                               "--piece-request-limit", "--snapshot-limit", "--spell-piece-limit",
+                               "--link-notice-limit", "--join-limit", "--silent-seat", "--earned-casts",
+                               "--pending-handshakes", "--cookie-after", "seats_per_address", "kick_ban"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
