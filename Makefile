@@ -65,7 +65,8 @@ faults: build
 
 # The real program under Xvfb: its share of a core in each mode, a cast's trip, the start-up.
 bench-table: build
-	@bench/table/cpu-table.sh $(BUILD_DIR)
+	@bench/table/install-peers
+	@scripts/offline bench/table/cpu-table.sh $(BUILD_DIR)
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DMIVARA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

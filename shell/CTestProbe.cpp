@@ -1,5 +1,6 @@
 #include "CTestProbe.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "CGameApp.h"
@@ -8,9 +9,15 @@
 #include "CTableOverlay.h"
 #include "SpellCatalogue.h"
 
-CTestProbe::CTestProbe(const std::string& stateFile, int32_t spellPieceKind)
-    : spellPiece(spellPieceKind) {
+namespace {
+volatile std::sig_atomic_t requested = 0;
+void Requested(int) { requested = 1; }
+}  // namespace
+
+CTestProbe::CTestProbe(const std::string& stateFile, int32_t spellPieceKind, bool onRequest)
+    : spellPiece(spellPieceKind), onRequest(onRequest) {
     stateReport.SetPath(stateFile);
+    if (onRequest) std::signal(SIGUSR1, Requested);
 }
 
 void CTestProbe::BeforeFrame(CGameApp& app) {
@@ -27,6 +34,12 @@ void CTestProbe::BeforeFrame(CGameApp& app) {
 void CTestProbe::AfterPass(CGameApp& app) {
     if (!stateReport.Enabled())
         return;
+    if (onRequest) {
+        if (answered >= 0 && !requested)
+            return;
+        requested = 0;
+        ++answered;
+    }
     std::string text;
     char line[128];
     auto add = [&](const char* name, long value) {
@@ -40,6 +53,8 @@ void CTestProbe::AfterPass(CGameApp& app) {
                 c = ' ';
         text += std::string(name) + "=" + value + "\n";
     };
+    if (onRequest)
+        add("answered", answered);
     add("running", app.Running());
     const CShellFlags flags = app.Flags();
     add("solo", flags.soloGame);

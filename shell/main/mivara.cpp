@@ -88,8 +88,10 @@ int main(int argc, char** argv) {
     const char* spellPiece = std::getenv("MIVARA_TEST_SPELL_PIECE");
     std::unique_ptr<CTestProbe> probe;
     if (stateFile || spellPiece) {
+        const char* onRequest = std::getenv("MIVARA_STATE_ON_REQUEST");
         probe = std::make_unique<CTestProbe>(stateFile ? stateFile : "",
-                                             spellPiece ? std::atoi(spellPiece) : 0);
+                                             spellPiece ? std::atoi(spellPiece) : 0,
+                                             onRequest && onRequest[0] == '1');
         app.AttachProbe(probe.get());
     }
     return app.Run(linkArgc, link, options);
