@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +156,8 @@ public:
     CScreenLists& Lists() { return lists; }
     CDisplayDevice& Display() { return *device; }
     CDialogHost& Dialogs() { return *dialogs; }
+    // The message box shown now ("" when none is, or once the dialogs are gone).
+    std::string MessageBoxText() const;
     CMessageBoxes& Boxes() { return boxes; }
     const std::string& JoinAddress() const { return joinAddress; }
     // The dialog opened last ("main-menu", "join", ...), while one is open.
@@ -217,6 +220,8 @@ private:
     SessionServices RecordedServices();
     void MakeReplayRecorder();
     bool ReplayKey(SDL_Keycode sym);
+    void AskBeforeFollowingLink();
+    void FollowLinkIfAgreed();
     // A watcher's Tab: the next seated table takes the big slot. False when not watching.
     bool WatchNextTable();
     // The replay's clock and view along the bottom of the screen, while one plays.
@@ -255,6 +260,7 @@ private:
     std::string programFolder;
     std::string joinAddress;
     bool joinWatch = false;  // the link asks to watch joinAddress
+    std::optional<BoxAnswer> linkAnswer;  // the player's answer to a link, not acted on yet
 
     // Process-wide objects, in the order they are made.
     std::unique_ptr<CSettings> settings;

@@ -64,6 +64,7 @@ void CTestProbe::AfterPass(CGameApp& app) {
     add("dialog", app.DialogOpen());
     add("inputs", static_cast<long>(app.InputsFramed()));
     text += "dialogName=" + app.OpenDialogName() + "\n";
+    addText("messageBox", app.MessageBoxText());
     ISession* session = app.Session();
     if (CGameEngine* engine = session ? session->Engine() : nullptr) {
         // One read of the engine: the values belong to the same moment.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "WireMessages.h"
+
 namespace {
 constexpr const char LINK_PREFIX[] = "mivara://";
 constexpr size_t LINK_PREFIX_LENGTH = sizeof LINK_PREFIX - 1;
@@ -76,3 +78,11 @@ bool JoinLinkWatches(int argc, const char* const* argv) {
 }
 
 std::string JoinLinkFor(const std::string& address) { return LINK_PREFIX + address + "/"; }
+
+std::string LinkQuestion(const std::string& address, bool watch) {
+    const size_t colon = address.find(':');
+    const std::string host = address.substr(0, colon);
+    const std::string port = colon == std::string::npos ? std::to_string(DEFAULT_GAME_PORT) : address.substr(colon + 1);
+    return std::string("A link asks to ") + (watch ? "watch" : "join") + " the game at " + host + ", port " + port +
+           ".\n" + (watch ? "Watch it?" : "Join it?");
+}

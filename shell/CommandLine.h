@@ -16,3 +16,7 @@ bool IsPlainHostAddress(const std::string& address);
 
 // The link that joins `address` (host:port): what a host hands to the players it invites.
 std::string JoinLinkFor(const std::string& address);
+
+// What a link from outside the game asks, for the player to agree to before anything is
+// sent: "A link asks to join the game at example.org, port 24680." (watch: "to watch").
+std::string LinkQuestion(const std::string& address, bool watch);

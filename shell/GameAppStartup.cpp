@@ -48,6 +48,29 @@ uint32_t Seconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 }  // namespace
 
+// A link came from outside (a web page, another program): nothing is sent to its host until
+// the player has read where it leads and agreed.
+void CGameApp::AskBeforeFollowingLink() {
+    // Answered inside the dialogs' frame: what follows waits for the frame's end.
+    dialogs->ShowMessage({NETWORK_CAPTION, LinkQuestion(joinAddress, joinWatch), BoxButtons::YesNo, false,
+                          [this](BoxAnswer answer) { linkAnswer = answer; }});
+}
+
+std::string CGameApp::MessageBoxText() const { return dialogs ? dialogs->MessageText() : std::string(); }
+
+void CGameApp::FollowLinkIfAgreed() {
+    if (!linkAnswer) return;
+    const bool agreed = *linkAnswer == BoxAnswer::Yes;
+    linkAnswer.reset();
+    if (agreed) {
+        ModeCommand(ModeCommandId::JOIN);
+        return;
+    }
+    joinAddress.clear();
+    joinWatch = false;
+    ModeCommand(ModeCommandId::MAIN_MENU);
+}
+
 CGameApp::CGameApp() = default;
 
 CGameApp::~CGameApp() { Shutdown(); }
@@ -188,8 +211,10 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     // The music's module is read and loaded after the first frame, beside the next ones.
     if (settings->Music())
         musicLoading = std::thread([player = sound.get()] { player->Play(ISoundSink::START_MUSIC, 0); });
-    if (options.replayFile.empty() || !WatchReplay(options.replayFile))
-        ModeCommand(joinAddress.empty() ? ModeCommandId::MAIN_MENU : ModeCommandId::JOIN);
+    if (options.replayFile.empty() || !WatchReplay(options.replayFile)) {
+        if (joinAddress.empty()) ModeCommand(ModeCommandId::MAIN_MENU);
+        else AskBeforeFollowingLink();
+    }
     pacer.Reset(SDL_GetTicks());
     if (probe)
         probe->AfterPass(*this);
@@ -306,6 +331,7 @@ bool CGameApp::Pump() {
     if (running && probe)
         probe->BeforeFrame(*this);
     if (running) RunFrame();
+    if (running) FollowLinkIfAgreed();
     if (running && probe)
         probe->AfterPass(*this);
     return running;

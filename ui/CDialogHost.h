@@ -60,6 +60,8 @@ public:
 
     // Shows a message box (also when no dialog is open). Window thread only.
     void ShowMessage(DialogMessage message) override;
+    // The text of the box shown now ("" when none is).
+    std::string MessageText() const { return messages_.empty() ? std::string() : messages_.front().text; }
     // The boxes the rest of the game posts (any thread) are shown from here, one by one.
     void SetMessageSource(CMessageBoxes* boxes) { boxSource_ = boxes; }
     // The renderer's textures were lost: they are made again on the next frame.

@@ -5,7 +5,7 @@
 #  1. Alice hosts a 2-player game from the menus; Bob joins it by address through the join
 #     dialog; Alice starts the round; pieces fall at both; Bob gains a spell and casts it on
 #     Alice's table; Alice loses and Bob is told he won; chat from each reaches both.
-#  2. Links: "mivara://127.0.0.1" and "mivara://127.0.0.1/" open the join dialog with the
+#  2. Links: "mivara://127.0.0.1" and "mivara://127.0.0.1/" ask first, then open the join dialog with the
 #     address in it, already searching; Join joins the running host. Then the host quits in
 #     the middle of a round: the client shows "The server closed the game", and nothing else of the game.
 #
@@ -292,6 +292,10 @@ seconds_1=$((SECONDS - start_time))
 for link in "mivara://127.0.0.1" "mivara://127.0.0.1/"; do
   step "the link $link joins"
   start B Carol -- "$link"
+  # A link from outside says where it leads and waits for the player's OK.
+  wait_line B "messageBox=A link asks to join the game at 127.0.0.1, port 24680. Join it?" 120 "$link asks nothing first"
+  is B dialogName "" || fail "$link opens a dialog before the player agrees"
+  keys B Return
   wait_for B dialogName join 120 "$link opens no join dialog"
   wait_for B searchAddress 127.0.0.1 60 "$link does not preset the address"
   has_line B "searching=1" || fail "$link does not search at once"

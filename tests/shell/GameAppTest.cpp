@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "CComputerGameSession.h"
+#include "CDialogHost.h"
+#include "CommandLine.h"
 #include "CGameApp.h"
 #include "CStatusBar.h"
 #include "CTableOverlay.h"
@@ -230,10 +232,24 @@ TEST_F(GameAppTest, TheFramedWindowScalesTheFrameAndRemembersItsSize) {
     EXPECT_EQ(app.Settings().GetInt(CSettings::WINDOW_HEIGHT, 0), 700);
 }
 
-TEST_F(GameAppTest, AJoinAddressOpensTheJoinDialogOnce) {
+TEST_F(GameAppTest, ALinkFromOutsideAsksFirstThenOpensTheJoinDialogOnce) {
+    // Nothing is searched or joined until the player agrees: No leaves for the main menu.
+    ASSERT_TRUE(app.Start("127.0.0.1:24690", options));
+    EXPECT_EQ(app.OpenDialogName(), "");
+    EXPECT_EQ(app.MessageBoxText(), LinkQuestion("127.0.0.1:24690", false));
+    EXPECT_EQ(app.Session(), nullptr);
+    Pump(100);
+    Key(SDLK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "main-menu"; }));
+    EXPECT_EQ(app.JoinAddress(), "");
+    EXPECT_EQ(app.Session(), nullptr);
+}
+
+TEST_F(GameAppTest, AJoinAddressAgreedToOpensTheJoinDialogOnce) {
     ASSERT_TRUE(app.Start("127.0.0.1", options));
-    EXPECT_TRUE(app.DialogOpen());
-    EXPECT_EQ(app.OpenDialogName(), "join");
+    Pump(100);
+    Key(SDLK_RETURN);  // Yes
+    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "join"; }));
     EXPECT_EQ(app.JoinAddress(), "");
     EXPECT_FALSE(app.Flags().inNetworkGame);
 }

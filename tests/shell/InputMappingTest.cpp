@@ -47,6 +47,12 @@ TEST(JoinAddress, TakenFromOurLinkOnly) {
     EXPECT_EQ(JoinAddressFromArguments(1, alone), "");
 }
 
+TEST(JoinAddress, ALinkSaysWhereItLeadsAndWhatItDoes) {
+    EXPECT_EQ(LinkQuestion("example.org:24690", false),
+              "A link asks to join the game at example.org, port 24690.\nJoin it?");
+    EXPECT_EQ(LinkQuestion("10.0.0.7", true), "A link asks to watch the game at 10.0.0.7, port 24680.\nWatch it?");
+}
+
 TEST(TargetKeys, KeyOneAimsAtTheOwnTable) {
     EXPECT_EQ(TableNumberForKey(1, 3), 4);
     EXPECT_EQ(TableNumberForKey(4, 3), 1);
