@@ -46,7 +46,14 @@ CHostDialog::CHostDialog(CSettings& settings, const std::string& listServerName)
     name_ = StoredPlayerName(settings_);
     session_ = settings_.GetString(CSettings::SESSION_NAME, CSettings::DEFAULT_SESSION_NAME);
     submit_ = listNamed_ && settings_.GetInt(CSettings::SUBMIT, 0) == 1;
-    players_ = std::to_string(PLAYER_STEPS[position_]);
+    // The count hosted last time comes back; the arrows step on from the nearest step.
+    const int stored = settings_.GetInt(PLAYERS_SETTING, PLAYER_STEPS[0]);
+    if (stored >= MIN_PLAYERS && stored <= MAX_PLAYERS) {
+        while (position_ + 1 < STEP_COUNT && PLAYER_STEPS[position_ + 1] <= stored) ++position_;
+        players_ = std::to_string(stored);
+    } else {
+        players_ = std::to_string(PLAYER_STEPS[position_]);
+    }
 }
 
 void CHostDialog::StepPlayers(int delta) {
@@ -70,6 +77,7 @@ void CHostDialog::Host(IDialogContext& context) {
     KeepPlayerName(settings_, name_);
     settings_.SetString(CSettings::SESSION_NAME, session_);
     settings_.SetInt(CSettings::SUBMIT, submit_ ? 1 : 0);
+    settings_.SetInt(PLAYERS_SETTING, tables);
     context.EndDialog();
     context.GiveCommand(ModeCommandId::HOST);
 }

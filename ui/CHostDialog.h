@@ -13,6 +13,8 @@ class CHostDialog final : public CDialog {
 public:
     static constexpr int PLAYER_STEPS[] = {2, 3, 4, 8, 16};
     static constexpr int STEP_COUNT = 5;
+    // The number of players hosted last, proposed the next time.
+    static constexpr const char* PLAYERS_SETTING = "HostPlayers";
     static constexpr int MIN_PLAYERS = 2;
     static constexpr int MAX_PLAYERS = 16;
 

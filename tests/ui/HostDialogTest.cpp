@@ -133,3 +133,18 @@ TEST(PlayerName, OneNameForEveryGameTakenFromWhereItWasKept) {
         EXPECT_EQ(CHostDialog(settings, "").NameField(), c.expected);
     }
 }
+
+TEST(HostDialog, TheNumberOfPlayersHostedLastComesBack) {
+    CScratchFolder folder("host-players");
+    CSettings settings(folder.File("settings.ini"));
+    {
+        CHostDialog dialog(settings, "");
+        dialog.PlayersField() = "5";
+        CRecordingContext context;
+        dialog.Accept(context);
+    }
+    CHostDialog again(settings, "");
+    EXPECT_EQ(again.PlayersField(), "5");
+    again.StepPlayers(+1);
+    EXPECT_EQ(again.PlayersField(), "8") << "the arrows step on from the nearest step";
+}
