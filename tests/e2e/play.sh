@@ -57,6 +57,9 @@ earn_points() {
   [ "$(state score)" -gt 0 ] || fail "no points after $piece pieces"
 }
 earn_points
+# The lines that scored may have taken every landed block with it (seen with a score of
+# 300 and an empty table): the next pieces stay.
+for ((piece = 0; piece < 5 && $(state blocks) == 0; piece++)); do drop; done
 [ "$(state blocks)" -gt 0 ] || fail "no landed blocks"
 shot 2-solo-game
 
