@@ -286,6 +286,9 @@ void CGameApp::OpenJoinDialog() {
         RecordedServices(), discovery,
         StoredPlayerName(*settings), joinAddress,
         joinWatch);
+    // Opened from the menu, the dialog proposes the address a game was last joined at.
+    if (joinAddress.empty())
+        join->Connector()->SetAddressText(settings->GetString(CJoinDialog::ADDRESS_SETTING, ""));
     joinAddress.clear();
     joinWatch = false;
     // The engine answers the server from the first message on: the server greets a new
@@ -302,6 +305,8 @@ void CGameApp::OpenJoinDialog() {
             return;
         }
         KeepPlayerName(*settings, joining->Connector()->PlayerName());
+        const std::string address = joining->Connector()->AddressText();
+        if (!address.empty()) settings->SetString(CJoinDialog::ADDRESS_SETTING, address);
         // A join to watch makes a watching session of the joined one, in its place.
         if (std::unique_ptr<CWatchingSession> watching = joining->Connected()) {
             session = std::move(watching);

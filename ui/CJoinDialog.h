@@ -24,6 +24,8 @@ constexpr const char* NOT_SET_UP =
 // this dialog only shows it and ends when the connector is finished.
 class CJoinDialog final : public CDialog {
 public:
+    // The address typed for the last game joined, proposed the next time.
+    static constexpr const char* ADDRESS_SETTING = "JoinAddress";
     // Called after the dialog has closed with the connector's result (connected or left).
     using FinishedCallback = std::function<void(int32_t dialogResult)>;
 

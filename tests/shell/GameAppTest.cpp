@@ -14,6 +14,8 @@
 #include "CDialogHost.h"
 #include "CommandLine.h"
 #include "CGameApp.h"
+#include "CJoinDialog.h"
+#include "CSessionConnector.h"
 #include "CStatusBar.h"
 #include "CTableOverlay.h"
 #include "CGameScreen.h"
@@ -252,6 +254,16 @@ TEST_F(GameAppTest, AJoinAddressAgreedToOpensTheJoinDialogOnce) {
     ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "join"; }));
     EXPECT_EQ(app.JoinAddress(), "");
     EXPECT_FALSE(app.Flags().inNetworkGame);
+}
+
+TEST_F(GameAppTest, TheJoinDialogProposesTheAddressJoinedLast) {
+    CloseStartMenu();
+    app.Settings().SetString(CJoinDialog::ADDRESS_SETTING, "192.168.1.20");
+    app.ModeCommand(ModeCommandId::JOIN);
+    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "join"; }));
+    ASSERT_NE(app.Session(), nullptr);
+    ASSERT_NE(app.Session()->Connector(), nullptr);
+    EXPECT_EQ(app.Session()->Connector()->AddressText(), "192.168.1.20");
 }
 
 TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
