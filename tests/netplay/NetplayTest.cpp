@@ -522,6 +522,24 @@ TEST(Netplay, ALostServerEndsTheGameAtEveryClient) {
     }
 }
 
+// 1500 table requests from a seated player over the real link (within what the server lets
+// one peer have waiting): nobody else hears of a single one (its seat did not change).
+TEST(Netplay, AFloodOfTableRequestsIsNotMultipliedIntoBroadcasts) {
+    CHostedGame game(3);
+    ASSERT_TRUE(game.Hosting());
+    Players players = SeatThree(game);
+    CNetPlayer& ann = *players[0];
+    CNetPlayer& bob = *players[1];
+    ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "seated"));  // every seat heard of by now
+    const size_t seatsHeard = bob.tap.Copy().Games(GameMessageKind::TABLE_TAKEN).size();
+    const GameBytes ask = BuildGame(GameMessage{0, GameMessageKind::REQUEST_TABLE, ann.Table()});
+    for (int i = 0; i < 1500; ++i) ann.client.SendToServer(ask.data(), ask.size(), SendPriority::High);
+    // On the same channel after the flood: once Bob reads it, the server has handled them all.
+    ASSERT_NO_FATAL_FAILURE(Settle(players, ann, "done"));
+    EXPECT_EQ(bob.tap.Copy().Games(GameMessageKind::TABLE_TAKEN).size(), seatsHeard);
+    EXPECT_EQ(game.server.SeatAt(0), ann.Id());
+}
+
 TEST(Netplay, AFloodOfCastsAndChatFromOnePlayerIsDroppedWhileTheOthersPlayOn) {
     CHostedGame game(3);
     ASSERT_TRUE(game.Hosting());
