@@ -30,6 +30,7 @@ uint64_t CTransportClient::NowMs() {
 
 bool CTransportClient::Connect(const std::string& address, const std::string& playerName,
                                ConnectCallback callback, bool watching) {
+    if (loop.OnThread()) return false;  // from the connect callback: this thread is still ours
     std::scoped_lock guard(closeMutex);
     if (state == State::Connecting || state == State::Connected) return false;
     std::string host;
@@ -354,6 +355,9 @@ void CTransportClient::Complete(ConnectResult result) {
     if (!done) return;
     ConnectCallback d = std::move(done);
     done = nullptr;
+    // A connect that did not get through is over before anybody hears so: a caller told it
+    // was turned away may connect again at once (Connect then waits for this thread's end).
+    if (result != ConnectResult::Connected) state = State::Ended;
     d(result);
 }
 

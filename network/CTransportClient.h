@@ -43,7 +43,8 @@ public:
 
     // Starts connecting to "host[:port]" (see ParseHostAddress) as `playerName`. False at
     // once when the address is unusable or a connection is open or under way. Otherwise
-    // `done` is called exactly once, on the transport's thread (so it must not call Close).
+    // `done` is called exactly once, on the transport's thread (so it must not call Close or
+    // Connect); once it has said the connect failed, Connect may be called again at once.
     // Name lookup happens on the transport's thread. `watch` asks to watch the game instead
     // of playing (a server that does not know watchers takes us for a player).
     bool Connect(const std::string& address, const std::string& playerName, ConnectCallback done,

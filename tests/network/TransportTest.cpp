@@ -385,6 +385,29 @@ TEST(TransportLimitsTest, PlayersBeyondTheLimitAreRefusedUntilASeatFrees) {
         }
 }
 
+TEST(TransportLimitsTest, APlayerTurnedAwayMayTryAgainTheMomentItHearsSo) {
+    RecordingServer handler;
+    TransportLimits limits = QuickLimits();
+    limits.maxPlayers = 1;
+    CTransportServer server(handler, limits);
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Tiny"), 0);
+    RecordingClient ha, hb;
+    CTransportClient a(ha, limits), b(hb, limits);
+    ASSERT_EQ(ConnectAndWait(a, server.LocalAddress(), "Ann"), ConnectResult::Connected);
+
+    // The transport's thread is held up after the refusal's notice, as on a busy machine:
+    // the try that follows at once must be taken all the same.
+    std::promise<ConnectResult> refused;
+    ASSERT_TRUE(b.Connect(server.LocalAddress(), "Bob", [&](ConnectResult r) {
+        refused.set_value(r);
+        std::this_thread::sleep_for(100ms);
+    }));
+    auto first = refused.get_future();
+    ASSERT_EQ(first.wait_for(3 * WAIT), std::future_status::ready);
+    ASSERT_EQ(first.get(), ConnectResult::Refused);
+    EXPECT_EQ(ConnectAndWait(b, server.LocalAddress(), "Bob"), ConnectResult::Refused);
+}
+
 TEST_F(TransportTest, ClosingTheHostDeliversWhatWasQueuedThenEndsEveryConnection) {
     RecordingClient ha, hb;
     CTransportClient a(ha, limits), b(hb, limits);
