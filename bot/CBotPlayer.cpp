@@ -6,6 +6,7 @@
 #include "CSpellTactics.h"
 #include "GameEvents.h"
 #include "SessionInterfaces.h"
+#include "WireMessages.h"
 
 namespace {
 constexpr const char* BASE_NAMES[] = {"Ada",  "Alan", "Grace", "Linus", "Ken",  "Hedy",
@@ -25,7 +26,13 @@ void HideTopRow(int8_t* cells) {
 }  // namespace
 
 std::string BotName(const std::string& base, int level) {
-    return base + " (bot " + std::to_string(level) + ")";
+    // The name travels in 13 bytes: the base gives way, so " (bot N)" is never cut off.
+    const std::string suffix = " (bot " + std::to_string(level) + ")";
+    const size_t room = PLAYER_NAME_FIELD - 1 - suffix.size();
+    size_t keep = std::min(base.size(), room);
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;  // not inside a UTF-8 character
+    return base.substr(0, keep) + suffix;
 }
 
 std::string BotBaseName(int index) {

@@ -54,3 +54,18 @@ TEST(BotClientTest, NobodyThereIsAFailure) {
 }
 
 }  // namespace
+
+// A name travels in 13 bytes: a long base gives way, so the level is never cut off, and a
+// character is never split.
+TEST(BotClientTest, ABotsNameKeepsItsLevelWithinThirteenBytes) {
+    const struct {
+        const char* base;
+        const char* name;
+    } cases[] = {
+        {"Ada", "Ada (bot 3)"},
+        {"Grace", "Grace (bot 3)"},
+        {"Outsider1", "Outsi (bot 3)"},
+        {"Zo\xc3\xab\xc3\xab", "Zo\xc3\xab (bot 3)"},  // "Zoëë": the second ë would not fit
+    };
+    for (const auto& c : cases) EXPECT_EQ(BotName(c.base, 3), c.name) << c.base;
+}

@@ -112,6 +112,8 @@ protected:
         talkative.chatLines = 1000;
         talkative.addressChatLines = 2000;
         talkative.chatWindowMs = 1000;
+        talkative.earnedCastsOnly = false;  // the runs make their spell blocks by hand
+        talkative.silentSeatMs = 0;         // and hold the tables through a cut on purpose
         game->server.SetLimits(talkative);
         const std::string address = std::string(CHomeNetwork::OUTSIDE_ADDRESS) +
                                     game->address.substr(game->address.find(':'));
