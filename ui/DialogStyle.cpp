@@ -86,10 +86,12 @@ ImFont* AddDialogFace(ImFontAtlas& atlas, const std::string& path, const ImWchar
 namespace {
 DialogFontFiles SearchDialogFonts() {
     DialogFontFiles files;
-    // fontconfig's own configuration, which the game screen's texts read as well: read once.
-    if (FcInit()) {
-        files.regular = MatchFamily(nullptr, false);
-        if (!files.regular.empty()) files.bold = MatchFamily(nullptr, true);
+    // A configuration of our own, let go of at once: this runs on a thread of its own while
+    // the game screen's texts read fontconfig's current one.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+        files.regular = MatchFamily(config, false);
+        if (!files.regular.empty()) files.bold = MatchFamily(config, true);
+        FcConfigDestroy(config);
     }
     if (files.regular.empty() && Readable(REGULAR_FILE)) files.regular = REGULAR_FILE;
     if (files.bold.empty() && !files.regular.empty() && Readable(BOLD_FILE)) files.bold = BOLD_FILE;
