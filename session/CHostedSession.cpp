@@ -1,5 +1,7 @@
 #include "CHostedSession.h"
 
+#include "GameEvents.h"
+
 CHostedSession::CHostedSession(const SessionServices& s, const std::string& sessionName,
                                int32_t tableCount, const std::string& playerName, int32_t port)
     : services(s), host(std::make_unique<CNetworkHost>(s, sessionName, port, tableCount)) {
@@ -11,7 +13,13 @@ CHostedSession::CHostedSession(const SessionServices& s, const std::string& sess
 }
 
 void CHostedSession::StartRound() {
-    if (host->Hosting()) host->Server().StartRound();
+    if (!host->Hosting()) return;
+    // A round alone is no game: the host is told to wait for somebody instead.
+    if (host->Server().SeatedPlayers() < 2) {
+        services.events.RaiseTextEvent({Code(TextEventKind::LINK_STATUS), 0, 0, ALONE_TEXT});
+        return;
+    }
+    host->Server().StartRound();
 }
 
 bool CHostedSession::Watching() const {

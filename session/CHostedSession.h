@@ -31,6 +31,7 @@ public:
     State Status() const { return state; }
     bool LaunchStartsRounds() const override { return host->Hosting(); }
     void StartRound() override;
+    static constexpr const char* ALONE_TEXT = "Nobody else is here yet: a round needs two players";
     bool WithOthers() const override { return state == State::Running; }
     bool Watching() const override;
     void TakeTable() override;

@@ -83,6 +83,10 @@ TEST_F(SessionTest, AHostPlaysInItsOwnGameAndLeavesBeforeItsServerCloses) {
     EXPECT_EQ(hosted->Engine()->OwnTable(), 0);
     const uint16_t port = hosted->Host().Port();
 
+    // Alone, Start game starts nothing and says why.
+    hosted->StartRound();
+    EXPECT_EQ(hosted->Server()->RoundsStarted(), 0);
+
     CHeadlessClientSession guest(ServicesFor(bob), hosted->Host().LocalAddress(), "guest");
     ASSERT_TRUE(Seated(bob));
     EXPECT_EQ(guest.Engine()->OwnTable(), 1);
