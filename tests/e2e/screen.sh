@@ -81,11 +81,11 @@ xdotool keyup Down
 settle
 shot 5-game-over
 if [ "$(state score)" -gt 0 ]; then
-  # Points: the high-score table asks for a name first, then shows the table, whose Play
-  # again Enter presses below.
+  # Points: the high-score table asks for a name first (Enter takes the one it offers), then
+  # shows the table, whose Play again Enter presses below.
   wait_for dialogName new-high-score 30 || fail "no new-high-score dialog"
   settle
-  keys Escape
+  keys Return
   wait_for dialogName high-scores 30 || fail "no high-score table"
   settle
 else
