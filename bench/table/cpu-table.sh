@@ -198,6 +198,11 @@ network() {
   for ((i = 0; i < 200; i++)); do port=$(sed -n 's/^port=//p' "$work/peers"); [ -n "$port" ] && break; sleep 0.05; done
   [ -n "$port" ] || die "the network game's other players did not start"
   launch -- "mivara://127.0.0.1:$port/"
+  # A link from outside asks first where it leads; Enter answers Yes.
+  wait_for messageBox "A link asks to join the game at 127.0.0.1, port $port. Join it?" 15 ||
+    die "the link asks nothing first"
+  sleep 0.5
+  xdotool key Return
   wait_for dialogName join 15 || die "the link opens no join dialog"
   wait_for joinEnabled 1 15 || die "the join dialog never offers Join"
   sleep 0.5
@@ -328,7 +333,9 @@ server_load() {
 cast() {
   local r
   for ((r = 0; r < repeats; r++)); do
-    "$netplay" 2>/dev/null | sed -n 's/.*cast send -> target receipt: median \([0-9]*\) us.*/\1/p'
+    # A run where no cast arrived measured nothing: it gives no figure rather than 0 µs.
+    "$netplay" 2>/dev/null | awk '/casts \(0 arrived\)/ { none = 1 }
+      /cast send -> target receipt: median/ && !none { sub(/.*median /, ""); print $1 + 0 }'
   done | summary
 }
 
