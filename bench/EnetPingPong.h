@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bare ENet yardstick the network benchmarks compare the game against: two hosts on
 // 127.0.0.1, an echo thread sleeping in enet_host_service until a packet comes, and the

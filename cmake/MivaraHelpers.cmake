@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # mivara_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...])
 # One GoogleTest executable; each test case becomes a CTest test.
 # ENV is compiled into the program (set before main), so the variables hold however the

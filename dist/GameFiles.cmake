@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game's data, its launcher and metadata, and the icons and screenshots painted at build
 # time like the skins (included by CMakeLists.txt when the game itself is built).
 install(DIRECTORY ${MIVARA_RUNTIME_DIR}/Skins ${MIVARA_RUNTIME_DIR}/media ${MIVARA_RUNTIME_DIR}/help

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # At install time: the dedicated server's systemd unit and its rooms' settings. A system
 # install (prefix /usr, as the Debian package is) keeps the settings in /etc; any other
 # prefix in its own etc/. The unit names the installed program and that settings file.

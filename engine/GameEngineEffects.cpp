@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timed spell effects, bomb blasts and the landing of special pieces.
 #include "CGameEngine.h"
 #include "GameEvents.h"

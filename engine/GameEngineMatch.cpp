@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines of three, their removal, loose blocks falling, combos, score and credit, and the
 // pieces that credit buys.
 #include <algorithm>

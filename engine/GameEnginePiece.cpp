@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The falling piece: player actions, the fall tick, landing, the preview and the queue,
 // the end of the local game and the periodic speed-up.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client side of a session: what we send the server, and what its messages do here.
 #include <algorithm>
 

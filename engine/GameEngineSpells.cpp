@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spell pile, casting, and what each spell does when it reaches our own table.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables and blocks: the block lists, the cell arrays derived from them, and the start and
 // stop of a game.
 #include <algorithm>

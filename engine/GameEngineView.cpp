@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The own game as one consistent picture, for players that are programs.
 #include "CGameEngine.h"
 

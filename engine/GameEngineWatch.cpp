@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watchers see every table live: a watched player tells them what its own screen is shown of
 // its table (MessageType::TABLE_EVENT, through the server to the watchers alone), and a watcher's
 // engine gives its screen those tables' blocks, and the piece, preview, pile and counters of

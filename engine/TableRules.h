@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of one table as pure functions over a view of its cells: lines of three, the
 // falling of loose blocks and what a clear is worth. The engine plays its own table with

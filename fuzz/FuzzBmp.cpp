@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a BMP file: the header check lets through only pictures that fit the limits,
 // and SDL's reader, given only those, makes a surface of the size the header said.
 #include <SDL.h>

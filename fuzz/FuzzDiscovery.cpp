@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a datagram on the game port: a search request is answered, when it is one of
 // ours, with exactly its own size and its token and time echoed; any bytes as an answer are
 // read or refused, and a session name read from one is clean and within its field.

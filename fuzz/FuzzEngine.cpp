@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever a server sends, in whatever order, between the player's keys and the passing of
 // time: the engine neither crashes nor reads outside its tables, and everything it sends
 // back is a well-formed message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the first packet of a connection (the hello the server waits for, a rejoin or
 // watch hello, or a game message that came before it) and as the server's welcome and token: each is read or refused without
 // reading past its end, a refused one leaves its output alone, and what is read builds back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a fuzzer's bytes as a script of small steps. Past the end every read gives zeros,
 // so a script cut short still means something and never reads outside the input.

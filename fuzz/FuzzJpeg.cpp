@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a JPEG picture: refused (with at most one message) or decoded, never a crash.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the program's arguments (split at NULs): the join address taken from a
 // mivara:// link is empty or a plain host[:port] that a link for it gives back.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a request to the online games list, through the HTTP library's reading of
 // the request into our handlers (over a real loopback connection): the server answers or
 // closes, never crashes, and keeps answering the next request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wire messages made from a fuzzer's bytes, for the harnesses that speak to the engine.
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a Netpbm picture: refused or decoded, never a crash or a runaway allocation.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the settings file: read without a crash, and whatever was read is written
 // back so that it reads again as exactly the same values, cleanly. The other way too: any
 // names and values the game may store survive a write and a read byte for byte.

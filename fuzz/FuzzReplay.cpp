@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any round as a replay file: read without a crash or an unbounded allocation; what reads is
 // written again and reads back the same; and it plays from any point of view, seeking back
 // and forth, without a crash. The fuzzer writes the records in the clear and this harness

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever players send and however they come and go: the server neither crashes nor
 // spins, sends only well-formed messages to players it knows, never lets one player speak
 // for another, and keeps at most one seat per player in a network game.

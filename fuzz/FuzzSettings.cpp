@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the settings file, then the game's own use of it: values read with their
 // defaults, a few values and new high scores saved, the file read again. Whatever the file
 // held, nothing crashes, the table stays sorted best first, and what this program saved is

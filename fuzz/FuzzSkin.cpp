@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a skin.ini: the reader answers every question without crashing, texts stay
 // within their limit, names compare without case, and no file value of a loaded skin
 // leads out of the skin's folder.

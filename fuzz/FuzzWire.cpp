@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a received message: the type check and every parser agree on what the bytes
 // are, a refused message leaves the parser's output alone, and what was read builds back
 // into the same bytes (texts as far as their NUL, cut to their field).

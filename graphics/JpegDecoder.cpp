@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG pictures through libjpeg (the 6b interface). The decoding itself runs in a function
 // that holds no object with a destructor, since the library's errors leave it by longjmp.
 #include <csetjmp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Netpbm grey and colour maps (P2, P3, P5, P6) as the public format describes them.
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounds every picture reader keeps, and the check a skin's pictures go through before
 // the skin is taken.
 #include <strings.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What both ends of a game's ENet link agree on: the limits that bound a peer, why the
 // server ends a connection, and the handshake before the first game message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seams between the engine, the game server and whatever carries their messages:
 // in a solo game an in-process link, in a network game the ENet transport.

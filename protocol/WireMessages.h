@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The messages engines and the game server exchange. All integers little-endian, records
 // packed. Both sides check a message's type and size before reading it: a message shorter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's controls in a game, from the keyboard (the keys the player chose) and from
 // gamepads: one path from a control to the engine, held left and right repeated by the game.
 #include <algorithm>

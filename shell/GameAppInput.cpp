@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's input: keys, typed text, the mouse over the skin's buttons, the window's own
 // events, and the screen commands the buttons send.
 #include <cstdlib>

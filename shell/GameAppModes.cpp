@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mode commands: what the menus, the dialogs, Esc and the game's end ask the program to do.
 #include <SDL.h>
 

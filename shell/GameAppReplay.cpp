@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays: each network round recorded on its way to the screen, and a recorded round
 // watched on the real game screen, steered by keys.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's side of the game screen: building it, and what the shell asks of it.
 #include "CGameApp.h"
 #include "CGameScreen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hosted game's link, which the host hands to the players it invites.
 #include <SDL.h>
 

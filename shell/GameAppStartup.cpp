@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main loop and its frames, quitting and the deletions.
 #include <algorithm>
 #include <unistd.h>

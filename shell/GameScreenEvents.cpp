@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game screen's handlers of the engine's game and text events.
 #include "CBlockSprite.h"
 #include "CButtonElement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LoadSkin: every section of skin.ini after general's screen size, in the game's reading
 // order. Each value falls back to its default; none of them is checked against the screen.
 #include <algorithm>

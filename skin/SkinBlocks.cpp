@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cell geometry, the block pictures and the per-table block sprites of the skin.
 #include "CBlockSprite.h"
 #include "CParticleSprite.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Computer players: how long one decision takes at the top level (the median and the 99th
 // percentile over thousands of pieces on tables a strong player leaves), and how often a
 // stronger level beats a weaker one over 100 headless two-player rounds.

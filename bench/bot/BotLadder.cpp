@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer players' ladder, from many seeded headless rounds on the manual clock (run in
 // parallel): how often each level beats the one below in both seat orders, whether the
 // first seat has an edge between equals, how each level fares against a plain greedy player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: fifteen computer players (one mivara-bot process) and one scripted player in one
 // hosted game over ENet on loopback, round after round, for a while of real time. Reports
 // the bots' share of one core, their resident memory at the start and the end, and the

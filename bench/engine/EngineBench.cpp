@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One hour of game time of a solo game played by a simple bot on the manual clock, through
 // the real in-process server. Reports the wall time, the engine's allocations per landing
 // and per plain fall tick. Allocations are counted with a replaced global operator new,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a hostile picture costs: the resident memory after the game's BMP reader has been
 // given each file (the goal: under 100 MB for any file up to 1 MB), and what the same file
 // would cost through SDL's reader alone, in a child process so that this one stays small.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One game-screen frame with the software renderer: 2,000 colour-keyed 24 x 24 blocks,
 // 200 zoomed ones and 40 text elements into an 800 x 600 back buffer, presented.
 // Goal: a median under 2 ms for the whole frame.

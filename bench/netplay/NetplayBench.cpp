@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full table of sixteen engines on 127.0.0.1, each sending its snapshot every 1.5 s:
 // how long a cast at a table number takes from the caster's send to the target's receipt
 // (median, 99th percentile), and how much of a core the server's thread uses meanwhile.

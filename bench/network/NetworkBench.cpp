@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Round-trip times on 127.0.0.1. Each iteration sends one 32-byte game message and waits
 // for its echo; the counters give the median and the 99th percentile in microseconds.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame of the busiest screen the game draws: the 16-table layout of the default skin
 // with every table full (16 x 105 block sprites, spell blocks pulsing among them), 300
 // particles in flight and a full spell pile, at 800 x 600 on the software renderer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-server with its rooms full of computer players, all on 127.0.0.1. The bots are
 // mivara-bot processes (a real engine each, joined over ENet as a person's game is), so what
 // the server process uses is the server alone. For each load: the server's share of one

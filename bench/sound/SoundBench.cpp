@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound player as the game runs it, on SDL's dummy audio driver (which keeps a sound
 // card's pace): the process's share of one core in silence, with an effect every quarter
 // second, with the music, and with both; then the loudness of the shipped music and effects

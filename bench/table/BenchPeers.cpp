@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The other players of a network game for the load table: a server on a free port of
 // 127.0.0.1 with N headless players (real engines over the real transport) already seated.
 // Prints "port=P" once it listens; when one more player (the program under measure) has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the first frame on screen, the same for any program: starts the program, waits
 // for the X server to map a top-level window of it and then for the window to show a picture
 // (its pixels no longer all of one colour, looked at every 2 ms), prints the milliseconds

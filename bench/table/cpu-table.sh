@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game's load as a player runs it, measured on the real program under Xvfb beside
 # Debian's peer games in the same run, and printed as one table: music on (the default), a
 # scripted player pressing keys at a person's pace, the share of one core (user + system

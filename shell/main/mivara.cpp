@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mivara, the game program.
 #include <getopt.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer player's copy of the rules against the real engine: the same table and the
 // same piece must end in the same table and the same points.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Computer players in a network game: they join a hosted game over ENet on loopback, sit
 // down, play, and know when the host closes the game.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-bot as a maintainer runs it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables where the best move is known: the search and the spell tactics must find it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game against the computer as its player meets it: a round can be cut short and the
 // next one started at once.
 #include <gtest/gtest.h>

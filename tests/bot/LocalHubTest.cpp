@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several engines and a server in one process: nothing is delivered inside a send, the
 // order holds, and a player who left hears nothing more.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rounds among computer players with no network: they end with a winner, and every
 // message a bot sends is one a person's engine sends too.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the single-program end-to-end scripts share; sourced first. The helpers below use
 # $MIVARA_STATE_FILE and $shots (e2e_begin sets them) and $pid (the program started).
 

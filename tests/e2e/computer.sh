@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A game against the computer in the real program under xvfb-run with xdotool: Single
 # Player, one opponent, Against the computer; the bot sits down beside us, Start game
 # begins the round, both tables fill, Esc holds the game under the menu, a round lost on

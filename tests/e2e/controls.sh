@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A player gives Move left another key on the Controls page of Options, plays with it, and
 # finds it again after a restart; a key another control has is refused with a message.
 # Skips (77) when xvfb-run or xdotool is missing. Screenshots stay in $MIVARA_E2E_SHOTS

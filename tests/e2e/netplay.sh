@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Network play with the real game: two copies, each on its own virtual X server, driven
 # with xdotool and followed through their state files.
 #

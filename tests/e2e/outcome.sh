@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Out of a round against the computer: two strong bots cast at each other (their aimed casts
 # are told in the chat, caster and target named), we lose on purpose, the out dialog offers
 # Retry, Watch and Leave; Retry starts a new round at once, Watch closes the dialog while the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the real game under xvfb-run with xdotool: the main menu, a solo game with moves,
 # landed blocks and points, Esc pausing it under the menu, Exit; then a game lost on
 # purpose, a name in the high-score table, and the table again after a restart.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window and the screen on a wide 1920 x 1080 desktop: full screen shows the frame
 # letterboxed (black bars left and right, the frame's own shape), and a click on the Full
 # screen button where the player sees it brings the window back; the menus by keys alone

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game on a Wayland desktop with no X server: a headless sway compositor, the game on
 # SDL's Wayland driver, and its main menu shown. Also: with no display at all the game says
 # so and exits 1 instead of running unseen. Skips (77) when sway is not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real engine on the manual clock, with recording sinks. Solo games run through the real
 // in-process server; network games talk to a recorder that answers nothing by itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines, gravity, combos, score and credit, and the spell pieces credit buys.
 #include <algorithm>
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The falling piece: moves, rotation, the lock delay, fast drop, speed-ups, pause.
 #include "EngineFixture.h"
 

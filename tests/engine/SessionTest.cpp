@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the server's messages do to the engine, and what the engine sends.
 #include <cstring>
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spells: the pile, casting through the in-process server, and what each effect does.
 #include <algorithm>
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block lists and the cells derived from them.
 #include "EngineFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BMP pictures: what SDL's reader may see, and what it is kept from.
 #include "BmpFiles.h"
 

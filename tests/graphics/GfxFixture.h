@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A display on SDL's offscreen driver with the software renderer, and small picture files
 // written by the tests themselves.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A packager's check on a fresh Debian 12 minbase root (root only; needs debootstrap and the
 # Debian mirror, so it is a maintainer's run, not part of make test):
 #   tests/install/fresh-debian.sh [ROOT]   (default /var/tmp/mivara-debian12, made when missing)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the game as a player's machine would get it and runs it from there:
 #   install.sh tree BUILD    `cmake --install` into a temporary DESTDIR under /usr
 #   install.sh package BUILD  the Debian package of `make package`, unpacked into a root

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a player must hear of another across a broken link: every cast and chat line
 // exactly once, in the order sent.

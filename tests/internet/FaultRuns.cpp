@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults on a real link between network namespaces, with the transport's own timeouts:
 // cuts of a few seconds, of longer than the link's timeout and of about the grace, a lossy
 // link, and the time each notice takes. Long runs: `make faults`, as root; never part of make test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game says where only IPv6 would do: a host name with IPv6 addresses alone (in a
 // mount namespace of the test's own, with a hosts file of its own) and a machine that has
 // no IPv4 address (in a network namespace of its own).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port mapping against a real gateway: our test gateway in its own network namespace, with
 // nftables doing the forwarding, the host behind it and a player outside joining through
 // the mapped port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player's link cut in the middle of a round, between network namespaces: the session
 // rides through a short cut, and a player whose link broke takes its seat back with
 // nothing lost either way.

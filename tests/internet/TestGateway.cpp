@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A home gateway for the port-mapping tests, run inside the gateway's network namespace:
 // a small UPnP Internet gateway device (SSDP answers, a device description and the
 // WANIPConnection actions GetStatusInfo, GetExternalIPAddress, AddPortMapping and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole Internet scenario between network namespaces of its own (root; a few minutes):
 #
 #   home 192.168.77.2 -- 192.168.77.1 gw 44.113.0.1 --+-- 44.113.0.2 out (a player outside)

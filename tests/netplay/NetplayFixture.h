@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the network play tests are made of: players that are a real engine on a real ENet
 // client with the real timer thread, a sink and a tap that record what each one saw, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second program for the network play tests, which they kill outright:
 //   netplay_peer player <address> <name>   joins as a real engine; prints "id <n>" once in
 //   netplay_peer host <tables>             hosts a game; prints "address <host:port>";

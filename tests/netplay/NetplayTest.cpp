@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network games from the join to the winner: three (or more) real engines, each on its own
 // ENet client and timer thread, playing on a real game server over 127.0.0.1.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A watcher sees a player's table as the player does: a scripted round over ENet on
 // 127.0.0.1, what each one's screen was given played again frame by frame on the game
 // screen, and every frame of the player's table and panels found on the watcher's screen

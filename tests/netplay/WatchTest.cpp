@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watchers: real engines on real ENet clients watching a game on the real game server.
 #include <gtest/gtest.h>
 

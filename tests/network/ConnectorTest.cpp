@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The join dialog's model: the list of sessions found, its expiry and selection, the
 // search button, joining, and every message the player can be shown. Host answers are
 // fed by hand on the manual clock; the joins and one full search run over loopback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding hosted games: the datagrams, a search at an address on loopback, and a search of
 // the local network between two network namespaces joined by a veth pair (root only).
 #include <arpa/inet.h>

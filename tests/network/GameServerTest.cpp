@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game server against a fake transport carrying several players.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cookie and the rules that decide which connects may have one of ENet's peer slots.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solo game's in-process wire between an engine stand-in and the real server.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record each end keeps of a link: what a rejoin must send again, and when to ack.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ENet transport for real, over 127.0.0.1: one server and several clients in this
 // process, plus a hand-driven raw ENet peer where a misbehaving player is needed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts from the other end of the wire, made safe to show.
 #include <gtest/gtest.h>
 

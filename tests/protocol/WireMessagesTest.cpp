@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte layouts of the messages engines and servers exchange, written out by hand.
 #include <gtest/gtest.h>
 

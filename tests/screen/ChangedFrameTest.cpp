@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game draws and shows only what changed from one frame to the next. Over a scripted
 // game with particles, combos, the view effects and the spell pile, every such frame must
 // be the frame drawn whole, and the window must show it.

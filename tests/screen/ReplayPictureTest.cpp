@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A replay shows the same picture at a moment however it got there: played straight
 // through, or sought forward and back and switched between the tables' views on the way.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rooms of the dedicated server on real ENet over 127.0.0.1: rounds that start by
 // themselves, bots that make room, players who vanish, and the operator's commands.
 #include <signal.h>

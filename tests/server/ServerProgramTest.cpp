@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-server and mivara-list as programs: signals, the online list's heartbeat and expiry,
 // and rooms that play among bots.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kinds of game without a window: a server alone, headless players, and a hosted game
 // whose own player joins over loopback. What a session starts, its destructor ends, in order.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a due frame draws the game screen, draws the dialogs and shows the window.
 #include <gtest/gtest.h>
 

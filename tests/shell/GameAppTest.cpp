@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on SDL's offscreen display: start-up, the screen modes, keys behind
 // dialogs, chat and quitting. A private settings folder per test.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pads as a player plugs them in, plays and pulls them out, on SDL's virtual joysticks.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skins the build paints: every key filled, every picture there, and in every layout
 // each table, label, zone, counter and button on the screen and clear of the others.
 #include <gtest/gtest.h>

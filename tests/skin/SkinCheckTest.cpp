@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skins the game refuses before it builds a screen from them, and why.
 #include <gtest/gtest.h>
 

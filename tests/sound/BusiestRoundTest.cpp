@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loudest round we can script, played by the real engine, server and game screen with
 // the shipped effects and music, and heard through SDL's disk audio driver: the mix a player
 // hears must stay at or below -1 dBFS and never clip.

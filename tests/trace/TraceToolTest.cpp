@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-trace as maintainers use it: a script in, one line per happening out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-bot: computer players.
 //
 //   mivara-bot HOST[:PORT] [--count K] [--level N] [--name NAME]

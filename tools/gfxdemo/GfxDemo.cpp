@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A screen drawn with the drawing toolkit alone: a background, block pictures at several
 // zooms, buttons in their three states, counters and labels, the chat line and a zone.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-icongen FOLDER: writes the game's icon into FOLDER as the desktop's icon theme
 // wants it: hicolor/SIZExSIZE/apps/NAME.png for each size and hicolor/scalable/apps/NAME.svg.
 // mivara-icongen --png BMP PNG: turns a picture of the render tool into PNG (screenshots).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-list: the online games list. Hosts and dedicated servers report their games to it
 // (the game's "ListServer" setting names it); players open its page and click a game to
 // join, and the game's join dialog reads the same list as JSON.

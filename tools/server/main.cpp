@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-server: a dedicated Mivara server. Rooms run their rounds by themselves, bots keep
 // them lively, and the online games list shows them. `mivara-server --help` explains the
 // options and the INI file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game screen's background: sky, panels, wells, captions, the logo and the frame of
 // the local table (which sits at the same place in every layout).
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blocks and special pieces: bevelled, lit from the top left, with a symbol per colour.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table frames and their ornaments, and the skin's buttons.
 #include <cmath>
 

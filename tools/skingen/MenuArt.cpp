@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu pictures: wide buttons with an icon and the title picture.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-skingen SKINS MEDIA FONTS: paints the game's own skins into SKINS/<name>/ and the
 // menu pictures into MEDIA/, with the DejaVu fonts found in FONTS.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spell blocks: the colour's bevelled body with a symbol of the spell itself, white on a
 // dark disc so that it reads on every colour and at every size.
 #include <cmath>

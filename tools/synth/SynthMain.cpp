@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-synth: writes the game's sound effects (fx0.wav..fx30.wav) and its module music
 // into a folder, normally the program's media folder at build time.
 //   mivara-synth <folder> [--list]

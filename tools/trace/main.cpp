@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mivara-trace [--render [--skin NAME]] [SCRIPT]: plays a scripted solo game without a
 // window and prints what happens. Reads standard input when no script is named. Exit 2 on
 // a malformed line. --render also draws the game screen offscreen (TraceRender.h).
