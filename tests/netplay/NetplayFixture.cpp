@@ -135,8 +135,8 @@ bool CNetPlayer::Join(const std::string& address) {
     return result.get() == ConnectResult::Connected;
 }
 
-int CNetPlayer::WaitForTable() {
-    if (!sink.WaitFor([](const SinkState& s) { return s.Count(GameEventType::OWN_TABLE) > 0; }))
+int CNetPlayer::WaitForTable(std::chrono::milliseconds timeout) {
+    if (!sink.WaitFor([](const SinkState& s) { return s.Count(GameEventType::OWN_TABLE) > 0; }, timeout))
         return -1;
     return Table();
 }

@@ -133,7 +133,7 @@ public:
     // Connects as a watcher: the connect's result.
     ConnectResult Watch(const std::string& address);
     // Waits for our own table (event 5); -1 when none came.
-    int WaitForTable();
+    int WaitForTable(std::chrono::milliseconds timeout = NETPLAY_WAIT);
 
     int32_t Id() const { return client.PlayerId(); }
     int Table() const { return engine.OwnTable(); }

@@ -600,12 +600,24 @@ TEST(Netplay, LeavingWhileMessagesPourInDoesNotHang) {
     game.server.SetLimits(chatty);
     for (int attempt = 0; attempt < 5; ++attempt) {
         Players players = SeatThree(game);
-        // Ann's chat floods Bob's transport thread into his engine while Bob leaves.
+        // Ann's chat floods Bob's transport thread into his engine while Bob leaves. A line a
+        // millisecond is a flood to Bob, yet lets Ann's own transport thread (which hands her
+        // the echoes under her engine's lock) in between: lines sent back to back could keep
+        // it out for longer than the wait on a busy machine, and Bob saw too few.
         std::atomic<bool> stop{false};
         std::thread flood([&] {
-            while (!stop) players[0]->engine.SendChat(PlayerAction::CHAT, "x");
+            while (!stop) {
+                players[0]->engine.SendChat(PlayerAction::CHAT, "x");
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         });
-        ASSERT_TRUE(players[1]->sink.WaitFor([](const SinkState& s) { return s.CountText(TextEventKind::CHAT, "Ann> x") > 50; }));
+        const bool pouring = players[1]->sink.WaitFor(
+            [](const SinkState& s) { return s.CountText(TextEventKind::CHAT, "Ann> x") > 50; });
+        if (!pouring) {
+            stop = true;
+            flood.join();
+        }
+        ASSERT_TRUE(pouring);
         auto left = std::async(std::launch::async, [&] { players[1]->engine.CloseSession(); });
         if (left.wait_for(NETPLAY_WAIT) != std::future_status::ready) {
             std::fprintf(stderr, "leaving the session never returned\n");

@@ -131,10 +131,11 @@ TEST_F(RoomFixture, IdleConnectionsTakeNoTableFromABotAndHoldNoRound) {
     ASSERT_TRUE(log.WaitFor({"room Idle: let Idle", "go: its seat showed nothing of a game"}, patient)) << log.All();
     EXPECT_EQ(log.All().find(" leaves"), std::string::npos) << log.All();
     EXPECT_EQ(log.All().find("makes room"), std::string::npos) << log.All();
-    // A person who comes still finds a table.
+    // A person who comes still finds a table: the free one, once the bots' round she came
+    // into is over (the room seats newcomers only between rounds).
     CNetPlayer ada("Ada");
     ASSERT_TRUE(ada.Join(Address(*room)));
-    EXPECT_GE(ada.WaitForTable(), 0);
+    EXPECT_GE(ada.WaitForTable(patient), 0) << log.All();
     for (auto& c : idle) c->Close();
 }
 
