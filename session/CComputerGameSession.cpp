@@ -1,5 +1,7 @@
 #include "CComputerGameSession.h"
 
+#include "CNetworkHost.h"
+
 CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::string& playerName,
                                            const std::vector<BotConfig>& configs,
                                            uint32_t suddenDeathMs)
@@ -13,6 +15,13 @@ CComputerGameSession::CComputerGameSession(const SessionServices& s, const std::
     server.SetClock([timers] { return timers->NowMs(); });
     server.AttachTransport(&hub);
     server.SetAnnouncer(ANNOUNCER);
+    // Whether only spells the server dealt may be cast is the host's EarnedCastsOnly here too
+    // (the end-to-end scripts make their spell blocks by hand).
+    if (s.settings) {
+        ServerLimits limits;
+        limits.earnedCastsOnly = s.settings->GetInt(CNetworkHost::EARNED_CASTS_KEY, 1) != 0;
+        server.SetLimits(limits);
+    }
     // No settings: a game in one process is never reported to the online list.
     const int tables = static_cast<int>(configs.size()) + (playerName.empty() ? 0 : 1);
     server.HostGame(SESSION_NAME, false, 0, tables, nullptr);
