@@ -52,6 +52,11 @@ fail() {
   for p in "${!pid[@]}"; do
     echo "---- state of $p"; cat "$work/$p/state" 2>/dev/null
     echo "---- output of $p"; tail -n 20 "$work/$p/log" 2>/dev/null
+    # A program that never wrote its state is stuck in its start: where, if gdb can tell.
+    if [ ! -s "$work/$p/state" ] && kill -0 "${pid[$p]}" 2>/dev/null && command -v gdb >/dev/null; then
+      echo "---- threads of $p, which never finished starting"
+      timeout 60 gdb -p "${pid[$p]}" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)' | head -n 80
+    fi
   done
   echo "screenshots in $shots"
   exit 1
