@@ -71,7 +71,7 @@ in_player 'touch /src/before-install; sleep 1
   mkdir -p /tmp/player && cd /tmp && HOME=/tmp/player xvfb-run -a -s "-screen 0 800x600x24" sh -c "
     strace -f -e trace=openat -o /src/first-frame.trace timeout 12 /usr/games/mivara >/src/game.log 2>&1 &
     sleep 8; xwd -root -silent >/src/first-frame.xwd; wait" || true
-  grep -q "share/games/mivara/Skins/.*skin.ini\", O_RDONLY) = [0-9]" /src/first-frame.trace
+  grep -q "share/games/mivara/Skins/.*skin.ini\", O_RDONLY[^)]*) = [0-9]" /src/first-frame.trace
   ! grep -E "\"/src/" /src/first-frame.trace | grep -v ENOENT' ||
   fail "the installed game did not read its data from /usr/share/games/mivara"
 
