@@ -174,6 +174,21 @@ TEST(WatchPicture, AWatchersScreenShowsThePlayersTableWithinTwoFrames) {
     // How late they came is the link's (a loaded machine may stall a thread for a moment):
     // here each is drawn when Ann's was, to compare what is drawn.
     for (size_t i = 0; i < heard.size(); ++i) watcher.timeline[heard[i]].ms = player.timeline[told[offset + i]].ms;
+    // The watcher's other records of the round (its role, the view) keep their order but not
+    // their own clock: each comes with the table record before it, or with the round's start,
+    // so that a late one never holds back the table records after it.
+    {
+        uint64_t at = player.timeline[RoundStart(player.timeline)].ms;
+        size_t h = 0;
+        for (size_t i = RoundStart(watcher.timeline); i < watcher.timeline.size(); ++i) {
+            if (h < heard.size() && heard[h] == i) {
+                at = watcher.timeline[i].ms;
+                ++h;
+            } else {
+                watcher.timeline[i].ms = at;
+            }
+        }
+    }
 
     const uint64_t start = player.timeline[RoundStart(player.timeline)].ms;
     // What watching costs, for README: the table's messages a second, as the watcher got them.
