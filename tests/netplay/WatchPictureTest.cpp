@@ -41,7 +41,8 @@ std::vector<Picture> Pictures(const std::vector<TimedRecord>& timeline, uint64_t
     std::vector<Picture> pictures;
     CHeadlessScreen h(MIVARA_RUNTIME_DIR, "Mivara 800-600");
     EXPECT_TRUE(h.Ok()) << h.Error();
-    if (!h.Ok()) return pictures;
+    EXPECT_GT(h.skin.general.screenx, 0) << "the generated skins are missing";
+    if (!h.Ok() || h.skin.general.screenx <= 0) return pictures;
     h.solo = false;
     Silent silent;
     h.screen->SetSound(&silent);
@@ -204,6 +205,7 @@ TEST(WatchPicture, AWatchersScreenShowsThePlayersTableWithinTwoFrames) {
     const std::vector<Picture> seen = Pictures(player.timeline, start);
     const std::vector<Picture> watched = Pictures(watcher.timeline, start);
     ASSERT_EQ(seen.size(), watched.size());
+    ASSERT_FALSE(seen.empty());
     size_t missing = 0, changes = 0;
     for (size_t i = 0; i < seen.size(); ++i) {
         changes += i > 0 && seen[i] != seen[i - 1];
