@@ -60,8 +60,11 @@ public:
 
     // Shows a message box (also when no dialog is open). Window thread only.
     void ShowMessage(DialogMessage message) override;
-    // The text of the box shown now ("" when none is).
-    std::string MessageText() const { return messages_.empty() ? std::string() : messages_.front().text; }
+    // The text of the box on screen now: "" when none is, and until the box's first frame has
+    // drawn it (a key pressed before that is no answer to it).
+    std::string MessageText() const {
+        return messages_.empty() || !messageShown_ ? std::string() : messages_.front().text;
+    }
     // The boxes the rest of the game posts (any thread) are shown from here, one by one.
     void SetMessageSource(CMessageBoxes* boxes) { boxSource_ = boxes; }
     // The renderer's textures were lost: they are made again on the next frame.

@@ -239,9 +239,9 @@ TEST_F(GameAppTest, ALinkFromOutsideAsksFirstThenOpensTheJoinDialogOnce) {
     // Nothing is searched or joined until the player agrees: No leaves for the main menu.
     ASSERT_TRUE(app.Start("127.0.0.1:24690", options));
     EXPECT_EQ(app.OpenDialogName(), "");
+    ASSERT_TRUE(PumpUntil([&] { return !app.MessageBoxText().empty(); }));
     EXPECT_EQ(app.MessageBoxText(), LinkQuestion("127.0.0.1:24690", false));
     EXPECT_EQ(app.Session(), nullptr);
-    Pump(100);
     Key(SDLK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "main-menu"; }));
     EXPECT_EQ(app.JoinAddress(), "");
