@@ -5,7 +5,9 @@
 
 #include "CGameApp.h"
 #include "CGameScreen.h"
+#include "CDisplayDevice.h"
 #include "CMessageZone.h"
+#include "DialogWidgets.h"
 #include "CTableOverlay.h"
 #include "SpellCatalogue.h"
 
@@ -65,6 +67,17 @@ void CTestProbe::AfterPass(CGameApp& app) {
     add("inputs", static_cast<long>(app.InputsFramed()));
     text += "dialogName=" + app.OpenDialogName() + "\n";
     addText("messageBox", app.MessageBoxText());
+    // The buttons shown, where a click on the screen (the X root window) reaches them.
+    if (app.DialogOpen() && app.Window()) {
+        int windowX = 0, windowY = 0;
+        SDL_GetWindowPosition(app.Window(), &windowX, &windowY);
+        for (const ShownButton& b : ShownButtons()) {
+            const int x = static_cast<int>(b.x), y = static_cast<int>(b.y);
+            const GfxRect at = app.Display().Transform().ToOutput({x, y, x + 1, y + 1});
+            addText("button", std::to_string(windowX + (at.left + at.right) / 2) + " " +
+                                  std::to_string(windowY + (at.top + at.bottom) / 2) + " " + b.label);
+        }
+    }
     ISession* session = app.Session();
     if (CGameEngine* engine = session ? session->Engine() : nullptr) {
         // One read of the engine: the values belong to the same moment.

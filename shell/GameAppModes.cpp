@@ -60,6 +60,7 @@ void CGameApp::ModeCommand(ModeCommandId command) {
         const bool inProgress = session && session->PausesUnderMenu() && SessionEngine() &&
                                 SessionEngine()->Playing();
         menu->SetGameInProgress(inProgress);
+        menu->SetRoundPlaying(SessionEngine() && SessionEngine()->Playing());
         menu->SetWatching(session && session->Watching());
         if (inProgress && screen) screen->ShowPaused(true);
         if (OpenDialog(std::move(menu))) openDialog = "main-menu";

@@ -187,6 +187,7 @@ bool CDialogHost::Frame(SDL_Texture* backBuffer, bool onlyIfChanged,
     const bool escape = keys.escape, enter = keys.enter;
     ImGui::NewFrame();
     ListenToShownTexts();
+    ForgetShownButtons();
     navigation_.BeforeDraw();
 
     const bool boxBefore = !messages_.empty();

@@ -30,6 +30,7 @@ CMainMenu::CMainMenu(const std::string& programFolder, bool connected,
       connected_(connected),
       launcher_(launcher),
       minimise_(std::move(minimise)),
+      resumePicture_(MediaPath(programFolder, "m_resume.bmp")),
       title_(MediaPath(programFolder, "title.bmp")) {
     for (int i = 0; i < BUTTONS; ++i) {
         const char* file = BUTTON_TABLE[i].picture;
@@ -49,8 +50,11 @@ void CMainMenu::Draw(IDialogContext& context, int screenWidth, int screenHeight)
         // On a small screen (a 640 x 480 skin) the pictures shrink so that Exit stays in view.
         const float spacing = ImGui::GetStyle().ItemSpacing.y;
         float height = title_.Get(renderer) ? title_.Height() + spacing : 0.0f;
-        for (const auto& picture : pictures_)
-            height += (picture->Get(renderer) ? picture->Height() : ImGui::GetFrameHeight()) + spacing;
+        auto heightOf = [&](CMenuPicture& picture) {
+            return (picture.Get(renderer) ? picture.Height() : ImGui::GetFrameHeight()) + spacing;
+        };
+        for (const auto& picture : pictures_) height += heightOf(*picture);
+        if (OffersResume()) height += heightOf(resumePicture_);
         const float scale = FitScale(height, screenHeight);
         if (SDL_Texture* title = title_.Get(renderer)) {
             ImGui::Image(static_cast<ImTextureID>(title),
@@ -59,6 +63,9 @@ void CMainMenu::Draw(IDialogContext& context, int screenWidth, int screenHeight)
             CentredText("Mivara");
             ImGui::Separator();
         }
+        if (OffersResume() && !closed_ &&
+            PictureButton(RESUME, resumePicture_, renderer, TEXT_BUTTON_WIDTH, scale))
+            Resume(context);
         if (watching_ && !closed_ && DialogButton(TAKE_TABLE, ImVec2(TEXT_BUTTON_WIDTH, 0.0f)))
             TakeTable(context);
         for (int i = 0; i < BUTTONS && !closed_; ++i) {
@@ -75,6 +82,10 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
     if (closed_ || asking_) return;
     if (button == SINGLE_PLAYER && gameInProgress_) {
         Ask(context, NEW_GAME_CAPTION, NEW_GAME_QUESTION, SINGLE_PLAYER);
+        return;
+    }
+    if (button == EXIT && roundPlaying_) {
+        Ask(context, EXIT_CAPTION, EXIT_QUESTION, EXIT);
         return;
     }
     switch (button) {
@@ -106,6 +117,10 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
         default: return;
     }
     Close(context);
+}
+
+void CMainMenu::Resume(IDialogContext& context) {
+    if (!asking_) Close(context);  // closing gives the resume command
 }
 
 void CMainMenu::TakeTable(IDialogContext& context) {
@@ -145,6 +160,7 @@ void CMainMenu::Ask(IDialogContext& context, const char* caption, const char* te
             gameInProgress_ = false;
             abandoned_ = true;
         }
+        if (button == EXIT) roundPlaying_ = false;
         Choose(context, button);
     };
     context.ShowMessage(std::move(question));
@@ -163,5 +179,6 @@ void CMainMenu::Close(IDialogContext& context) {
 
 void CMainMenu::ReleasePictures() {
     title_.Release();
+    resumePicture_.Release();
     for (auto& picture : pictures_) picture->Release();
 }

@@ -9,7 +9,8 @@
 class CProcessLauncher;
 
 // The main menu: Single Player, Multiplayer (Disconnect while in a network game), Options,
-// High Scores, Replays, Help, About, Exit, under the title picture. Every button ends the menu and
+// High Scores, Replays, Help, About, Exit, under the title picture, with Resume above them
+// while a game waits under the menu. Every button ends the menu and
 // gives its command; closing the menu in any way then gives the resume command, which
 // lets a paused solo game go on.
 class CMainMenu final : public CDialog {
@@ -22,8 +23,17 @@ public:
 
     // A solo game is paused under the menu: Single Player asks before throwing it away.
     void SetGameInProgress(bool on) { gameInProgress_ = on; }
+    // A round of ours is being played (alone, against the computer or with others): Exit
+    // asks before throwing it away.
+    void SetRoundPlaying(bool on) { roundPlaying_ = on; }
     // Watching a network game: a Take a Table button above the others.
     void SetWatching(bool on) { watching_ = on; }
+    // A game waits under the menu: Resume, at the top, goes back to it.
+    bool OffersResume() const { return gameInProgress_ || roundPlaying_ || connected_; }
+    static constexpr const char* RESUME = "Resume";
+    void Resume(IDialogContext& context);
+    static constexpr const char* EXIT_CAPTION = "Exit";
+    static constexpr const char* EXIT_QUESTION = "A game is in progress. Quit Mivara anyway?";
     static constexpr const char* TAKE_TABLE = "Take a Table";
     void TakeTable(IDialogContext& context);
     static constexpr const char* NEW_GAME_CAPTION = "Single Player";
@@ -59,9 +69,11 @@ private:
     const CProcessLauncher& launcher_;
     std::function<void()> minimise_;
     std::unique_ptr<CMenuPicture> pictures_[BUTTONS];
+    CMenuPicture resumePicture_;
     CMenuPicture title_;
     bool closed_ = false;
     bool gameInProgress_ = false;
     bool watching_ = false;
+    bool roundPlaying_ = false;
     bool asking_ = false;  // the question over the menu waits for its answer
 };

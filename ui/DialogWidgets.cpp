@@ -12,7 +12,23 @@ namespace {
 // The rounding of the menu pictures' corners, for the gold edge around the one under the
 // mouse.
 constexpr float PICTURE_ROUNDING = 9.0f;
+
+std::vector<ShownButton>& Shown() {
+    static std::vector<ShownButton> shown;
+    return shown;
+}
 }  // namespace
+
+void ForgetShownButtons() { Shown().clear(); }
+const std::vector<ShownButton>& ShownButtons() { return Shown(); }
+
+void NoteShownButton(const char* label) {
+    std::string name(label);
+    const size_t id = name.find("##");
+    if (id != std::string::npos) name.erase(id);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    Shown().push_back({name, (min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f});
+}
 
 CTitleLook::CTitleLook() : bold_(DialogBoldFont() != nullptr) {
     if (bold_) ImGui::PushFont(DialogBoldFont());
@@ -36,6 +52,7 @@ bool DialogButton(const char* label, const ImVec2& size) {
     if (bold) ImGui::PushFont(bold);
     const bool clicked = ImGui::Button(label, size);
     CDialogNavigation::NoteButton();
+    NoteShownButton(label);
     if (bold) ImGui::PopFont();
     // The sheen over the upper half; the label is light enough not to show it. Faded with
     // the button when it is disabled (the colour carries the style's alpha).
@@ -82,6 +99,7 @@ bool PictureButton(const char* label, CMenuPicture& picture, SDL_Renderer* rende
                                      ImVec2(picture.Width() * scale, picture.Height() * scale),
                                      ImVec2(0, 0), ImVec2(1, 1), 0);
         CDialogNavigation::NoteButton();
+        NoteShownButton(label);
         ImGui::PopStyleVar(2);
         if (ImGui::IsItemHovered()) {
             ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class CMenuPicture;
 struct SDL_Renderer;
@@ -55,3 +56,15 @@ void CentreRow(int items, float itemWidth);
 
 // Text centred in the current window's width.
 void CentredText(const std::string& text);
+
+// The push buttons the frame being built shows, each with its label (what follows "##"
+// left out) and its centre in game-screen points: scripts that drive the program click
+// them by name. The dialog host forgets them as each frame begins.
+struct ShownButton {
+    std::string label;
+    float x = 0.0f, y = 0.0f;
+};
+void ForgetShownButtons();
+const std::vector<ShownButton>& ShownButtons();
+// Right after a button: notes it (DialogButton and PictureButton do).
+void NoteShownButton(const char* label);

@@ -75,6 +75,18 @@ keys() {
 tap() { sent_n $((2 * $#)) key "$@"; }
 # The dialogs see the pointer arrive before the button goes down, as a hand would do it.
 click() { sent mousemove "$(($1 + 1))" "$2" mousemove "$1" "$2" && settle && sent click 1; }
+# button_at LABEL [STATE-FILE]: "X Y", where the state file says the button is on the screen.
+button_at() {
+  sed -n "s/^button=\([0-9-]* [0-9-]*\) $1\$/\1/p" "${2:-$MIVARA_STATE_FILE}" 2>/dev/null | head -1
+}
+# press LABEL: clicks the dialog button of that label, once it is shown (half a minute).
+press() {
+  local at="" i
+  for ((i = 0; i < 300; i++)); do at=$(button_at "$1") && [ -n "$at" ] && break; sleep 0.1; done
+  [ -n "$at" ] || fail "no button \"$1\" shows"
+  # shellcheck disable=SC2086
+  click $at
+}
 # drop: the fast drop held until the piece has landed (the table or the score changed).
 drop() {
   local blocks score i

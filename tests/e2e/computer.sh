@@ -67,8 +67,8 @@ shot 4-round-over
 click $launch_x $launch_y
 wait_for playing 1 30 || fail "Start game does not begin the next round"
 keys Escape
-menu_exit_y=767
 wait_for dialogName main-menu 30 || fail "no menu for the exit"
-click $menu_x $menu_exit_y
+press Exit  # over the round: Resume came first, and Exit asks
+press Yes
 ends "Exit"
 echo "screenshots: $shots"

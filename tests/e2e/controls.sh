@@ -27,7 +27,7 @@ source "$(dirname "$0")/common.sh"
 # Screen points on the 1280 x 1024 screen (the 800 x 600 game screen centred): the main
 # menu's buttons; in Options the Controls tab where the General page puts it, then, on the
 # Controls page (the dialog takes that page's size), the keys of Move left and Rotate, OK.
-menu_x=645; single_y=410; options_y=512; exit_y=767
+menu_x=645; single_y=410; options_y=512
 tab_x=594; tab_y=313; key_x=670; left_y=388; rotate_y=462; ok_x=584; ok_y=752
 
 start() {
@@ -48,7 +48,8 @@ solo() {
 quit() {
   keys Escape
   wait_for dialogName main-menu 30 || fail "Esc opens no menu"
-  click $menu_x $exit_y
+  press Exit  # over the game: Resume came first, and Exit asks
+  press Yes
   ends "Exit"
 }
 

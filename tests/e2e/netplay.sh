@@ -140,6 +140,18 @@ tap() {
 }
 # The dialogs see the pointer arrive before the button goes down, as a hand would do it.
 click() { sent "$1" mousemove "$(($2 + 1))" "$3" mousemove "$2" "$3"; settle "$1"; sent "$1" click 1; }
+# press P LABEL: clicks P's dialog button of that label where P's state file shows it.
+press() {
+  local at="" i
+  for ((i = 0; i < 300; i++)); do
+    at=$(sed -n "s/^button=\([0-9-]* [0-9-]*\) $2\$/\1/p" "$work/$1/state" 2>/dev/null | head -1)
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  [ -n "$at" ] || fail "$1 shows no button \"$2\""
+  # shellcheck disable=SC2086
+  click "$1" $at
+}
 shot() {
   if [ -n "$convert" ]; then on "$1" xwd -root -silent | "$convert" xwd:- "png:$shots/$2.png"
   else on "$1" xwd -root -silent -out "$shots/$2.xwd"; fi
@@ -161,7 +173,7 @@ ends() {
 
 # Screen points (the 800 x 600 game screen centred on the 1280 x 1024 desktop). The menus
 # are centred on the game screen, the join dialog too.
-menu_x=645; multi_y=461; exit_y=767         # main menu: Multiplayer, Exit
+menu_x=645; multi_y=461                     # main menu: Multiplayer (no game under it)
 host_y=464; join_y=512                      # multiplayer menu: Host Game, Join Game
 address_x=688; address_y=399                # join dialog: the IP address edit
 search_x=419; search_y=437                  # ... Start Search
@@ -289,7 +301,7 @@ shot B 5-bob-chat
 step "Bob leaves"
 keys B Escape
 menu B "Esc shows no main menu at Bob"
-click B $menu_x $exit_y
+press B Exit
 ends B
 wait_line A "chat=Bob has left the game" 20 "Alice is not told Bob left"
 seconds_1=$((SECONDS - start_time))
@@ -311,7 +323,7 @@ for link in "mivara://127.0.0.1" "mivara://127.0.0.1/"; do
   [ "${link: -1}" = / ] && break
   keys B Escape
   menu B "Esc shows no main menu at Carol"
-  click B $menu_x $exit_y
+  press B Exit
   ends B
   wait_line A "chat=Carol has left the game" 20 "Alice is not told Carol left"
 done
@@ -325,7 +337,9 @@ poll 30 above B blockSprites 0 || { on B xdotool keyup Down; fail "no blocks on 
 on B xdotool keyup Down
 keys A Escape
 menu A "Esc shows no main menu at Alice"
-click A $menu_x $exit_y
+press A Exit  # in the middle of the round: it asks first
+wait_line A "messageBox=A game is in progress. Quit Mivara anyway?" 30 "Exit in a round does not ask Alice"
+press A Yes
 ends A
 wait_line B "chat=The server closed the game" 30 "Carol is not told the host closed the game"
 wait_for B network 0 60 "Carol still believes she is in a network game"
@@ -340,7 +354,7 @@ sleep 1  # the link's own end follows the host's word
 shot B 7-connexion-lost
 keys B Escape
 menu B "Esc shows no main menu at Carol"
-click B $menu_x $exit_y
+press B Exit
 ends B
 
 echo "passed in $((SECONDS - start_time)) s (game, spell, winner and chat: $seconds_1 s); screenshots in $shots"

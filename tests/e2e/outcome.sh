@@ -80,7 +80,6 @@ shot 3-left
 # On the screen too: the chat zone beside the menu shows no line (it did during the game).
 [ "$(text_pixels 2-out-of-the-round 170x75+262+690)" != 0 ] || fail "the chat area check sees no text in the game"
 [ "$(text_pixels 3-left 170x75+262+690)" = 0 ] || fail "the game's lines are still drawn after leaving"
-menu_exit_y=767
-click $menu_x $menu_exit_y
+press Exit
 ends "Exit"
 echo "screenshots: $shots"

@@ -10,10 +10,12 @@ program="${1:?usage: play.sh path/to/mivara}"
 source "$(dirname "$0")/common.sh"
 e2e_begin 1280x1024 mivara-e2e "$@"
 settings="$XDG_CONFIG_HOME/mivara/settings.ini"
+exit_question="A game is in progress. Quit Mivara anyway?"
 
-# Screen points of the menu buttons: the 800 x 600 game screen is centred on the 1280 x 1024
-# screen, the main menu centred on the game screen.
-menu_x=645; single_y=410; scores_y=563; exit_y=767
+# Screen points of the menu buttons without a game under the menu: the 800 x 600 game
+# screen is centred on the 1280 x 1024 screen, the main menu centred on the game screen.
+# Over a game the menu has Resume too: those clicks go where the state file shows a button.
+menu_x=645; single_y=410; scores_y=563
 
 start() {
   rm -f "$MIVARA_STATE_FILE"
@@ -69,7 +71,23 @@ menu "Esc does not show the main menu"
 row=$(state pieceRow); sleep 1.2
 [ "$(state pieceRow)" = "$row" ] || fail "the game goes on under the menu"
 shot 3-paused-under-menu
-click $menu_x $exit_y
+# Resume goes back to the game; Exit over it asks first, and Enter keeps the game.
+press Resume
+wait_for dialog 0 30 || fail "Resume does not close the menu"
+row=$(state pieceRow)
+for ((i = 0; i < 300 && $(state pieceRow) == row; i++)); do sleep 0.1; done
+[ "$(state pieceRow)" != "$row" ] || fail "the game does not go on after Resume"
+keys Escape
+menu "Esc does not show the main menu again"
+press Exit
+wait_for messageBox "$exit_question" 30 || fail "Exit during a game does not ask"
+shot 3b-exit-asks
+keys Return
+wait_for messageBox "" 30 || fail "Enter does not answer the question"
+[ "$(state dialogName)" = main-menu ] && kill -0 $pid || fail "Enter to the question does not keep the game"
+press Exit
+wait_for messageBox "$exit_question" 30 || fail "Exit asks only once"
+press Yes
 ends "Exit"
 
 # ---- a game lost on purpose, and the high-score table ----
@@ -92,7 +110,8 @@ keys Return
 wait_for playing 1 30 || fail "Enter after the high-score table does not play again"
 keys Escape
 menu "Esc shows no main menu in the new game"
-click $menu_x $exit_y
+press Exit
+press Yes
 ends "the second run"
 
 start
@@ -102,6 +121,7 @@ shot 5-high-scores-after-restart
 grep -qi '^scname0=Tester' "$settings" || fail "the table was lost across the restart"
 keys Escape
 menu "no menu after the table"
-click $menu_x $exit_y
+button_at Resume | grep -q . && fail "Resume is offered with no game under the menu"
+press Exit
 ends "the last run"
 echo "passed; screenshots in $shots"

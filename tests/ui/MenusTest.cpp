@@ -48,26 +48,66 @@ TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
     }
 }
 
-TEST(MainMenu, SinglePlayerOverAGameInProgressAsksFirst) {
-    for (BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
-        CMainMenu menu("/game", false, NO_LAUNCHER, nullptr);
-        menu.SetGameInProgress(true);
-        CRecordingContext context;
-        menu.Choose(context, CMainMenu::SINGLE_PLAYER);
-        menu.Cancel(context);  // Esc answers the question, not the menu
-        ASSERT_EQ(context.log, Log{std::string("box:") + CMainMenu::NEW_GAME_QUESTION});
-        EXPECT_TRUE(context.boxes[0].noByDefault) << "Enter keeps the game";
-        context.boxes[0].answered(answer);
-        if (answer == BoxAnswer::No) {
-            EXPECT_EQ(context.log.size(), 1u);  // the menu stays, the game with it
-            menu.Cancel(context);
-            EXPECT_EQ(context.log.back(), "end");
-        } else {
-            // The game given up ends before the next dialog opens: it does not play on under it.
-            EXPECT_EQ(context.log,
-                      (Log{context.log[0], std::to_string(Code(ModeCommandId::LEAVE_SESSION)),
-                           std::to_string(Code(ModeCommandId::SINGLE_PLAYER_MENU)), "18", "end"}));
+TEST(MainMenu, ThrowingAGameAwayAsksFirstAndEnterKeepsIt) {
+    struct Case {
+        int button;
+        const char* question;
+        Log afterYes;  // what Yes gives
+    };
+    const Case cases[] = {
+        // The game given up ends before the next dialog opens: it does not play on under it.
+        {CMainMenu::SINGLE_PLAYER, CMainMenu::NEW_GAME_QUESTION,
+         {std::to_string(Code(ModeCommandId::LEAVE_SESSION)),
+          std::to_string(Code(ModeCommandId::SINGLE_PLAYER_MENU)), "18", "end"}},
+        {CMainMenu::EXIT, CMainMenu::EXIT_QUESTION,
+         {std::to_string(Code(ModeCommandId::QUIT)), "18", "end"}},
+    };
+    for (const Case& c : cases) {
+        for (BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+            SCOPED_TRACE(CMainMenu::Label(c.button));
+            CMainMenu menu("/game", false, NO_LAUNCHER, nullptr);
+            if (c.button == CMainMenu::SINGLE_PLAYER)
+                menu.SetGameInProgress(true);
+            else
+                menu.SetRoundPlaying(true);
+            CRecordingContext context;
+            menu.Choose(context, c.button);
+            menu.Cancel(context);  // Esc answers the question, not the menu
+            menu.Resume(context);  // nor does Resume under the question
+            ASSERT_EQ(context.log, Log{std::string("box:") + c.question});
+            EXPECT_TRUE(context.boxes[0].noByDefault) << "Enter keeps the game";
+            context.boxes[0].answered(answer);
+            if (answer == BoxAnswer::No) {
+                EXPECT_EQ(context.log.size(), 1u);  // the menu stays, the game with it
+                menu.Cancel(context);
+                EXPECT_EQ(context.log.back(), "end");
+            } else {
+                Log expected{context.log[0]};
+                expected.insert(expected.end(), c.afterYes.begin(), c.afterYes.end());
+                EXPECT_EQ(context.log, expected);
+            }
         }
+    }
+}
+
+TEST(MainMenu, ResumeIsOfferedOnlyOverAGameAndGoesBackToIt) {
+    CMainMenu idle("/game", false, NO_LAUNCHER, nullptr);
+    EXPECT_FALSE(idle.OffersResume());
+    CRecordingContext context;
+    idle.Choose(context, CMainMenu::EXIT);  // nothing to lose: no question
+    EXPECT_EQ(context.log, (Log{std::to_string(Code(ModeCommandId::QUIT)), "18", "end"}));
+
+    CMainMenu paused("/game", false, NO_LAUNCHER, nullptr);
+    paused.SetGameInProgress(true);
+    CMainMenu playing("/game", false, NO_LAUNCHER, nullptr);
+    playing.SetRoundPlaying(true);
+    CMainMenu online("/game", true, NO_LAUNCHER, nullptr);
+    for (CMainMenu* menu : {&paused, &playing, &online}) {
+        EXPECT_TRUE(menu->OffersResume());
+        CRecordingContext resumed;
+        menu->Resume(resumed);
+        menu->Resume(resumed);
+        EXPECT_EQ(resumed.log, (Log{std::to_string(Code(ModeCommandId::RESUME)), "end"}));
     }
 }
 

@@ -28,7 +28,8 @@ Canvas PaintBackground(const Theme& t, TextPainter& text, const ScreenPlan& plan
 
 // Menu pictures into media/: a wide button with an icon and its caption, and the title.
 enum MenuIcon { ICON_PLAY, ICON_PLAYERS, ICON_UNPLUG, ICON_GEAR, ICON_TROPHY, ICON_HELP,
-                ICON_INFO, ICON_EXIT, ICON_HOST, ICON_JOIN, ICON_BACK, ICON_REPLAY };
+                ICON_INFO, ICON_EXIT, ICON_HOST, ICON_JOIN, ICON_BACK, ICON_REPLAY,
+                ICON_RESUME };
 Canvas PaintMenuButton(TextPainter& text, const std::string& caption, MenuIcon icon, int w, int h);
 Canvas PaintTitle(TextPainter& text, int w, int h);
 

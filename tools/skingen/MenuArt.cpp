@@ -60,6 +60,9 @@ Sdf Icon(MenuIcon icon, float cx, float cy, float r) {
                                Polygon({{cx - r * 1.05f, cy - r * 0.05f}, {cx - r * 0.55f, cy - r * 0.05f},
                                         {cx - r * 0.8f, cy - r * 0.5f}})),
                          Polygon({{cx - r * 0.25f, cy - r * 0.4f}, {cx + r * 0.45f, cy}, {cx - r * 0.25f, cy + r * 0.4f}}));
+        case ICON_RESUME:  // a bar, then a play mark: carry on where the game stopped
+            return Union(RoundRect({cx - r * 0.85f, cy - r * 0.75f, cx - r * 0.5f, cy + r * 0.75f}, r * 0.08f),
+                         Polygon({{cx - r * 0.3f, cy - r * 0.8f}, {cx + r * 0.9f, cy}, {cx - r * 0.3f, cy + r * 0.8f}}));
         default:
             return Circle(cx, cy, 0);  // letters instead (help, about)
     }

@@ -69,7 +69,7 @@ bool MakeMenus(TextPainter& text, const std::filesystem::path& media) {
         {"m_disconnect.bmp", "Disconnect", ICON_UNPLUG}, {"m_options.bmp", "Options", ICON_GEAR},
         {"m_high.bmp", "High Scores", ICON_TROPHY},   {"m_aide.bmp", "Help", ICON_HELP},
         {"m_about.bmp", "About", ICON_INFO},          {"m_exit.bmp", "Exit", ICON_EXIT},
-        {"m_replays.bmp", "Replays", ICON_REPLAY},
+        {"m_replays.bmp", "Replays", ICON_REPLAY},    {"m_resume.bmp", "Resume", ICON_RESUME},
         {"m_host.bmp", "Host Game", ICON_HOST},        {"m_join.bmp", "Join Game", ICON_JOIN},
         {"m_back.bmp", "Back", ICON_BACK},
     };
