@@ -46,17 +46,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A program that never wrote its state is stuck in its start: where, if gdb can tell.
+stuck_threads() {
+  kill -0 "${pid[$1]}" 2>/dev/null && command -v gdb >/dev/null || return 0
+  echo "---- threads of $1, which never finished starting"
+  timeout 60 gdb -p "${pid[$1]}" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)' | head -n 80
+}
+
 fail() {
   local p
   echo "FAIL: $* (after $((SECONDS - start_time)) s)"
   for p in "${!pid[@]}"; do
     echo "---- state of $p"; cat "$work/$p/state" 2>/dev/null
     echo "---- output of $p"; tail -n 20 "$work/$p/log" 2>/dev/null
-    # A program that never wrote its state is stuck in its start: where, if gdb can tell.
-    if [ ! -s "$work/$p/state" ] && kill -0 "${pid[$p]}" 2>/dev/null && command -v gdb >/dev/null; then
-      echo "---- threads of $p, which never finished starting"
-      timeout 60 gdb -p "${pid[$p]}" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)' | head -n 80
-    fi
+    [ ! -s "$work/$p/state" ] && stuck_threads "$p"
   done
   echo "screenshots in $shots"
   exit 1
@@ -84,14 +87,25 @@ start() {
     if [ "$1" = "--" ]; then shift; args=("$@"); break; fi
     env+=("$1"); shift
   done
-  local dir="$work/$p"
-  rm -rf "$dir"; mkdir -p "$dir/home/.config/mivara"
-  # EarnedCastsOnly=0: the test spell piece is made by hand, where no host dealt it.
-  printf '[Mivara]\nPortMapping=0\nEarnedCastsOnly=0\nName=%s\nPlayer Name=%s\n' "$name" "$name" >"$dir/home/.config/mivara/settings.ini"
-  env DISPLAY="${display[$p]}" HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
-    XDG_DATA_HOME="$dir/home/.local/share" MIVARA_STATE_FILE="$dir/state" "${env[@]}" \
-    "$program" "${args[@]}" >"$dir/log" 2>&1 &
-  pid[$p]=$!
+  local dir="$work/$p" try
+  for try in 1 2 3; do
+    rm -rf "$dir"; mkdir -p "$dir/home/.config/mivara"
+    # EarnedCastsOnly=0: the test spell piece is made by hand, where no host dealt it.
+    printf '[Mivara]\nPortMapping=0\nEarnedCastsOnly=0\nName=%s\nPlayer Name=%s\n' "$name" "$name" >"$dir/home/.config/mivara/settings.ini"
+    env DISPLAY="${display[$p]}" HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
+      XDG_DATA_HOME="$dir/home/.local/share" MIVARA_STATE_FILE="$dir/state" "${env[@]}" \
+      "$program" "${args[@]}" >"$dir/log" 2>&1 &
+    pid[$p]=$!
+    # Now and then, on a loaded machine, a start hangs in its first talk with a fresh Xvfb
+    # (the server never reads the client's greeting): that copy, its X server and the start
+    # go again, with the stacks in the log. The game has not begun then; nothing is lost.
+    poll 90 test -s "$dir/state" && return 0
+    kill -0 "${pid[$p]}" 2>/dev/null || return 0  # it ended: the caller's wait tells why
+    echo "---- $p did not finish starting in 90 s (try $try); starting it again on a new X server"
+    stuck_threads "$p"
+    kill -9 "${pid[$p]}" 2>/dev/null; kill "${xserver[$p]}" 2>/dev/null; wait "${pid[$p]}" "${xserver[$p]}" 2>/dev/null
+    start_x "$p"
+  done
 }
 
 state() { sed -n "s/^$2=//p" "$work/$1/state" 2>/dev/null; }
