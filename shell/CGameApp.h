@@ -15,12 +15,10 @@
 #include "CEventQueue.h"
 #include "CGameEngine.h"
 #include "CGameServer.h"
-#include "CGamepads.h"
 #include "CHostDiscovery.h"
-#include "CKeyBindings.h"
-#include "CKeyRepeat.h"
 #include "CMessageBoxes.h"
 #include "COnlineGames.h"
+#include "CPlayerControls.h"
 #include "CProcessLauncher.h"
 #include "CEventGate.h"
 #include "CRandom.h"
@@ -151,8 +149,10 @@ public:
     ISession* Session() { return session.get(); }
     CSettings& Settings() { return *settings; }
     CSoundPlayer& Sound() { return *sound; }
-    const CKeyBindings& Keys() const { return keys; }
-    CGamepads* Pads() { return pads.get(); }
+    const CKeyBindings& Keys() const { return controls.Keys(); }
+    CGamepads* Pads() { return controls.Pads(); }
+    // The current session's engine; nullptr when idle or while it has none.
+    CGameEngine* SessionEngine() const { return session ? session->Engine() : nullptr; }
     CScreenLists& Lists() { return lists; }
     CDisplayDevice& Display() { return *device; }
     CDialogHost& Dialogs() { return *dialogs; }
@@ -181,20 +181,6 @@ private:
     // or a replay's jump, which must come after what was raised before it).
     void DrainEvents(bool everything = false);
     void ShowFatal(const std::string& caption, const std::string& text);
-
-    // The player's controls (GameAppControls.cpp).
-    void LoadControls();
-    bool ControlKeyDown(const SDL_KeyboardEvent& key);
-    void ControlKeyUp(const SDL_KeyboardEvent& key);
-    void ControlDown(Control control, uint32_t source);
-    void ControlUp(Control control, uint32_t source);
-    // Tells the engine to start or end the fast drop when what holds it has changed.
-    void SyncFastDrop();
-    void ReleaseControls();
-    void RepeatHeldControls();
-    void PadEvent(const SDL_Event& event);
-    void StepPadTarget(int step);
-    void Cast(int32_t target);  // a table number 1..16, or TARGET_AUTO
 
     void KeyDown(const SDL_KeyboardEvent& key);
     void KeyUp(const SDL_KeyboardEvent& key);
@@ -232,15 +218,11 @@ private:
     // (after the leave wait when `leaving`).
     void EndSession(bool leaving = false);
     bool WithOthers() const { return session && session->WithOthers(); }
-    CGameEngine* SessionEngine() const { return session ? session->Engine() : nullptr; }
     bool OpenDialog(std::unique_ptr<CDialog> dialog);
     // A click on the hosted game's link copies it (GameAppSharing.cpp).
     bool CopyShareLinkAt(const SDL_Point& p);
 
     // The game screen's side (block sprites, pieces, roster, chat line, launch button).
-    bool KeysActive() const;
-    bool InvertedControls() const;
-    int32_t OwnTableDisplay() const;
     void ClearBlockSprites();
     void HidePieces();
     void SetGameRunning(bool on);
@@ -322,12 +304,7 @@ private:
     bool running = false;
     bool started = false;
     bool chatActive = false;
-    CKeyBindings keys;
-    CKeyRepeat repeat;
-    std::unique_ptr<CGamepads> pads;
-    std::array<uint32_t, CONTROL_COUNT> held{};  // what holds each control down, by source
-    int padTarget = 1;                           // the table the pad's Y casts at
-    CGameEngine* fastDropEngine = nullptr;       // the engine told to drop fast, if any
+    CPlayerControls controls{*this};
     bool mouseDown = false;
     bool draining = false;
     bool quitting = false;

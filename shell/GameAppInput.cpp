@@ -69,7 +69,7 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     // An open dialog or message box has the keyboard and the mouse: neither game keys, nor
     // Esc, nor the skin's buttons reach the game behind it.
     if (IsPadEvent(event.type)) {
-        PadEvent(event);
+        controls.PadEvent(event);
         return;
     }
     // A key let go under a dialog lets go of what it held in the game.
@@ -175,10 +175,10 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
             return;
         }
     }
-    ControlKeyDown(key);
+    controls.KeyDown(key);
 }
 
-void CGameApp::KeyUp(const SDL_KeyboardEvent& key) { ControlKeyUp(key); }
+void CGameApp::KeyUp(const SDL_KeyboardEvent& key) { controls.KeyUp(key); }
 
 bool CGameApp::WatchNextTable() {
     CGameEngine* engine = SessionEngine();

@@ -104,8 +104,8 @@ void CGameApp::ModeCommand(ModeCommandId command) {
         sound->SetLevels(SoundLevels::Read(*settings));
         break;
     case ModeCommandId::CONTROLS:
-        ReleaseControls();
-        LoadControls();
+        controls.ReleaseAll();
+        controls.Load(*settings);
         break;
     case ModeCommandId::HIGH_SCORES:
         // Straight after a new high score, its entry is marked and Enter plays again.
@@ -200,7 +200,7 @@ void CGameApp::EndSession(bool leaving) {
     session.reset();
     // The round that was being recorded, if any, is kept as it stands.
     if (recorder) recorder->Finish();
-    fastDropEngine = nullptr;  // a later engine may come at the same address
+    controls.ForgetEngine();  // a later engine may come at the same address
 }
 
 void CGameApp::StartSolo() {

@@ -50,10 +50,6 @@ void CGameApp::DrainEvents(bool everything) {
     draining = false;
 }
 
-bool CGameApp::KeysActive() const { return screen && screen->KeysActive(); }
-bool CGameApp::InvertedControls() const { return screen && screen->InvertedControls(); }
-int32_t CGameApp::OwnTableDisplay() const { return screen ? screen->OwnTableDisplay() : -1; }
-
 void CGameApp::ClearBlockSprites() {
     if (screen) screen->ClearBlockSprites();
 }

@@ -124,8 +124,8 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
                    stderr);
         return false;
     }
-    LoadControls();  // after SDL: the digit row's keys come from the keyboard's layout
-    pads = std::make_unique<CGamepads>();
+    controls.Load(*settings);  // after SDL: the digit row's keys come from the keyboard's layout
+    controls.OpenPads();
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
         desktopWidth = desktop.w;
@@ -324,7 +324,7 @@ bool CGameApp::Pump() {
     if (!running) return false;
     SDL_Event event;
     while (running && SDL_PollEvent(&event)) HandleEvent(event);
-    if (running) RepeatHeldControls();
+    if (running) controls.RepeatHeld();
     if (running && session) session->Advance(SDL_GetTicks64());
     if (running) ShowReplayStatus();
     if (running && recorder) recorder->FinishIfEnded();
@@ -479,7 +479,7 @@ void CGameApp::Shutdown() {
     device.reset();
     settings.reset();
     skin.reset();
-    pads.reset();
+    controls.ClosePads();
     window.reset();
     if (registration.joinable()) registration.join();
     TakeOpenedSound();  // start-up ended before it was taken

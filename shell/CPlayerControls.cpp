@@ -3,6 +3,9 @@
 // gamepads: one path from a control to the engine, held left and right repeated by the game.
 #include <algorithm>
 
+#include "CPlayerControls.h"
+
+#include "CDialogHost.h"
 #include "CGameApp.h"
 #include "CGameScreen.h"
 #include "InputMapping.h"
@@ -32,8 +35,8 @@ int RepeatId(Control c, uint32_t source) {
 
 }  // namespace
 
-void CGameApp::LoadControls() {
-    keys = CKeyBindings::Read(*settings);
+void CPlayerControls::Load(const CSettings& settings) {
+    keys = CKeyBindings::Read(settings);
     repeat.SetTiming(keys.RepeatDelayMs(), keys.RepeatsPerSecond());
 }
 
@@ -41,10 +44,10 @@ void CGameApp::LoadControls() {
 // piece may just have landed): a held fast drop goes on through the landing into the next
 // piece, as it does in the engine, and always ends when the last holder lets go; held left
 // and right go on repeating once the next piece is there.
-void CGameApp::ControlDown(Control control, uint32_t source) {
+void CPlayerControls::ControlDown(Control control, uint32_t source) {
     // While the controls are exchanged the control does what its partner does; it is held
     // as that, so that its release ends what its press began.
-    const Control acting = ExchangedControl(control, InvertedControls());
+    const Control acting = ExchangedControl(control, Inverted());
     uint32_t& holders = held[static_cast<size_t>(acting)];
     const bool first = holders == 0;
     holders |= source;
@@ -54,7 +57,7 @@ void CGameApp::ControlDown(Control control, uint32_t source) {
         SyncFastDrop();
         return;
     }
-    CGameEngine* engine = SessionEngine();
+    CGameEngine* engine = app.SessionEngine();
     if (!KeysActive() || !engine || (!first && Repeats(acting)))
         return;
     const KeyAction action = ControlAction(acting, true);
@@ -62,7 +65,7 @@ void CGameApp::ControlDown(Control control, uint32_t source) {
         engine->KeyAction(action.action, action.a, action.b);
 }
 
-void CGameApp::ControlUp(Control control, uint32_t source) {
+void CPlayerControls::ControlUp(Control control, uint32_t source) {
     for (Control acting : {control, ExchangedControl(control, true)}) {
         uint32_t& holders = held[static_cast<size_t>(acting)];
         if (!(holders & source))
@@ -75,8 +78,8 @@ void CGameApp::ControlUp(Control control, uint32_t source) {
     }
 }
 
-void CGameApp::SyncFastDrop() {
-    CGameEngine* engine = SessionEngine();
+void CPlayerControls::SyncFastDrop() {
+    CGameEngine* engine = app.SessionEngine();
     if (fastDropEngine != engine)
         fastDropEngine = nullptr;  // a new game knows nothing of the last one's drop
     const bool wanted = held[static_cast<size_t>(Control::FastDrop)] != 0;
@@ -89,15 +92,15 @@ void CGameApp::SyncFastDrop() {
     fastDropEngine = wanted ? engine : nullptr;
 }
 
-void CGameApp::ReleaseControls() {
+void CPlayerControls::ReleaseAll() {
     held.fill(0);
     repeat.ReleaseAll();
     SyncFastDrop();
 }
 
-void CGameApp::RepeatHeldControls() {
+void CPlayerControls::RepeatHeld() {
     SyncFastDrop();
-    CGameEngine* engine = SessionEngine();
+    CGameEngine* engine = app.SessionEngine();
     if (repeat.NextIn(SDL_GetTicks()) < 0 || !KeysActive() || !engine)
         return;
     const uint64_t now = SDL_GetTicks();
@@ -110,21 +113,21 @@ void CGameApp::RepeatHeldControls() {
     }
 }
 
-void CGameApp::Cast(int32_t target) {
-    CGameEngine* engine = SessionEngine();
+void CPlayerControls::Cast(int32_t target) {
+    CGameEngine* engine = app.SessionEngine();
     if (!KeysActive() || !engine)
         return;
     if (target == TARGET_AUTO)
         engine->KeyAction(PlayerAction::CAST, TARGET_AUTO, engine->IsTopSpellDefensive());
     else
-        engine->KeyAction(PlayerAction::CAST, TableNumberForKey(target, OwnTableDisplay()), 0);
+        engine->KeyAction(PlayerAction::CAST, TableNumberForKey(target, app.Screen()->OwnTableDisplay()), 0);
 }
 
-bool CGameApp::ControlKeyDown(const SDL_KeyboardEvent& key) {
+bool CPlayerControls::KeyDown(const SDL_KeyboardEvent& key) {
     Control control;
     if (!keys.ControlFor(key.keysym.sym, control))
         return false;
-    if (chatActive && TypesText(key.keysym.sym))
+    if (app.ChatActive() && TypesText(key.keysym.sym))
         return true;
     switch (control) {
         case Control::Left:
@@ -133,18 +136,18 @@ bool CGameApp::ControlKeyDown(const SDL_KeyboardEvent& key) {
         case Control::FastDrop:
             // Held: the game repeats left and right itself, not at the desktop's pace. A held
             // rotate key turns on with the desktop's repeat, as it always has.
-            if (!key.repeat || ExchangedControl(control, InvertedControls()) == Control::Rotate)
+            if (!key.repeat || ExchangedControl(control, Inverted()) == Control::Rotate)
                 ControlDown(control, SOURCE_KEYBOARD);
             return true;
         case Control::Menu:
             if (!key.repeat)
-                ModeCommand(ModeCommandId::MAIN_MENU);
+                app.ModeCommand(ModeCommandId::MAIN_MENU);
             return true;
         case Control::Minimise:
             // the key alone: with a modifier it is someone's shortcut, not ours
             if (!key.repeat && !(key.keysym.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI)) &&
-                window)
-                SDL_MinimizeWindow(window.get());
+                app.Window())
+                SDL_MinimizeWindow(app.Window());
             return true;
         case Control::CastAuto:
             if (!key.repeat)
@@ -157,7 +160,7 @@ bool CGameApp::ControlKeyDown(const SDL_KeyboardEvent& key) {
     }
 }
 
-void CGameApp::ControlKeyUp(const SDL_KeyboardEvent& key) {
+void CPlayerControls::KeyUp(const SDL_KeyboardEvent& key) {
     Control control;
     if (keys.ControlFor(key.keysym.sym, control))
         ControlUp(control, SOURCE_KEYBOARD);
@@ -198,18 +201,17 @@ constexpr PadControl PAD_CONTROLS[] = {
 
 }  // namespace
 
-void CGameApp::PadEvent(const SDL_Event& event) {
+void CPlayerControls::PadEvent(const SDL_Event& event) {
     if (!pads)
         return;
     std::vector<CGamepads::Change> changes;
     pads->HandleEvent(event, changes);
-    frames.Touch();
     for (const CGamepads::Change& c : changes) {
         // A release under a dialog still reaches the game: it lets go of what the press held.
-        if (c.down && dialogs && dialogs->WantsInput()) {
+        if (c.down && app.DialogOpen()) {
             for (const PadNavigation& n : PAD_NAVIGATION)
                 if (n.input == c.input)
-                    dialogs->Navigation().AddPress(n.press);
+                    app.Dialogs().Navigation().AddPress(n.press);
             continue;
         }
         for (const PadControl& p : PAD_CONTROLS) {
@@ -229,15 +231,26 @@ void CGameApp::PadEvent(const SDL_Event& event) {
         else if (c.input == PadInput::LeftShoulder || c.input == PadInput::RightShoulder)
             StepPadTarget(c.input == PadInput::RightShoulder ? 1 : -1);
         else if (c.input == PadInput::Start)
-            ModeCommand(ModeCommandId::MAIN_MENU);
+            app.ModeCommand(ModeCommandId::MAIN_MENU);
     }
 }
 
-void CGameApp::StepPadTarget(int step) {
+void CPlayerControls::StepPadTarget(int step) {
+    CGameScreen* screen = app.Screen();
     if (!KeysActive() || !screen)
         return;
-    const int count = std::max(1, static_cast<int>(TableCount()));
+    const int count = std::max(1, static_cast<int>(app.TableCount()));
     padTarget = (padTarget - 1 + step + count) % count + 1;
     screen->AddGameMessage("Y casts at table " + std::to_string(padTarget) +
                            (padTarget == 1 ? " (your own)" : ""));
+}
+
+bool CPlayerControls::KeysActive() const {
+    const CGameScreen* screen = app.Screen();
+    return screen && screen->KeysActive();
+}
+
+bool CPlayerControls::Inverted() const {
+    const CGameScreen* screen = app.Screen();
+    return screen && screen->InvertedControls();
 }
