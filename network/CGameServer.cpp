@@ -135,6 +135,14 @@ void CGameServer::Kick(int32_t playerId) {
     if (t && !soloMode && FindEntry(playerId)) t->Disconnect(playerId);
 }
 
+// Ends a connection that has nothing to stay for (its program would leave by itself).
+void CGameServer::LetGo(int32_t playerId) {
+    PlayerEntry* entry = FindEntry(playerId);
+    if (!entry || entry->letGo) return;
+    entry->letGo = true;
+    if (IServerTransport* t = Transport()) t->Disconnect(playerId);
+}
+
 void CGameServer::OfferTable(int32_t playerId) {
     std::scoped_lock guard(lock);
     // A watcher sits down only when it asks to.
@@ -470,6 +478,7 @@ void CGameServer::Arrive(int32_t playerId, const std::string& name, bool watcher
     entry.id = playerId;
     entry.name = PlayerNames::Trimmed(CleanWireText(name, PLAYER_NAME_FIELD - 1));
     entry.host = HostOf(t->PeerAddress(playerId));
+    entry.arrivedMs = clock();
     if (const char* why = RefusedName(entry.name, entry.host)) {
         // Told in a sentence, from the game's voice when it has one, then let go.
         if (!announcer.empty()) {
@@ -782,8 +791,16 @@ void CGameServer::CheckSilentSeats() {
     std::scoped_lock guard(lock);
     for (PlayerEntry& p : players)
         if (p.pendingStatus >= 0) TellLinkStatus(p.id, static_cast<PlayerLinkStatus>(p.pendingStatus));
-    if (soloMode || round != RoundPhase::Running || limits.silentSeatMs == 0) return;
+    if (soloMode || limits.silentSeatMs == 0) return;
     const uint64_t now = clock();
+    // A player's program asks for a table the moment it is welcomed; a connection that has
+    // not, and does not watch, only holds one of the places newcomers need.
+    for (PlayerEntry& p : players) {
+        if (p.watcher || p.house || p.askedTable || p.letGo || now - p.arrivedMs <= limits.silentSeatMs) continue;
+        if (observer) observer->OnLimitHit(p.id, p.name, "asked for no table, let go");
+        LetGo(p.id);
+    }
+    if (round != RoundPhase::Running) return;
     std::vector<int32_t> silent;
     for (PlayerEntry& p : players) {
         if (!InRound(p.id)) continue;
@@ -869,6 +886,7 @@ void CGameServer::RequestTable(int32_t sender) {
                      0);
             if (observer)
                 observer->OnRefused(PeerAddress(sender), asking->name, "its address has all the seats it may hold");
+            if (!asking->watcher) LetGo(sender);
             return;
         }
         for (int i = 0; i < tableCount; ++i) {
@@ -885,6 +903,7 @@ void CGameServer::RequestTable(int32_t sender) {
                      0);
             if (observer && entry)
                 observer->OnRefused(PeerAddress(sender), entry->name, "no table is free");
+            if (entry && !watcher) LetGo(sender);
             return;
         }
         seats[t] = sender;

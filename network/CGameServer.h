@@ -187,6 +187,8 @@ private:
         bool played = false;     // has shown a game of its own at its table in a round
         bool askedTable = false; // has asked for a table (a connection that never did wants none)
         bool wentSilent = false; // was put out of a round for showing nothing at its seat
+        bool letGo = false;      // its connection is being ended by the server
+        uint64_t arrivedMs = 0;
         uint64_t heardMs = 0;    // its seat's last snapshot or piece request in the round
         CTokenBucket linkNotices;  // how its link is doing, told to everyone
         int32_t pendingStatus = -1;  // a PlayerLinkStatus its budget held back; -1 none
@@ -198,6 +200,7 @@ private:
     PlayerEntry* FindEntry(int32_t playerId);
     bool KnownSender(int32_t playerId) const;
     void Arrive(int32_t playerId, const std::string& name, bool watcher);
+    void LetGo(int32_t playerId);
     int32_t CountLocked(bool watchers) const;  // the house watcher aside
     bool IsHouseWatcher(const std::string& name, const std::string& address) const;
     void SendRole(int32_t to, int32_t playerId, PlayerRole role);

@@ -46,7 +46,8 @@ struct ServerLimits {
     // two people behind one router, too few to fill a room.
     int32_t seatsPerAddress = 2;
     // A seat in the round that sends neither a snapshot nor a piece request for this long,
-    // while its link answers, is out: a real engine sends a snapshot every 1.5 s.
+    // while its link answers, is out: a real engine sends a snapshot every 1.5 s. A player's
+    // connection that has not asked for a table this long after its hello is let go.
     uint32_t silentSeatMs = 5000;
     // How a player's link is doing (not answering, lost, back), told to everyone: a link
     // that comes and goes over and over is told this often at most.

@@ -390,7 +390,8 @@ Limits:
                             and go, 6/12) and --join-limit (joins and rejoins from one
                             address, 16/4)
   --silent-seat SECONDS     a seat in the round that shows nothing of its game this long
-                            is out (default 5, 0 = never)
+                            is out, and a connection that asked for no table is let go
+                            (default 5, 0 = never)
   --earned-casts yes|no     only spells the server dealt the caster are cast (default yes)
   --pending-handshakes N    unfinished connects from one address before it must answer
                             the cookie (default 4)

@@ -748,7 +748,8 @@ TEST_F(GameServerTest, ADedicatedServersRoomTellsNamesApartSpeaksAndIsWatched) {
 
     server.Kick(BOB);
     server.Kick(12345);  // nobody
-    EXPECT_EQ(net.disconnected, std::vector<int32_t>{BOB});
+    // Cyd was let go when told no table was free (its program leaves then; the fake stays).
+    EXPECT_EQ(net.disconnected, (std::vector<int32_t>{CYD, BOB}));
     EXPECT_EQ(observer.seen,
               (std::vector<std::string>{"joined 101 Ada", "joined 202 Ada (2)", "joined 303 Server (2)",
                                         "joined 404 Abcdefghijklm", "joined 405 Abcdefghi (2)",
@@ -1034,6 +1035,26 @@ TEST_F(GameServerLimitsTest, ASeatSilentInTheRoundGoesOutUnlessItsLinkIsDown) {
     EXPECT_TRUE(server.HasPlayed(ANN));
     EXPECT_FALSE(server.HasPlayed(BOB));
     EXPECT_EQ(observed.Count("Cyd: a silent seat, out of the round"), 1u);
+}
+
+// Connections that have nothing to stay for hold no place newcomers need: one turned away
+// for want of a table (a real program leaves then) and one that never asks for a table.
+TEST_F(GameServerLimitsTest, AConnectionWithNoTableToPlayAtIsLetGo) {
+    Host(2);
+    Join(ANN, "Ann");
+    Join(BOB, "Bob");
+    Join(CYD, "Cyd");  // no table free
+    server.OnPlayerArrived(DEE, "Dee");  // says hello, asks nothing
+    EXPECT_EQ(SentTo(CYD, GameMessageKind::NO_TABLE), 1u);
+    EXPECT_EQ(net.disconnected, std::vector<int32_t>{CYD});
+    nowMs += limits.silentSeatMs;
+    server.CheckSilentSeats();
+    EXPECT_EQ(net.disconnected.size(), 1u) << "Dee may still ask";
+    nowMs += 1;
+    server.CheckSilentSeats();
+    server.CheckSilentSeats();
+    EXPECT_EQ(net.disconnected, (std::vector<int32_t>{CYD, DEE}));
+    EXPECT_EQ(observed.Count("Dee: asked for no table, let go"), 1u);
 }
 
 // Names as a room takes them: trimmed, refused when nothing shows or when they read like

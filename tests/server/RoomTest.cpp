@@ -104,31 +104,34 @@ struct Deaf : ISessionHandler {
 };
 }  // namespace
 
-// Connections that say hello and nothing else, then ones that also take a table and show
-// nothing at it: no bot leaves for them, rounds go on, and an idle seat is let go.
+// Connections that say hello and nothing else are let go; ones that also take a table and
+// show nothing at it take none from a bot, hold no round, and are let go too.
 TEST_F(RoomFixture, IdleConnectionsTakeNoTableFromABotAndHoldNoRound) {
     services.gameLimits.silentSeatMs = 1500;  // the bots' rounds are short: be out well before
     const auto patient = std::chrono::seconds(120);  // rounds of bots, on a loaded machine
     std::unique_ptr<CRoom> room = OpenRoom("Idle", 3, 3);
     ASSERT_TRUE(log.WaitFor({"room Idle: round 1 starts with 2 players"}, patient)) << log.All();
     Deaf deaf;
+    const GameBytes ask = BuildGame(GameMessage{0, GameMessageKind::REQUEST_TABLE, -1});
     std::vector<std::unique_ptr<CTransportClient>> idle;
-    for (int i = 0; i < 6; ++i) {
+    const auto connect = [&](const std::string& name, bool asking) {
         idle.push_back(std::make_unique<CTransportClient>(deaf));
         std::promise<ConnectResult> done;
-        ASSERT_TRUE(idle.back()->Connect(Address(*room), "Idle" + std::to_string(i),
-                                         [&](ConnectResult r) { done.set_value(r); }));
+        ASSERT_TRUE(idle.back()->Connect(Address(*room), name, [&](ConnectResult r) { done.set_value(r); }));
         ASSERT_EQ(done.get_future().get(), ConnectResult::Connected);
-    }
-    ASSERT_TRUE(log.WaitFor({"room Idle: Idle5 joined"}, patient)) << log.All();
-    ASSERT_TRUE(log.WaitFor({"room Idle: round 2 starts with 2 players"}, patient)) << log.All();
-    EXPECT_EQ(room->BotsSeated(), 2);
-    // Now they ask for tables: one gets the free one, shows nothing in its round, goes out
+        if (asking) idle.back()->SendToServer(ask.data(), ask.size(), SendPriority::High);
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(connect("Mute" + std::to_string(i), false));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(log.WaitFor({"room Idle: limit hit by Mute" + std::to_string(i), "asked for no table, let go"},
+                                patient))
+            << log.All();
+    // Ones that ask at once: one gets the free table, shows nothing in its round, goes out
     // of it and is let go; the bots never left.
-    const GameBytes ask = BuildGame(GameMessage{0, GameMessageKind::REQUEST_TABLE, -1});
-    for (auto& c : idle) c->SendToServer(ask.data(), ask.size(), SendPriority::High);
+    for (int i = 0; i < 6; ++i) ASSERT_NO_FATAL_FAILURE(connect("Idle" + std::to_string(i), true));
     ASSERT_TRUE(log.WaitFor({"room Idle: limit hit by Idle", "a silent seat, out of the round"}, patient)) << log.All();
     ASSERT_TRUE(log.WaitFor({"room Idle: let Idle", "go: its seat showed nothing of a game"}, patient)) << log.All();
+    EXPECT_EQ(room->BotsSeated(), 2);
     EXPECT_EQ(log.All().find(" leaves"), std::string::npos) << log.All();
     EXPECT_EQ(log.All().find("makes room"), std::string::npos) << log.All();
     // A person who comes still finds a table: the free one, once the bots' round she came
