@@ -100,6 +100,9 @@ keys Escape
 wait_for dialogName main-menu 30 || fail "no menu over the second game"
 settle
 keys Down Down Down Down Down Down Down Down Down Down Return  # down to Exit
+# Over a game Exit asks, No first: Left goes to Yes.
+wait_for messageBox "A game is in progress. Quit Mivara anyway?" 30 || fail "Exit over the game does not ask"
+keys Left Return
 ends "Exit chosen by keys"
 echo "screenshots: $shots"
 exit 0
