@@ -418,7 +418,9 @@ void CGameServer::SetHouseWatcher(const std::string& name) {
 }
 
 bool CGameServer::IsHouseWatcher(const std::string& name, const std::string& address) const {
-    if (houseWatcher.empty() || name != houseWatcher || address.compare(0, 10, "127.0.0.1:") != 0)
+    // From this machine, or from this very process (no address).
+    if (houseWatcher.empty() || name != houseWatcher ||
+        (!address.empty() && address.compare(0, 10, "127.0.0.1:") != 0))
         return false;
     return std::none_of(players.begin(), players.end(), [](const PlayerEntry& p) { return p.house; });
 }

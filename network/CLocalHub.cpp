@@ -14,11 +14,13 @@ public:
     std::atomic<bool> left{false};
 };
 
-CLocalHub::CLocalHub(IServerHandler& server_) : server(server_) {}
+CLocalHub::CLocalHub(IServerHandler& server_, int32_t firstId) : server(server_), nextId(firstId) {}
 
 CLocalHub::~CLocalHub() = default;
 
 void CLocalHub::SetWake(Wake w) {
+    // Once the wake is replaced, the old one is no longer being called either.
+    std::lock_guard<std::mutex> c(wakeCallLock);
     std::lock_guard<std::mutex> g(queueLock);
     wake = std::move(w);
 }
@@ -29,7 +31,7 @@ void CLocalHub::SetTap(Tap t) {
 }
 
 ISessionLink* CLocalHub::Join(ISessionHandler& engine, const std::string& name, int32_t* playerId,
-                              const Connect& connect) {
+                              const Connect& connect, bool watch) {
     int32_t id;
     {
         std::lock_guard<std::mutex> g(queueLock);
@@ -45,7 +47,7 @@ ISessionLink* CLocalHub::Join(ISessionHandler& engine, const std::string& name, 
         std::lock_guard<std::mutex> g(queueLock);
         players[id] = std::move(owned);
     }
-    Queue({What::Arrival, id, std::vector<uint8_t>(name.begin(), name.end())});
+    Queue({What::Arrival, id, std::vector<uint8_t>(name.begin(), name.end()), watch});
     return link;
 }
 
@@ -65,16 +67,18 @@ void CLocalHub::Leave(int32_t playerId) {
 }
 
 void CLocalHub::Queue(Item item) {
-    Wake toCall;
+    bool call = false;
     {
         std::lock_guard<std::mutex> g(queueLock);
         queue.push_back(std::move(item));
         if (!wakePending && wake) {
             wakePending = true;
-            toCall = wake;
+            call = true;
         }
     }
-    if (toCall) toCall();
+    if (!call) return;
+    std::lock_guard<std::mutex> c(wakeCallLock);
+    if (wake) wake();
 }
 
 void CLocalHub::SendTo(int32_t playerId, const uint8_t* data, size_t size, SendPriority) {
@@ -89,6 +93,10 @@ void CLocalHub::SendToAll(const uint8_t* data, size_t size, SendPriority) {
         for (const auto& entry : players) ids.push_back(entry.first);
     }
     for (int32_t id : ids) Queue({What::ToPlayer, id, std::vector<uint8_t>(data, data + size)});
+}
+
+void CLocalHub::Disconnect(int32_t playerId) {
+    Queue({What::Cut, playerId, {}});
 }
 
 void CLocalHub::Pump() {
@@ -107,11 +115,34 @@ void CLocalHub::Pump() {
     }
 }
 
+ISessionHandler* CLocalHub::EngineOf(int32_t playerId) {
+    std::lock_guard<std::mutex> g(queueLock);
+    auto it = players.find(playerId);
+    return it != players.end() ? &it->second->engine : nullptr;
+}
+
+void CLocalHub::Cut(int32_t playerId) {
+    {
+        std::lock_guard<std::recursive_mutex> d(deliveryLock);
+        if (ISessionHandler* engine = EngineOf(playerId)) engine->OnConnectionLost();
+    }
+    Leave(playerId);
+}
+
 void CLocalHub::Deliver(const Item& item) {
     switch (item.what) {
-    case What::Arrival:
-        server.OnPlayerArrived(item.player, std::string(item.bytes.begin(), item.bytes.end()));
+    case What::Arrival: {
+        const std::string name(item.bytes.begin(), item.bytes.end());
+        if (!item.watcher) {
+            server.OnPlayerArrived(item.player, name);
+        } else if (server.HasRoomForWatcher(name, "")) {
+            server.OnWatcherArrived(item.player, name);
+        } else {
+            server.OnRefused("", name, "no room for another watcher");
+            Cut(item.player);
+        }
         break;
+    }
     case What::Departure:
         server.OnPlayerLeft(item.player);
         break;
@@ -128,14 +159,12 @@ void CLocalHub::Deliver(const Item& item) {
     }
     case What::ToPlayer: {
         std::lock_guard<std::recursive_mutex> d(deliveryLock);
-        ISessionHandler* engine = nullptr;
-        {
-            std::lock_guard<std::mutex> g(queueLock);
-            auto it = players.find(item.player);
-            if (it != players.end()) engine = &it->second->engine;
-        }
-        if (engine) engine->OnSessionMessage(item.bytes.data(), item.bytes.size());
+        if (ISessionHandler* engine = EngineOf(item.player))
+            engine->OnSessionMessage(item.bytes.data(), item.bytes.size());
         break;
     }
+    case What::Cut:
+        Cut(item.player);
+        break;
     }
 }

@@ -60,12 +60,14 @@ CDedicatedServer::~CDedicatedServer() {
 }
 
 bool CDedicatedServer::Open() {
+    // Every room's port first: nothing a room opens afterwards can take one of them.
     for (auto& room : rooms) {
-        if (!room->Open()) {
+        if (!room->Listen()) {
             Close();
             return false;
         }
     }
+    for (auto& room : rooms) room->Open();
     bool listed = false;
     for (const RoomConfig& room : config.rooms) listed = listed || room.listed;
     const std::string list = CGameReporter::ServerBase(listSettings);

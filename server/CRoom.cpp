@@ -55,17 +55,14 @@ CRoom::~CRoom() {
     Close();
 }
 
-bool CRoom::Open() {
+bool CRoom::Listen() {
     std::scoped_lock guard(lock);
-    if (open)
+    if (session)
         return true;
     SessionServices made{*timers, random, hostEvents, noSound, &settings, {}};
     made.reporter = services.reporter;
     made.transportLimits = &services.transportLimits;
-    // A private room is for players who know where it is: no router is asked for it.
-    if (services.portMapping && config.listed)
-        made.portMapper = [] { return std::make_unique<CPortMapper>(); };
-    session = std::make_unique<CServerSession>(made, config.name, config.tables, config.port);
+    session = std::make_unique<CServerSession>(made, config.name, config.tables, config.port, true);
     if (!session->Hosting()) {
         session.reset();
         services.log.Room(config.name, "cannot listen on UDP port " + std::to_string(config.port));
@@ -79,10 +76,22 @@ bool CRoom::Open() {
     server->SetUniqueNames(true);
     server->SetAnnouncer(ServerText::ANNOUNCER);
     server->SetObserver(this);
+    return true;
+}
+
+bool CRoom::Open() {
+    if (!Listen())
+        return false;
+    std::scoped_lock guard(lock);
+    if (open)
+        return true;
+    // A private room is for players who know where it is: no router is asked for it.
+    if (services.portMapping && config.listed)
+        session->Host().MapPort([] { return std::make_unique<CPortMapper>(); });
     if (services.replays) {
         // The recorder looks on beside the watchers, never in one of their places.
         server->SetHouseWatcher(CRoomRecorder::NAME);
-        recorder = std::make_unique<CRoomRecorder>(*timers, *services.replays, "127.0.0.1:" + std::to_string(port));
+        recorder = std::make_unique<CRoomRecorder>(*timers, *services.replays, *session->Host().LocalSeats());
     }
     open = true;
     services.log.Room(config.name, "open on UDP port " + std::to_string(port) + ", " +
@@ -106,15 +115,16 @@ void CRoom::Close() {
     std::vector<Bot> leaving;
     {
         std::scoped_lock guard(lock);
-        if (!open || closing)
+        if (!session || closing)
             return;
         closing = true;
         timers->Kill(tickTimer);
         closing_session = std::move(session);
     }
-    // Everybody hears GM_STOP and gets the grace wait; then the bots have nobody to play.
-    // (The session goes outside the lock: its transport's thread may be noting an event.)
-    closing_session.reset();
+    // Everybody hears GM_STOP and gets the grace wait; then the bots have nobody to play and
+    // leave, the recorder too, from the seats the session keeps for them until they are gone.
+    // (The session closes outside the lock: its transport's thread may be noting an event.)
+    closing_session->Host().Close();
     {
         std::scoped_lock guard(lock);
         server = nullptr;
@@ -125,6 +135,7 @@ void CRoom::Close() {
     }
     leaving.clear();
     closing_recorder.reset();  // the last round, ended by GM_STOP, is saved
+    closing_session.reset();
     timers.reset();  // waits for a tick still running
     services.log.Room(config.name, "closed");
 }
@@ -198,17 +209,18 @@ void CRoom::TakeEvents() {
     for (Event& e : taken) {
         switch (e.kind) {
             case Event::Kind::Joined: {
-                // Our own bots come from this machine under the names we gave them.
+                // Our own bots arrive under the ids they were given as they sat down.
                 auto bot = std::find_if(bots.begin(), bots.end(), [&](const Bot& b) {
-                    return b.id == 0 && b.name == e.name;
+                    return b.id == 0 && b.joining == e.id;
                 });
-                if (bot != bots.end() && e.address.compare(0, 10, "127.0.0.1:") == 0) {
+                if (bot != bots.end()) {
                     bot->id = e.id;
                     services.log.Room(config.name, "bot " + e.name + " joined");
                 } else {
                     persons.push_back({e.id, e.name});
+                    // Only a player of this process (the recorder) has no address.
                     services.log.Room(config.name, e.name + (e.watcher ? " watches from " : " joined from ") +
-                                                       (e.address.empty() ? "?" : e.address));
+                                                       (e.address.empty() ? "inside the server" : e.address));
                     // Whoever comes during a round watches it from a table of its own
                     // and hears when it plays; during the countdown, when the round starts.
                     if (server->Round() == RoundPhase::Running && !server->IsWatcher(e.id)) {
@@ -384,7 +396,7 @@ void CRoom::ManageSeats() {
 
 void CRoom::AddBot() {
     RoomBotRequest request;
-    request.address = "127.0.0.1:" + std::to_string(port);
+    request.seats = session->Host().LocalSeats();
     request.level = config.LevelOfBot(bots.size());
     // A name nobody here has: the server would tell two alike apart by renaming ours.
     auto used = [this](const std::string& name) {
@@ -408,7 +420,8 @@ void CRoom::AddBot() {
     std::unique_ptr<IRoomBot> made = services.bots(request, *timers);
     if (!made)
         return;
-    bots.push_back({std::move(made), request.name, 0});
+    const int32_t joining = made->PlayerId();
+    bots.push_back({std::move(made), request.name, 0, joining});
 }
 
 void CRoom::DropBot(size_t index) {

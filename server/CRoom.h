@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CGameServer.h"
+#include "CLocalHub.h"
 #include "CMemorySettings.h"
 #include "CRandom.h"
 #include "CRoomRecorder.h"
@@ -23,12 +24,15 @@
 class IRoomBot {
 public:
     virtual ~IRoomBot() = default;
+    // Its id at the room's game, known as soon as it is made (its arrival follows).
+    virtual int32_t PlayerId() const = 0;
 };
 
-// Makes a bot that joins the room at `address` ("127.0.0.1:port") as `name`; its engine
-// runs on `timers`. nullptr when it cannot.
+// Makes a bot that sits at the room's game through `seats` (in this process, no socket) as
+// `name`, and leaves the hub before it goes; its engine runs on `timers`. nullptr when it
+// cannot.
 struct RoomBotRequest {
-    std::string address;
+    CLocalHub* seats = nullptr;
     std::string name;
     int32_t level = 3;
     uint32_t seed = 1;
@@ -51,14 +55,15 @@ struct RoomServices {
 };
 
 // One room of the dedicated server: the game's server-only session (a game server on its
-// own UDP port, no engine) that runs its rounds by itself. When at least two players sit and no
+// own UDP port, no engine; its bots sit at it in this process) that runs its rounds by itself. When at least two players sit and no
 // round runs, it says "Round starts in 10 s" in the chat and starts the round; after a round, a
 // pause, then the same again. It keeps the players it is asked for by seating bots, and between
 // rounds a bot makes room for a person who came.
 //
-// Threads: the room's own timer thread runs its clock (every TICK_MS) and its bots'
-// engines; the transport's thread tells it of arrivals, departures and round ends, which it
-// only notes down (under the server's lock) for the next tick. The console's calls and
+// Threads: the room's own timer thread runs its clock (every TICK_MS), its bots' engines
+// and the deliveries between them and the game server; the transport's thread tells it of
+// arrivals, departures and round ends, which it only notes down (under the server's lock)
+// for the next tick. The console's calls and
 // Close() come from other threads; they serialise with the tick on the room's lock.
 class CRoom : private IServerObserver {
 public:
@@ -71,7 +76,11 @@ public:
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
 
-    // Hosts the room on its port; false (logged) when the port cannot be had.
+    // Takes the room's port; false (logged) when it cannot be had. Nothing more happens
+    // until Open(): a server takes every room's port before any room opens a socket of its
+    // own (the gateway's mapper), which could otherwise take a later room's port.
+    bool Listen();
+    // Listen(), then the room runs: its rounds, bots, recorder and gateway mapping.
     bool Open();
     // GM_STOP to everybody, the game's grace wait, the transport closed; then the bots go.
     void Close();
@@ -99,6 +108,7 @@ private:
         std::unique_ptr<IRoomBot> bot;
         std::string name;
         int32_t id = 0;  // 0 until it has joined
+        int32_t joining = 0;  // the id it joins under
     };
     struct Person {
         int32_t id = 0;

@@ -4,6 +4,7 @@
 #include "CRoom.h"
 
 // The rooms' computer players: the game's own bots (a real engine played by the bot brain,
-// joined over ENet like a person), named "Ada (bot 3)" after their level.
+// sat at the room's game in this process, with the messages a person's engine exchanges
+// over ENet), named "Ada (bot 3)" after their level.
 RoomBotFactory GameBots();
 std::string GameBotName(int index, int level);

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "CGameReporter.h"
 #include "CGameServer.h"
+#include "CLocalHub.h"
 #include "CPortMapper.h"
 #include "CSuddenDeath.h"
 #include "CTimerGroup.h"
@@ -19,6 +21,11 @@
 // said reaches the services' event sink as a text event (SHARE_ADDRESS or LOCAL_ONLY, the
 // latter with why in its text), from the mapper's thread. Owner's thread only; the server
 // handles its players on the transport's thread.
+//
+// With local seats, engines of this process (a dedicated server's bots) sit at the game
+// through LocalSeats(), a hub beside the network transport: no socket, no connection, the
+// same messages; its deliveries run on the services' timer thread. They leave the hub
+// (CloseSession, whose close is LocalSeats()->Leave) after Close() and before destruction.
 class CNetworkHost {
 public:
     // The setting that caps a hosted game's watchers (ServerLimits' default when absent).
@@ -35,8 +42,8 @@ public:
 
     // `port` 0 = the game's default port, ANY_FREE_PORT = one the system picks.
     CNetworkHost(const SessionServices& services, const std::string& sessionName, int32_t port,
-                 int32_t tableCount);
-    ~CNetworkHost();
+                 int32_t tableCount, bool localSeats = false);
+    ~CNetworkHost();  // Close()
     CNetworkHost(const CNetworkHost&) = delete;
     CNetworkHost& operator=(const CNetworkHost&) = delete;
 
@@ -47,12 +54,26 @@ public:
     uint16_t Port() const;
     CGameServer& Server() { return *server; }
     CSuddenDeath& SuddenDeath() { return *suddenDeath; }
+    // Asks the home gateway to forward the port, once, with a mapper `make` makes (done at
+    // construction when the services give a mapper; a dedicated server asks once every room
+    // holds its port, so that no mapper's socket takes a room's port). Nothing when not
+    // hosting or on a machine with IPv6 alone.
+    void MapPort(const std::function<std::unique_ptr<CPortMapper>()>& make);
+    // Where this process's own engines join; nullptr without local seats.
+    CLocalHub* LocalSeats() { return localHub.get(); }
+    // Closes the game (GM_STOP to every player, local ones included, the grace wait, the
+    // transport released); nothing reaches a local player afterwards. Idempotent.
+    void Close();
 
 private:
     std::unique_ptr<CGameReporter> reporter;  // only with settings to read the list server from
     std::unique_ptr<CGameServer> server;
+    std::unique_ptr<CLocalHub> localHub;     // after the server: goes first
+    std::unique_ptr<CTimerGroup> localPumps;  // the hub's deliveries to come
     CTransportServer* transport = nullptr;  // owned by the server while it hosts
-    std::unique_ptr<CPortMapper> mapper;  // only when the services give one
+    std::unique_ptr<CPortMapper> mapper;  // once asked for
+    IEventSink* events = nullptr;  // the services': what the gateway said goes there
+    bool onlyIpv6 = false;
     std::unique_ptr<CSuddenDeath> suddenDeath;  // goes before the server
     // Asks the server a few times a second for seats gone silent; goes before the server.
     std::unique_ptr<CTimerGroup> seatWatch;

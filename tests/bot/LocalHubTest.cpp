@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Several engines and a server in one process: nothing is delivered inside a send, the
-// order holds, and a player who left hears nothing more.
+// order holds, a player who left hears nothing more, and one the server cuts off hears so.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -24,10 +24,12 @@ struct RecordingServer : IServerHandler {
 
 struct RecordingEngine : ISessionHandler {
     std::vector<GameMessageKind> kinds;
+    bool lost = false;
     void OnSessionMessage(const uint8_t* data, size_t size) override {
         GameMessage m;
         if (ParseGame(data, size, m)) kinds.push_back(m.kind);
     }
+    void OnConnectionLost() override { lost = true; }
 };
 
 GameBytes Game(GameMessageKind kind) {
@@ -83,6 +85,26 @@ TEST(LocalHubTest, APlayerWhoLeftHearsNothingMore) {
     ASSERT_EQ(server.heard.size(), 3u);
     EXPECT_EQ(server.heard[1], "game " + std::to_string(id) + " 11");
     EXPECT_EQ(server.heard[2], "left " + std::to_string(id));
+}
+
+TEST(LocalHubTest, APlayerTheServerCutsOffHearsWhatCameFirstThenTheLossAndLeaves) {
+    RecordingServer server;
+    CLocalHub hub(server, 0x40000001);
+    RecordingEngine a;
+    int32_t id = 0;
+    ISessionLink* link = hub.Join(a, "Ada", &id);
+    EXPECT_EQ(id, 0x40000001);  // the owner's first id
+    GameBytes start = Game(GameMessageKind::START), out = Game(GameMessageKind::OUT);
+    hub.SendTo(id, start.data(), start.size(), SendPriority::High);
+    hub.Disconnect(id);
+    hub.SendTo(id, start.data(), start.size(), SendPriority::High);
+    hub.Pump();
+    EXPECT_EQ(a.kinds, std::vector<GameMessageKind>{GameMessageKind::START});
+    EXPECT_TRUE(a.lost);
+    link->SendToServer(out.data(), out.size(), SendPriority::High);
+    hub.Pump();
+    EXPECT_EQ(server.heard, (std::vector<std::string>{"arrived " + std::to_string(id) + " Ada",
+                                                       "left " + std::to_string(id)}));
 }
 
 }  // namespace

@@ -63,35 +63,49 @@ public:
         stop = true;
         if (presser.joinable())
             presser.join();
+        if (localId != 0) player.engine.CloseSession();  // leaves the room's local seats
     }
+    // A person's way in: over ENet.
     bool Join(const std::string& address) {
         if (!player.Join(address))
             return false;
+        Press();
+        return true;
+    }
+    // A bot's: at the room's local seats.
+    void Sit(CLocalHub& seats) {
+        seats.Join(player.tap, player.name, &localId, [this, &seats](ISessionLink* link) {
+            player.engine.SetNetworkSession(link, player.name, [&seats, id = localId] { seats.Leave(id); });
+        });
+        Press();
+    }
+    int32_t PlayerId() const override { return localId != 0 ? localId : player.Id(); }
+    CNetPlayer player;
+
+private:
+    void Press() {
         presser = std::thread([this] {
             while (!stop) {
                 if (drops) player.engine.KeyAction(PlayerAction::FAST_DROP, 0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             }
         });
-        return true;
     }
-    CNetPlayer player;
-
-private:
+    int32_t localId = 0;
     const bool drops;
     std::atomic<bool> stop{false};
     std::thread presser;
 };
 
-// Rooms on ports the system picks, with dropping players for bots.
+// Rooms on ports the system picks, with dropping players for bots (sat in-process, as the
+// server's own bots are).
 class RoomFixture : public ::testing::Test {
 protected:
     RoomFixture() {
         services.bots = [this](const RoomBotRequest& request,
                                ITimerService&) -> std::unique_ptr<IRoomBot> {
             auto bot = std::make_unique<CDroppingPlayer>(request.name, botsDrop);
-            if (!bot->Join(request.address))
-                return nullptr;
+            bot->Sit(*request.seats);
             std::scoped_lock guard(botsMutex);
             madeBots.push_back(bot.get());
             return bot;

@@ -11,6 +11,7 @@
 #include "CReplayLibrary.h"
 #include "CTransportClient.h"
 #include "GameEvents.h"
+#include "RoomBots.h"
 #include "RoomFixture.h"
 
 namespace {
@@ -96,6 +97,22 @@ TEST_F(RoomFixture, BotsLeaveATableFreeAndMakeWayForAPersonWhoPlays) {
                 log.WaitFor({"starts with 2 players", "round 4"}))
         << log.All();
     EXPECT_EQ(room->BotsSeated(), 1);
+}
+
+// The game's own bots take no connection: with one connection allowed per address, a
+// person from this machine still comes in beside two of them and sits down.
+TEST_F(RoomFixture, TheGamesBotsTakeNoConnectionFromAPersonOfTheSameMachine) {
+    services.bots = GameBots();
+    services.botName = GameBotName;
+    services.transportLimits.maxPeersPerAddress = 1;
+    std::unique_ptr<CRoom> room = OpenRoom("Home", 3, 2);
+    ASSERT_TRUE(log.WaitFor({"room Home: round 1 starts with 2 players"})) << log.All();
+    CNetPlayer eve("Eve");
+    ASSERT_TRUE(eve.Join(Address(*room)));
+    EXPECT_GE(eve.WaitForTable(), 0) << log.All();
+    ASSERT_TRUE(log.WaitFor({"room Home: Eve joined from 127.0.0.1:"})) << log.All();
+    const std::string status = room->Status();
+    EXPECT_NE(status.find("3/3 seated, 1 person, 2 bots"), std::string::npos) << status;
 }
 
 namespace {
