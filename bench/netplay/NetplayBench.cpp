@@ -185,6 +185,11 @@ bool RunGame() {
     CGameServer server(random);
     CastLog log;
     CThreadMeter meter(server, log);
+    // The casts carry tags, not spells the server dealt: it relays them as the hosts of
+    // older versions did (EarnedCastsOnly=0).
+    ServerLimits limits;
+    limits.earnedCastsOnly = false;
+    server.SetLimits(limits);
     std::string address;
     server.SetTransportFactory([&](IServerHandler&, const std::string& name,
                                    int32_t port) -> std::unique_ptr<IServerTransport> {
