@@ -26,6 +26,14 @@ bool FocusShown() {
     return g.NavId != 0 && !g.NavDisableHighlight && g.NavWindow;
 }
 
+// An open drop-down list (a combo's popup; not a message box): Enter picks from it and Esc
+// closes it, leaving the dialog as it was.
+bool InOpenList() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    return g.NavWindow && (g.NavWindow->Flags & ImGuiWindowFlags_Popup) &&
+           !(g.NavWindow->Flags & ImGuiWindowFlags_Modal);
+}
+
 bool firstFieldWanted = false;  // set by the host's frame, taken by the first text field
 bool buttonFocused = false;     // a push button had the focus in the frame drawn last
 bool buttonFocusedNow = false;  // ... in the frame being drawn
@@ -98,17 +106,18 @@ void CDialogNavigation::Replay(const SDL_Event& e, Keys& keys) {
     if (e.type == SDL_KEYDOWN) {
         const SDL_Keycode key = e.key.keysym.sym;
         const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-        if (key == SDLK_ESCAPE)
+        if (key == SDLK_ESCAPE && !InOpenList())
             keys.escape = true;
         if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-            if (!EditingText() && FocusShown() && buttonFocused)
+            if (!EditingText() && FocusShown() && (buttonFocused || InOpenList()))
                 activate_ = true;
             else
                 keys.enter = true;
         }
-        // Tab moves from item to item like the arrows; inside a text field ImGui takes it to
-        // the next field.
-        if (key == SDLK_TAB && !EditingText()) {
+        // Tab moves from item to item like the arrows, out of a text field too (ImGui's own
+        // Tab would only go from field to field).
+        if (key == SDLK_TAB) {
+            if (EditingText()) ImGui::ClearActiveID();
             (shift ? up_ : down_) = true;
             return;
         }
@@ -154,6 +163,11 @@ void CDialogNavigation::BeforeDraw() {
     // The first frame puts the new window in front; then it starts from its first item, not
     // from the one a window of the same name had the last time.
     ImGuiContext& g = *ImGui::GetCurrentContext();
+    // One focus ring: the pointer moving shows what it is over, the keys' ring goes until
+    // a key moves the focus again.
+    const ImVec2 moved = ImGui::GetIO().MouseDelta;
+    if (moved.x != 0.0f || moved.y != 0.0f)
+        g.NavDisableHighlight = true;
     if (openFrames_ <= 0 || openFrames_ == OPEN_FRAMES || fieldFocused_ || !g.NavWindow)
         return;
     if (!navInitDone_ || g.NavId == 0)
@@ -189,4 +203,11 @@ bool CDialogNavigation::TakeFirstFieldFocus() {
 void CDialogNavigation::NoteButton() {
     if (ImGui::IsItemFocused())
         buttonFocusedNow = true;
+}
+
+void CDialogNavigation::NoteField() {
+    // Reached by the keys (Tab, the arrows): the field takes the typing at once.
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.NavJustMovedToId != 0 && g.NavJustMovedToId == ImGui::GetItemID() && !ImGui::IsItemActive())
+        ImGui::SetKeyboardFocusHere(-1);
 }

@@ -11,9 +11,13 @@
 //    between two frames (a quick tap, or keys sent by a program) would never be seen. Keys
 //    and typed text wait here in order and reach ImGui a frame at a time: each frame takes
 //    events until one would undo a press the frame has not yet seen.
-//  - Enter on a focused push button presses it; anywhere else (a text field, a box, a list,
-//    no focus shown) it is the dialog's default action, as before. Space presses or ticks
-//    whatever has the focus.
+//  - Enter on a focused push button, drop-down or page tab presses it, and in an open
+//    drop-down list picks the entry (Esc there closes the list only); anywhere else (a text
+//    field, a box, a list, no focus shown) it is the dialog's default action. Space presses
+//    or ticks whatever has the focus.
+//  - Tab leaves a text field for the next item as the arrows do; a field reached by the keys
+//    takes the typing.
+//  - One focus ring: moving the pointer hides the keys' ring until a key moves the focus.
 // Other input devices join here: they add their presses to the same frame (AddPress).
 // Window thread only; inside the dialog host's ImGui context.
 class CDialogNavigation {
@@ -46,8 +50,11 @@ public:
     // For the text fields: true for the first field drawn while a dialog opens, which then
     // asks for the keyboard focus.
     static bool TakeFirstFieldFocus();
-    // For the push buttons, right after the button: notes whether it has the focus.
+    // For the push buttons (and drop-downs and tabs, which Enter opens), right after the
+    // item: notes whether it has the focus.
     static void NoteButton();
+    // For the text fields, right after the field.
+    static void NoteField();
 
 private:
     // An auto-sized window lists its items a frame or two after it opens.

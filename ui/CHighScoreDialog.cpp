@@ -1,6 +1,7 @@
 #include "CHighScoreDialog.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 
@@ -25,7 +26,10 @@ void CHighScoreDialog::Draw(IDialogContext& context, int screenWidth, int screen
             ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, PLACE_WIDTH);
             ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthFixed, NAME_WIDTH);
             ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, SCORE_WIDTH);
+            // The headers are no buttons here: the focus skips them.
+            ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
             ImGui::TableHeadersRow();
+            ImGui::PopItemFlag();
             int place = 0;
             for (const HighScoreEntry& entry : settings_.HighScores()) {
                 ImGui::TableNextRow();

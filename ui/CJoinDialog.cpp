@@ -78,7 +78,7 @@ void CJoinDialog::DrawOnlineList(bool& join) {
 
     ImGui::Spacing();
     ImGui::TextUnformatted(OnlineGamesText::LABEL);
-    if (!ImGui::BeginListBox("##online", ImVec2(LIST_WIDTH, ListHeight()))) return;
+    if (!BeginDialogList("##online", ImVec2(LIST_WIDTH, ListHeight()))) return;
     if (onlineLines_.empty()) {
         using State = OnlineGamesView::State;
         const char* note = onlineView_.state == State::Loading    ? OnlineGamesText::LOADING
@@ -89,14 +89,14 @@ void CJoinDialog::DrawOnlineList(bool& join) {
     }
     for (int i = 0; i < static_cast<int>(onlineLines_.size()); ++i) {
         ImGui::PushID(i);
-        if (ImGui::Selectable(onlineLines_[static_cast<size_t>(i)].c_str(), i == onlineSelected_,
-                              ImGuiSelectableFlags_AllowDoubleClick)) {
+        if (ListEntry(onlineLines_[static_cast<size_t>(i)].c_str(), i == onlineSelected_,
+                      ImGuiSelectableFlags_AllowDoubleClick)) {
             SelectOnline(i);
             if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) join = true;
         }
         ImGui::PopID();
     }
-    ImGui::EndListBox();
+    EndDialogList();
 }
 
 void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
@@ -152,12 +152,11 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
         ImGui::Spacing();
         ImGui::TextUnformatted(JoinDialogText::LIST_LABEL);
         bool join = false;
-        if (ImGui::BeginListBox("##sessions", ImVec2(LIST_WIDTH, ListHeight()))) {
+        if (BeginDialogList("##sessions", ImVec2(LIST_WIDTH, ListHeight()))) {
             for (int i = 0; i < static_cast<int>(shown_.lines.size()); ++i) {
                 ImGui::PushID(i);
-                if (ImGui::Selectable(shown_.lines[i].c_str(),
-                                      onlineSelected_ < 0 && i == shown_.selected,
-                                      ImGuiSelectableFlags_AllowDoubleClick)) {
+                if (ListEntry(shown_.lines[i].c_str(), onlineSelected_ < 0 && i == shown_.selected,
+                              ImGuiSelectableFlags_AllowDoubleClick)) {
                     connector_.Select(i);
                     onlineSelected_ = -1;
                     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) join = true;
@@ -170,7 +169,7 @@ void CJoinDialog::Draw(IDialogContext& context, int screenWidth, int screenHeigh
                 }
                 ImGui::PopID();
             }
-            ImGui::EndListBox();
+            EndDialogList();
         }
         if (online_) DrawOnlineList(join);
 

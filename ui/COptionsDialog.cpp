@@ -130,11 +130,11 @@ void COptionsDialog::Cancel(IDialogContext& context) {
 void COptionsDialog::Draw(IDialogContext& context, int screenWidth, int screenHeight) {
     if (BeginDialogWindow("Options###Options", screenWidth, screenHeight)) {
         if (ImGui::BeginTabBar("##pages")) {
-            if (ImGui::BeginTabItem("General")) {
+            if (BeginDialogTab("General")) {
                 DrawGeneralPage(screenHeight);
                 ImGui::EndTabItem();
             }
-            if (ImGui::BeginTabItem(CControlsPage::CAPTION)) {
+            if (BeginDialogTab(CControlsPage::CAPTION)) {
                 controls_.Draw(context);
                 ImGui::EndTabItem();
             }
@@ -169,14 +169,14 @@ void COptionsDialog::DrawGeneralPage(int screenHeight) {
     const float room = screenHeight - ImGui::GetCursorPosY() - footer;
     const float line = ImGui::GetTextLineHeightWithSpacing();
     const float lines = line * std::clamp(std::floor(room / line) - 1.0f, 3.0f, float(LIST_LINES));
-    if (ImGui::BeginListBox("##skins", ImVec2(LIST_WIDTH, lines))) {
+    if (BeginDialogList("##skins", ImVec2(LIST_WIDTH, lines))) {
         for (int i = 0; i < static_cast<int>(skins_.size()); ++i) {
             ImGui::PushID(i);
-            if (ImGui::Selectable(skins_[i].c_str(), i == selected_)) SelectSkin(i);
+            if (ListEntry(skins_[i].c_str(), i == selected_)) SelectSkin(i);
             if (i == selected_ && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
             ImGui::PopID();
         }
-        ImGui::EndListBox();
+        EndDialogList();
     }
 }
 

@@ -42,17 +42,17 @@ void CReplaysDialog::Draw(IDialogContext& context, int screenWidth, int screenHe
             ImGui::PushTextWrapPos(LIST_WIDTH);
             ImGui::TextUnformatted(NONE_YET);
             ImGui::PopTextWrapPos();
-        } else if (ImGui::BeginListBox("##replays",
+        } else if (BeginDialogList("##replays",
                                        ImVec2(LIST_WIDTH, ImGui::GetTextLineHeightWithSpacing() *
                                                               LIST_LINES))) {
             for (int i = 0; i < static_cast<int>(captions_.size()); ++i) {
-                if (ImGui::Selectable(captions_[static_cast<size_t>(i)].c_str(), i == selected_,
-                                      ImGuiSelectableFlags_AllowDoubleClick)) {
+                if (ListEntry(captions_[static_cast<size_t>(i)].c_str(), i == selected_,
+                              ImGuiSelectableFlags_AllowDoubleClick)) {
                     selected_ = i;
                     if (ImGui::IsMouseDoubleClicked(0)) Watch(context);
                 }
             }
-            ImGui::EndListBox();
+            EndDialogList();
         }
         ImGui::Spacing();
         CentreRow(2, BUTTON_WIDTH);

@@ -91,7 +91,7 @@ void CSinglePlayerDialog::Draw(IDialogContext& context, int screenWidth, int scr
         ImGui::TextUnformatted(LEVEL_LABEL);
         ImGui::SameLine(column);
         ImGui::SetNextItemWidth(160.0f);
-        if (ImGui::BeginCombo("##level", LevelName(level_))) {
+        if (BeginDialogCombo("##level", LevelName(level_))) {
             for (int level = MIN_LEVEL; level <= MAX_LEVEL; ++level)
                 if (ImGui::Selectable(LevelName(level), level == level_)) SetLevel(level);
             ImGui::EndCombo();
@@ -101,7 +101,7 @@ void CSinglePlayerDialog::Draw(IDialogContext& context, int screenWidth, int scr
         ImGui::TextUnformatted(TOP_LEVEL_LABEL);
         ImGui::SameLine(column);
         ImGui::SetNextItemWidth(160.0f);
-        if (ImGui::BeginCombo("##top", topLevel_ ? LevelName(topLevel_) : ONE_LEVEL)) {
+        if (BeginDialogCombo("##top", topLevel_ ? LevelName(topLevel_) : ONE_LEVEL)) {
             if (ImGui::Selectable(ONE_LEVEL, topLevel_ == 0)) SetTopLevel(0);
             for (int level = level_ + 1; level <= MAX_LEVEL; ++level)
                 if (ImGui::Selectable(LevelName(level), level == topLevel_)) SetTopLevel(level);

@@ -6,6 +6,7 @@
 #include "CDialogGlyphs.h"
 #include "CDialogNavigation.h"
 #include "CMenuPicture.h"
+#include <imgui_internal.h>
 #include "DialogStyle.h"
 
 namespace {
@@ -119,8 +120,44 @@ bool TextField(const char* id, std::string& text, size_t maxLength, ImGuiInputTe
     text.copy(buffer.data(), std::min(text.size(), maxLength));
     if (CDialogNavigation::TakeFirstFieldFocus()) ImGui::SetKeyboardFocusHere();
     const bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), flags);
+    CDialogNavigation::NoteField();
     if (changed) text.assign(buffer.data());
     return changed;
+}
+
+bool BeginDialogCombo(const char* id, const char* preview) {
+    const bool open = ImGui::BeginCombo(id, preview);
+    if (!open) CDialogNavigation::NoteButton();  // Enter opens it
+    return open;
+}
+
+bool BeginDialogList(const char* id, const ImVec2& size) {
+    // ImGui's list box is a child window that the arrows pass over as one item; flattened,
+    // its entries are items of the dialog, each reached by Up and Down.
+    ImGui::BeginGroup();
+    const bool shown = ImGui::BeginChildFrame(ImGui::GetID(id), size, ImGuiWindowFlags_NavFlattened);
+    if (!shown) EndDialogList();
+    return shown;
+}
+
+void EndDialogList() {
+    ImGui::EndChildFrame();
+    ImGui::EndGroup();
+}
+
+bool ListEntry(const char* label, bool selected, ImGuiSelectableFlags flags) {
+    return ImGui::Selectable(label, selected, flags | ImGuiSelectableFlags_SelectOnNav);
+}
+
+bool BeginDialogTab(const char* label) {
+    // The tab the keys moved to last frame is shown: Left and Right turn the pages.
+    static std::string keyed;
+    const ImGuiTabItemFlags flags = keyed == label ? ImGuiTabItemFlags_SetSelected : 0;
+    if (flags) keyed.clear();
+    const bool open = ImGui::BeginTabItem(label, nullptr, flags);
+    if (ImGui::IsItemFocused() && !open) keyed = label;
+    CDialogNavigation::NoteButton();  // Enter on a tab shows its page, it does not end the dialog
+    return open;
 }
 
 float FitScale(float height, int screenHeight) {

@@ -46,6 +46,21 @@ float FitScale(float height, int screenHeight);
 bool TextField(const char* id, std::string& text, size_t maxLength,
                ImGuiInputTextFlags flags = 0);
 
+// ImGui::BeginCombo that Enter opens when it has the focus (Enter then picks in its list).
+bool BeginDialogCombo(const char* id, const char* preview);
+
+// A list box whose entries the arrows go through one by one (ImGui::BeginListBox's are
+// passed over as one item). Pair with EndDialogList when true.
+bool BeginDialogList(const char* id, const ImVec2& size);
+void EndDialogList();
+
+// An entry of a list box: the selection follows the focus, so Up and Down choose.
+bool ListEntry(const char* label, bool selected, ImGuiSelectableFlags flags = 0);
+
+// ImGui::BeginTabItem whose page follows the focus (Left and Right turn the pages) and that
+// Enter shows rather than ending the dialog. Pair with ImGui::EndTabItem when true.
+bool BeginDialogTab(const char* label);
+
 // Where the fields start after a column of these labels (for ImGui::SameLine), measured
 // in the current font, so that no label runs into its field.
 float LabelColumn(std::initializer_list<const char*> labels);

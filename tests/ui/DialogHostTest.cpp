@@ -6,7 +6,9 @@
 #include <memory>
 #include <thread>
 
+#include "CHighScoreDialog.h"
 #include "CMessageBoxes.h"
+#include "CSettings.h"
 #include "DialogWidgets.h"
 #include "FontLibrary.h"
 #include "UiTestSupport.h"
@@ -278,6 +280,7 @@ protected:
         Frames(1);
     }
     std::vector<std::string> pressed;
+    std::vector<std::string> log;
     std::string text;
 };
 
@@ -356,6 +359,137 @@ TEST_F(DialogKeyboardTest, TheFirstFieldTakesTheTypingAndCtrlASelectsIt) {
     Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
     Drain();
     EXPECT_EQ(pressed, std::vector<std::string>{"accept"});
+}
+
+// Each kind of item the focus can be on: two fields, a drop-down, a list, two page tabs
+// each with a button, and what each did.
+class CFocusDialog : public CDialog {
+public:
+    explicit CFocusDialog(std::vector<std::string>& log) : log_(log) {}
+    void Draw(IDialogContext&, int w, int h) override {
+        if (BeginDialogWindow("###focus", w, h)) {
+            TextField("##first", first_, 20);
+            TextField("##second", second_, 20);
+            if (BeginDialogCombo("##pick", PICKS[pick_])) {
+                for (int i = 0; i < 3; ++i)
+                    if (ImGui::Selectable(PICKS[i], i == pick_)) pick_ = i, log_.push_back(std::string("pick ") + PICKS[i]);
+                ImGui::EndCombo();
+            }
+            if (BeginDialogList("##list", ImVec2(200, 80))) {
+                for (int i = 0; i < 3; ++i)
+                    if (ListEntry(ENTRIES[i], i == entry_)) entry_ = i;
+                EndDialogList();
+            }
+            if (ImGui::BeginTabBar("##pages")) {
+                for (const char* page : {"Page A", "Page B"}) {
+                    if (BeginDialogTab(page)) {
+                        page_ = page;
+                        if (DialogButton(page == std::string("Page A") ? "In A" : "In B", ImVec2(100, 30)))
+                            log_.push_back(std::string("button ") + page);
+                        ImGui::EndTabItem();
+                    }
+                }
+                ImGui::EndTabBar();
+            }
+        }
+        ImGui::End();
+    }
+    void Cancel(IDialogContext& context) override {
+        log_.push_back("cancel");
+        context.EndDialog();
+    }
+    void Accept(IDialogContext&) override { log_.push_back("accept"); }
+
+    static constexpr const char* PICKS[3] = {"Easy", "Middle", "Hard"};
+    static constexpr const char* ENTRIES[3] = {"Newest", "Older", "Oldest"};
+    std::string first_, second_;
+    int pick_ = 0, entry_ = 0;
+    std::string page_;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST_F(DialogKeyboardTest, TheFocusDrivesTheKeysOfDropDownsListsTabsAndFields) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<SDL_Keycode> keys;
+        V log;
+        int pick, entry;
+        const char* page;
+        const char* second;
+    } cases[] = {
+        {"Tab leaves a field for the next, which types", {SDLK_TAB}, V{}, 0, 0, "Page A", "x"},
+        {"Enter opens the drop-down, Down and Enter pick",
+         {SDLK_TAB, SDLK_TAB, SDLK_RETURN, SDLK_DOWN, SDLK_RETURN}, V{"pick Middle"}, 1, 0, "Page A", ""},
+        {"Esc in the open list closes it only", {SDLK_TAB, SDLK_TAB, SDLK_RETURN, SDLK_ESCAPE}, V{}, 0, 0, "Page A", ""},
+        {"Up and Down choose in a list, Enter is the dialog's",
+         {SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, V{"accept"}, 0, 2, "Page A", ""},
+        {"Right turns the page, Enter there does not end the dialog",
+         {SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_RIGHT, SDLK_RETURN},
+         V{}, 0, 2, "Page B", ""},
+        {"Tab goes on from the page tab into its page",
+         {SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_RETURN},
+         V{"button Page A"}, 0, 2, "Page A", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        auto dialog = std::make_unique<CFocusDialog>(log);
+        CFocusDialog* shown = dialog.get();
+        ASSERT_TRUE(host->Open(std::move(dialog)));
+        Drain();
+        for (SDL_Keycode k : c.keys) {
+            Tap(k, SDL_GetScancodeFromKey(k));
+            Drain();
+        }
+        if (c.second[0]) {
+            Type(c.second);
+            Drain();
+        }
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(shown->pick_, c.pick);
+        EXPECT_EQ(shown->entry_, c.entry);
+        EXPECT_EQ(shown->page_, c.page);
+        EXPECT_EQ(shown->second_, c.second);
+        EXPECT_TRUE(shown->first_.empty());
+        ASSERT_TRUE(host->DialogOpen());
+        Tap(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        Drain();
+        ASSERT_FALSE(host->DialogOpen());
+    }
+}
+
+TEST_F(DialogKeyboardTest, TheHighScoreTableStartsOnItsButtonsNotOnAColumnHeader) {
+    CScratchFolder folder("focus-scores");
+    CSettings settings(folder.File("settings.ini"));
+    ASSERT_TRUE(host->Open(std::make_unique<CHighScoreDialog>(settings, 0)));
+    Drain();
+    // Right from Play again is Menu (from a header it was the next header, and Enter played).
+    Tap(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    Drain();
+    Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    Drain();
+    EXPECT_EQ(commands.given, std::vector<ModeCommandId>{ModeCommandId::MAIN_MENU});
+}
+
+TEST_F(DialogKeyboardTest, MovingThePointerHidesTheKeysRingSoEnterIsTheDefaultAgain) {
+    OpenKeys(false);
+    Tap(SDLK_DOWN, SDL_SCANCODE_DOWN);  // the ring on Two
+    Drain();
+    host->ProcessEvent(MouseMotion(5, 5));
+    Drain();
+    host->ProcessEvent(MouseMotion(6, 5));  // the pointer moves (over no button)
+    Drain();
+    Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    Drain();
+    EXPECT_EQ(pressed, std::vector<std::string>{"accept"});
+    Tap(SDLK_DOWN, SDL_SCANCODE_DOWN);  // a key brings the ring back where it was, and on
+    Drain();
+    Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    Drain();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"accept", "Three"}));
 }
 
 // What a frame shows (a typed name, a box's text) is drawn with its own characters from the

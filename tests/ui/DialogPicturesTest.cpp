@@ -124,9 +124,12 @@ TEST_F(DialogPicturesTest, HostAndOptionsDialogs) {
     EXPECT_TRUE(Show("options", std::move(options)));
     // The restart question over the dialog.
     shown->ClickStretch();
+    // Enter on the page tab (the first focus) only shows the page: Tab leaves it for the
+    // page, where Enter is OK.
+    host->ProcessEvent(Key(SDLK_TAB, SDL_SCANCODE_TAB));
     host->ProcessEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN));
 
-    for (int i = 0; i < 3; ++i) host->Frame(backBuffer);
+    for (int i = 0; i < 6; ++i) host->Frame(backBuffer);
     EXPECT_TRUE(SaveBackBuffer("screenshots/options-restart.bmp"));
     host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));  // No
     host->Frame(backBuffer);
