@@ -6,7 +6,7 @@
 # build-tsan/ and runs them.
 # Installing: make install [PREFIX=/usr/local] [DESTDIR=...]; make package builds the Debian
 # packages (mivara, mivara-data, mivara-server) with dpkg-buildpackage into build/package/.
-# Maintainers: make faults runs the network fault runs (root); make bench-table prints the program's own load in each mode (Xvfb);
+# Maintainers: make faults runs the network fault runs (root); make attacks a hostile stranger's (root); make bench-table prints the program's own load in each mode (Xvfb);
 # make fuzz (clang) runs each fuzz harness FUZZ_SECONDS (30) seconds on its
 # seeds in fuzz/corpus/; what it finds lands in build-fuzz/findings/.
 
@@ -25,7 +25,7 @@ endif
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run install package fuzz bench bench-table faults clean
+.PHONY: all deps configure build test run install package fuzz bench bench-table faults attacks clean
 
 all: build
 
@@ -62,6 +62,10 @@ bench: build
 # and how long each notice takes; a few minutes.
 faults: build
 	@$(BUILD_DIR)/tests/fault_runs
+
+# A hostile stranger against the real server programs between namespaces (root, minutes).
+attacks: build
+	@$(BUILD_DIR)/tests/attack_runs
 
 # The real program under Xvfb: its share of a core in each mode, a cast's trip, the start-up.
 bench-table: build

@@ -16,6 +16,7 @@ public:
     CChildProcess& operator=(const CChildProcess&) = delete;
 
     bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
     // The next line it prints, without the newline; "" when none came in time.
     std::string ReadLine(std::chrono::milliseconds timeout);
     // Reads lines until one begins with `prefix`; that line, or "".
