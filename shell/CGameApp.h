@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "CButtonElement.h"
-#include "CDialogHost.h"
-#include "CDisplayDevice.h"
 #include "CEventQueue.h"
 #include "CGameEngine.h"
 #include "CGameServer.h"
+#include "CGameWindow.h"
 #include "CHostDiscovery.h"
 #include "CMessageBoxes.h"
 #include "COnlineGames.h"
@@ -30,8 +29,6 @@
 #include "CSkinElements.h"
 #include "CSoundPlayer.h"
 #include "CTimerService.h"
-#include "FramePacer.h"
-#include "FrameSchedule.h"
 #include "IGameScreenHost.h"
 #include "IModeCommands.h"
 #include "ISession.h"
@@ -70,11 +67,8 @@ public:
     // Used when the stored skin is missing, has no size or does not fit the desktop.
     static constexpr const char* FALLBACK_SKIN = "Mivara 800-600";
 
-    static constexpr const char* DISPLAY_CAPTION = "DirectDraw Sample";
     static constexpr const char* SETTINGS_CAPTION = "Mivara";  // a save that failed
     static constexpr const char* SKIN_CAPTION = "Mivara";      // a skin that cannot be used
-    static constexpr const char* DISPLAY_INIT_FAILED = "DirectDraw init failed. Mivara will now exit. ";
-    static constexpr const char* DISPLAY_SWITCH_FAILED = "InitDirectDraw() failed. Mivara will now exit. ";
     static constexpr const char* NETWORK_CAPTION = "Mivara";
     static constexpr const char* HOST_FAILED = "Failed initializing IDirectPlay8Peer. The sample will now quit.";
     static constexpr const char* CONNECT_FAILED = "Mutliplayer connect failed. The sample will now quit.";
@@ -137,12 +131,12 @@ public:
     // For tests and the state report.
     CShellFlags Flags() const;
     bool Running() const { return running; }
-    bool Windowed() const { return windowed; }
+    bool Windowed() const { return gameWindow.Windowed(); }
     bool ChatActive() const { return chatActive; }
-    bool DialogOpen() const { return dialogs && dialogs->WantsInput(); }
+    bool DialogOpen() const { return gameWindow.Dialogs() && gameWindow.Dialogs()->WantsInput(); }
     // Input events (keys, text, pointer, buttons, pads) that a built frame has taken in:
     // a script that drives the program waits on it to know its input was seen.
-    uint64_t InputsFramed() const { return inputsFramed; }
+    uint64_t InputsFramed() const { return gameWindow.InputsFramed(); }
     // The current session's engine and server; only while a game has them.
     CGameEngine& Engine() { return *session->Engine(); }
     CGameServer& Server() { return *session->Server(); }
@@ -154,8 +148,8 @@ public:
     // The current session's engine; nullptr when idle or while it has none.
     CGameEngine* SessionEngine() const { return session ? session->Engine() : nullptr; }
     CScreenLists& Lists() { return lists; }
-    CDisplayDevice& Display() { return *device; }
-    CDialogHost& Dialogs() { return *dialogs; }
+    CDisplayDevice& Display() { return *gameWindow.Device(); }
+    CDialogHost& Dialogs() { return *gameWindow.Dialogs(); }
     // The message box shown now ("" when none is, or once the dialogs are gone).
     std::string MessageBoxText() const;
     CMessageBoxes& Boxes() { return boxes; }
@@ -163,24 +157,13 @@ public:
     // The dialog opened last ("main-menu", "join", ...), while one is open.
     std::string OpenDialogName() const { return DialogOpen() ? openDialog : std::string(); }
     CGameScreen* Screen() { return screen.get(); }
-    SDL_Window* Window() const { return window.get(); }
-    SDL_Point MapWindowPoint(int x, int y) const;
+    SDL_Window* Window() const { return gameWindow.Get(); }
+    SDL_Point MapWindowPoint(int x, int y) const { return gameWindow.MapPoint(x, y); }
 
 private:
-    bool CreateMainWindow();
-    FrameScaling FrameScalingNow() const;
-    void RememberWindowSize();
-    // The window as the settings now want it: framed or over the desktop, and the scaling.
-    void ApplyWindowSettings();
-    void MakeDialogHost();
-    bool MakeOverlay();
-    void RunFrame();
-    bool DrawDialogFrame(bool mustDraw);  // true when the window shows a new frame
-    bool DialogStill() const;
     // One frame's share of the queued records, or `everything` queued (before a mode command
     // or a replay's jump, which must come after what was raised before it).
     void DrainEvents(bool everything = false);
-    void ShowFatal(const std::string& caption, const std::string& text);
 
     void KeyDown(const SDL_KeyboardEvent& key);
     void KeyUp(const SDL_KeyboardEvent& key);
@@ -231,7 +214,6 @@ private:
     void ClearRoster();
     void ReleaseScreen();
     void MakeScreen();
-    void AdvanceScreen(double seconds);
     void DropScreen();
     void ScrollZone(int command);
     void ChatCharacter(int code);
@@ -247,16 +229,9 @@ private:
     // Process-wide objects, in the order they are made.
     std::unique_ptr<CSettings> settings;
     std::unique_ptr<CSkin> skin;
-    SdlWindow window;
     CScreenLists lists;
     CMessageBoxes boxes;
-    std::unique_ptr<CDisplayDevice> device;
-    std::unique_ptr<CDialogHost> dialogs;
-    SdlTexture overlay;           // the frame with the dialogs drawn over it
-    CFrameSchedule frames;        // which frames are drawn and shown
-    bool dialogsWanted = false;   // a dialog or box had the input at the last frame
-    uint64_t inputsHandled = 0;   // input events handled so far
-    uint64_t inputsFramed = 0;    // of those, the ones before the last frame built
+    CGameWindow gameWindow{*this};
     CRandom random;
     CEventQueue eventQueue;
     struct ScreenDeleter {
@@ -288,7 +263,6 @@ private:
     std::unique_ptr<CSessionCloser> closer;
     std::unique_ptr<COnlineGames> onlineGames;  // while the join dialog is open
 
-    CFramePacer pacer;
     std::thread registration;  // of the mivara:// handler, done beside the start-up
     std::thread musicLoading;  // the first piece, after the first frame
     // The sound player made beside the start-up, until the engines need it.
@@ -296,11 +270,6 @@ private:
     SoundLevels soundLevels;
     std::unique_ptr<CSoundPlayer> openedSound;
     void TakeOpenedSound();
-    int32_t desktopWidth = 0, desktopHeight = 0;
-    int32_t screenWidth = 800, screenHeight = 600;
-    bool windowed = true;
-    bool framedWindow = false;  // a decorated, resizable window rather than the whole desktop
-    bool frameEnabled = true;
     bool running = false;
     bool started = false;
     bool chatActive = false;

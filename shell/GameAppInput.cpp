@@ -46,22 +46,20 @@ bool IsInputEvent(uint32_t type) {
 void CGameApp::HandleEvent(const SDL_Event& event) {
     // Any event may change the picture (a key, the pointer over a dialog); a window event may
     // also have uncovered it.
-    if (event.type == SDL_WINDOWEVENT) frames.Expose();
-    else frames.Touch();
-    if (IsInputEvent(event.type)) ++inputsHandled;
+    if (event.type == SDL_WINDOWEVENT) gameWindow.Frames().Expose();
+    else gameWindow.Frames().Touch();
+    if (IsInputEvent(event.type)) gameWindow.InputHandled();
     switch (event.type) {
     case SDL_QUIT:
         PostLocalEvent(GameEventType::QUIT);
         return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        if (device) device->HandleEvent(event);
-        if (dialogs) dialogs->OnDeviceReset();
-        MakeOverlay();
+        gameWindow.DeviceReset(event);
         return;
     case SDL_WINDOWEVENT:
         WindowEvent(event.window);
-        if (dialogs) dialogs->ProcessEvent(event);
+        if (CDialogHost* dialogs = gameWindow.Dialogs()) dialogs->ProcessEvent(event);
         return;
     default:
         break;
@@ -74,6 +72,7 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     }
     // A key let go under a dialog lets go of what it held in the game.
     if (event.type == SDL_KEYUP) KeyUp(event.key);
+    CDialogHost* dialogs = gameWindow.Dialogs();
     if (!dialogs) return;
     const bool dialogUp = dialogs->WantsInput();
     const bool taken = dialogs->ProcessEvent(event);
@@ -107,7 +106,7 @@ void CGameApp::MouseWheel(int steps) {
     // arrows do; up shows older lines.
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    const SDL_Point p = MapWindowPoint(x, y);
+    const SDL_Point p = gameWindow.MapPoint(x, y);
     if (!screen || steps == 0) return;
     CMessageZone* chat = screen->ChatZone();
     CMessageZone* players = screen->PlayersZone();
@@ -116,27 +115,18 @@ void CGameApp::MouseWheel(int steps) {
     const int older = overChat ? SCREEN_CHAT_OLDER : SCREEN_PLAYERS_OLDER;
     const int newer = overChat ? SCREEN_CHAT_NEWER : SCREEN_PLAYERS_NEWER;
     for (int i = 0; i < std::abs(steps); ++i) ScrollZone(steps > 0 ? older : newer);
-    frames.Touch();
+    gameWindow.Frames().Touch();
 }
 
 void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
+    gameWindow.WindowEvent(event);
     switch (event.event) {
-    case SDL_WINDOWEVENT_MOVED:
-    case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (device) device->UpdateBounds();
-        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
         // A game alone does not go on while the player is elsewhere: the menu holds it.
         if (session && session->PausesWhenWindowLeft() && SessionEngine() &&
             SessionEngine()->Playing() && !DialogOpen())
             ModeCommand(ModeCommandId::MAIN_MENU);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_RESTORED:
-        // Back from elsewhere: the next frame must not make up for the time away.
-        pacer.Reset(SDL_GetTicks());
         break;
     case SDL_WINDOWEVENT_CLOSE:
         PostLocalEvent(GameEventType::QUIT);
@@ -190,7 +180,7 @@ bool CGameApp::WatchNextTable() {
         const int t = (from + step + count) % count;
         if (engine->SeatAt(t) != 0) {
             engine->WatchTable(t);
-            frames.Touch();
+            gameWindow.Frames().Touch();
             return true;
         }
     }
@@ -210,7 +200,7 @@ void CGameApp::TextInput(const char* utf8) {
 }
 
 void CGameApp::MouseButton(int x, int y, bool down) {
-    const SDL_Point p = MapWindowPoint(x, y);
+    const SDL_Point p = gameWindow.MapPoint(x, y);
     if (down) {
         mouseDown = true;
         HitTestButtons(lists, p.x, p.y, 0);
@@ -226,7 +216,7 @@ void CGameApp::MouseButton(int x, int y, bool down) {
 
 void CGameApp::MouseMove(int x, int y) {
     if (!mouseDown) return;
-    const SDL_Point p = MapWindowPoint(x, y);
+    const SDL_Point p = gameWindow.MapPoint(x, y);
     HitTestButtons(lists, p.x, p.y, 0);
 }
 
@@ -238,25 +228,9 @@ void CGameApp::SendWindowMessage(uint32_t message, int32_t wparam, int32_t) {
 
 void CGameApp::ScreenCommand(int command) {
     switch (command) {
-    case SCREEN_FULL_SCREEN: {
-        windowed = !windowed;
-        device->SetScaling(FrameScalingNow());
-        // The dialog host and the overlay live on the renderer, which is made anew.
-        dialogs.reset();
-        overlay.reset();
-        if (GfxFailed(device->InitDisplay(window.get(), windowed))) {
-            device->DestroyObjects();
-            CMessageBoxes::Box box;
-            while (boxes.TakeNext(box)) ShowFatal(box.caption, box.text);
-            ShowFatal(DISPLAY_CAPTION, DISPLAY_SWITCH_FAILED);
-            PostLocalEvent(GameEventType::QUIT);
-            return;
-        }
-        MakeDialogHost();
-        MakeOverlay();
-        pacer.Reset(SDL_GetTicks());
+    case SCREEN_FULL_SCREEN:
+        if (!gameWindow.ToggleFullScreen()) PostLocalEvent(GameEventType::QUIT);
         return;
-    }
     case SCREEN_CHAT_OLDER:
     case SCREEN_CHAT_NEWER:
     case SCREEN_PLAYERS_OLDER:
@@ -287,7 +261,7 @@ void CGameApp::CloseChat() {
 }
 
 void CGameApp::EnsureWindowed() {
-    if (!windowed) ScreenCommand(SCREEN_FULL_SCREEN);
+    if (!gameWindow.Windowed()) ScreenCommand(SCREEN_FULL_SCREEN);
 }
 
 void CGameApp::SendChatLine(const std::string& text) {

@@ -32,7 +32,7 @@
 
 void CGameApp::ModeCommand(ModeCommandId command) {
     if (!running) return;
-    frames.Touch();  // a dialog opens or closes, the screen changes
+    gameWindow.Frames().Touch();  // a dialog opens or closes, the screen changes
     // What the engine raised before this command reaches the screen first, as it would
     // have had the events been handed over one by one.
     DrainEvents(true);
@@ -55,7 +55,7 @@ void CGameApp::ModeCommand(ModeCommandId command) {
         // Alone (or against the computer) nobody waits: the menu holds the game still.
         if (session && session->PausesUnderMenu()) session->Pause(true);
         auto menu = std::make_unique<CMainMenu>(programFolder, WithOthers(), launcher,
-                                                [this] { SDL_MinimizeWindow(window.get()); });
+                                                [this] { SDL_MinimizeWindow(gameWindow.Get()); });
         // A round of ours held under the menu (alone or against the computer).
         const bool inProgress = session && session->PausesUnderMenu() && SessionEngine() &&
                                 SessionEngine()->Playing();
@@ -137,7 +137,7 @@ void CGameApp::ModeCommand(ModeCommandId command) {
         pendingReplay.clear();
         break;
     case ModeCommandId::DISPLAY:
-        ApplyWindowSettings();
+        gameWindow.ApplySettings();
         break;
     case ModeCommandId::RESUME:
         if (screen) screen->ShowPaused(false);
@@ -150,8 +150,8 @@ void CGameApp::ModeCommand(ModeCommandId command) {
 
 bool CGameApp::OpenDialog(std::unique_ptr<CDialog> dialog) {
     EnsureWindowed();
-    if (!dialogs) return false;
-    return dialogs->Open(std::move(dialog));
+    CDialogHost* dialogs = gameWindow.Dialogs();
+    return dialogs && dialogs->Open(std::move(dialog));
 }
 
 CShellFlags CGameApp::Flags() const {
@@ -262,7 +262,7 @@ void CGameApp::OutOfRound() {
     if (!session || !session->OffersRetry()) return;
     // Nobody needs to wait for the bots: a new round at once, the launch button or the dialog.
     SetLaunchButton(CButtonElement::NORMAL);
-    if (dialogs && !dialogs->WantsInput() && OpenDialog(std::make_unique<COutOfRoundDialog>()))
+    if (gameWindow.Dialogs() && !DialogOpen() && OpenDialog(std::make_unique<COutOfRoundDialog>()))
         openDialog = "out-of-round";
 }
 
@@ -278,7 +278,7 @@ void CGameApp::OpenJoinDialog() {
     SetLaunchButton(CButtonElement::DISABLED);
     // A game alone or a replay is left whole: its names, chat and tables go with it.
     if (session && !WithOthers()) LeaveSession();
-    if (WithOthers() || !dialogs || dialogs->WantsInput()) {
+    if (WithOthers() || !gameWindow.Dialogs() || DialogOpen()) {
         joinAddress.clear();
         joinWatch = false;
         return;
@@ -342,12 +342,12 @@ void CGameApp::HostNetworkGame() {
     if (state == CHostedSession::State::HostFailed) {
         // The port is taken or the network is not there: say so and stay idle rather than
         // pretend to host a game nobody can reach.
-        dialogs->ShowMessage({NETWORK_CAPTION, HOST_FAILED, BoxButtons::Ok, true, {}});
+        gameWindow.Dialogs()->ShowMessage({NETWORK_CAPTION, HOST_FAILED, BoxButtons::Ok, true, {}});
         return;
     }
     SetSession(std::move(hosted));
     if (state == CHostedSession::State::ConnectFailed) {
-        dialogs->ShowMessage({NETWORK_CAPTION, CONNECT_FAILED, BoxButtons::Ok, true, {}});
+        gameWindow.Dialogs()->ShowMessage({NETWORK_CAPTION, CONNECT_FAILED, BoxButtons::Ok, true, {}});
         LeaveSession();
         return;
     }

@@ -86,7 +86,7 @@ bool CGameApp::ReplayKey(SDL_Keycode sym) {
         case SDLK_TAB: case SDLK_v: replay->NextPointOfView(); break;
         default: return true;  // a replay takes no game keys
     }
-    frames.Touch();
+    gameWindow.Frames().Touch();
     ShowReplayStatus();
     return true;
 }
@@ -97,6 +97,6 @@ void CGameApp::ShowReplayStatus() {
     const std::string line = replay ? replay->StatusLine() : std::string();
     if (screen->StatusBar() && line != screen->StatusBar()->Text()) {
         screen->ShowStatus(line);
-        frames.Touch();
+        gameWindow.Frames().Touch();
     }
 }

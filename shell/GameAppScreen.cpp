@@ -27,14 +27,7 @@ void CGameApp::DropScreen() { screen.reset(); }
 void CGameApp::ReleaseScreen() {
     if (screen) screen->ReleaseScreen();
     lists.ReleaseAll();
-    dialogs.reset();
-    overlay.reset();
-    if (device) device->DestroyObjects();
-}
-
-void CGameApp::AdvanceScreen(double seconds) {
-    if (screen) screen->AdvanceFrame(seconds);
-    else UpdateDrawList(lists, seconds);
+    gameWindow.ReleaseObjects();
 }
 
 void CGameApp::DrainEvents(bool everything) {
@@ -45,7 +38,7 @@ void CGameApp::DrainEvents(bool everything) {
     size_t handed;
     do {
         handed = eventQueue.Drain(*screen);
-        if (handed > 0) frames.Touch();
+        if (handed > 0) gameWindow.Frames().Touch();
     } while (everything && handed > 0);
     draining = false;
 }
