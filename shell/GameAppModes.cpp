@@ -9,6 +9,7 @@
 #include "CGameScreen.h"
 #include "InputMapping.h"
 #include "PlayerName.h"
+#include "CHelpDialog.h"
 #include "CHighScoreDialog.h"
 #include "CHostDialog.h"
 #include "CHostedSession.h"
@@ -54,8 +55,7 @@ void CGameApp::ModeCommand(ModeCommandId command) {
     case ModeCommandId::MAIN_MENU: {
         // Alone (or against the computer) nobody waits: the menu holds the game still.
         if (session && session->PausesUnderMenu()) session->Pause(true);
-        auto menu = std::make_unique<CMainMenu>(programFolder, WithOthers(), launcher,
-                                                [this] { SDL_MinimizeWindow(gameWindow.Get()); });
+        auto menu = std::make_unique<CMainMenu>(programFolder, WithOthers());
         // A round of ours held under the menu (alone or against the computer).
         const bool inProgress = session && session->PausesUnderMenu() && SessionEngine() &&
                                 SessionEngine()->Playing();
@@ -122,6 +122,9 @@ void CGameApp::ModeCommand(ModeCommandId command) {
         if (OpenDialog(std::move(ask))) openDialog = "new-high-score";
         break;
     }
+    case ModeCommandId::HELP:
+        if (OpenDialog(std::make_unique<CHelpDialog>(programFolder))) openDialog = "help";
+        break;
     case ModeCommandId::ABOUT:
         if (OpenDialog(std::make_unique<CAboutBox>(programFolder, MIVARA_HOMEPAGE)))
             openDialog = "about";

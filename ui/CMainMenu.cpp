@@ -2,10 +2,6 @@
 
 #include <imgui.h>
 
-#include <filesystem>
-
-#include "CProcessLauncher.h"
-
 #include "DialogWidgets.h"
 #include "IModeCommands.h"
 
@@ -24,12 +20,9 @@ const MenuButton BUTTON_TABLE[CMainMenu::BUTTONS] = {
 };
 }  // namespace
 
-CMainMenu::CMainMenu(const std::string& programFolder, bool connected,
-                     const CProcessLauncher& launcher, std::function<void()> minimise)
+CMainMenu::CMainMenu(const std::string& programFolder, bool connected)
     : programFolder_(programFolder),
       connected_(connected),
-      launcher_(launcher),
-      minimise_(std::move(minimise)),
       resumePicture_(MediaPath(programFolder, "m_resume.bmp")),
       title_(MediaPath(programFolder, "title.bmp")) {
     for (int i = 0; i < BUTTONS; ++i) {
@@ -107,7 +100,9 @@ void CMainMenu::Choose(IDialogContext& context, int button) {
         case REPLAYS:
             context.GiveCommand(ModeCommandId::REPLAYS);
             break;
-        case HELP: OpenHelp(context); break;
+        case HELP:
+            context.GiveCommand(ModeCommandId::HELP);
+            break;
         case ABOUT:
             context.GiveCommand(ModeCommandId::ABOUT);
             break;
@@ -127,23 +122,6 @@ void CMainMenu::TakeTable(IDialogContext& context) {
     if (closed_ || asking_ || !watching_) return;
     context.GiveCommand(ModeCommandId::TAKE_TABLE);
     Close(context);
-}
-
-void CMainMenu::OpenHelp(IDialogContext& context) {
-    std::string folder = programFolder_.empty() ? "." : programFolder_;
-    if (folder.back() != '/') folder += '/';
-    const std::string page = folder + "help/index.html";
-    std::error_code error;
-    if (std::filesystem::is_regular_file(page, error)) {
-        launcher_.Open(page);
-    } else {
-        DialogMessage missing;
-        missing.caption = "Mivara";
-        missing.text = MISSING_HELP + page;
-        missing.errorIcon = true;
-        context.ShowMessage(std::move(missing));
-    }
-    if (minimise_) minimise_();
 }
 
 void CMainMenu::Ask(IDialogContext& context, const char* caption, const char* text, int button) {

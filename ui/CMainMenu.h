@@ -6,8 +6,6 @@
 #include "CDialog.h"
 #include "CMenuPicture.h"
 
-class CProcessLauncher;
-
 // The main menu: Single Player, Multiplayer (Disconnect while in a network game), Options,
 // High Scores, Replays, Help, About, Exit, under the title picture, with Resume above them
 // while a game waits under the menu. Every button ends the menu and
@@ -16,10 +14,8 @@ class CProcessLauncher;
 class CMainMenu final : public CDialog {
 public:
     // connected: the program is in a network game now (Multiplayer leaves it). Help opens
-    // programFolder/help/index.html in the player's browser through the launcher, then
-    // minimises the game window with `minimise`.
-    CMainMenu(const std::string& programFolder, bool connected, const CProcessLauncher& launcher,
-              std::function<void()> minimise);
+    // the help inside the game.
+    CMainMenu(const std::string& programFolder, bool connected);
 
     // A solo game is paused under the menu: Single Player asks before throwing it away.
     void SetGameInProgress(bool on) { gameInProgress_ = on; }
@@ -52,8 +48,6 @@ public:
     // Buttons, top to bottom.
     enum Button { SINGLE_PLAYER, MULTIPLAYER, OPTIONS, HIGH_SCORES, REPLAYS, HELP, ABOUT, EXIT, BUTTONS };
     static const char* Label(int button);
-    // Shown when the help page is not there (the window is minimised all the same).
-    static constexpr const char* MISSING_HELP = "The help page could not be found:\n";
     // The file the button's picture comes from.
     const std::string& PicturePath(int button) const { return pictures_[button]->Path(); }
 
@@ -62,12 +56,9 @@ private:
     // Asks `text`, No by default; Yes chooses `button` again without asking.
     void Ask(IDialogContext& context, const char* caption, const char* text, int button);
     bool abandoned_ = false;  // the held game was given up for a new one
-    void OpenHelp(IDialogContext& context);
 
     std::string programFolder_;
     bool connected_;
-    const CProcessLauncher& launcher_;
-    std::function<void()> minimise_;
     std::unique_ptr<CMenuPicture> pictures_[BUTTONS];
     CMenuPicture resumePicture_;
     CMenuPicture title_;

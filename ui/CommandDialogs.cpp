@@ -1,6 +1,7 @@
 #include "CommandDialogs.h"
 
 #include "CAboutBox.h"
+#include "CHelpDialog.h"
 #include "CHighScoreDialog.h"
 #include "CHostDialog.h"
 #include "CMainMenu.h"
@@ -23,8 +24,7 @@ std::unique_ptr<CDialog> MakeCommandDialog(ModeCommandId command, const DialogSe
             return std::make_unique<CSinglePlayerDialog>(settings);
         case ModeCommandId::MAIN_MENU: {
             const bool connected = services.inNetworkGame && services.inNetworkGame();
-            return std::make_unique<CMainMenu>(folder, connected, *services.launcher,
-                                               services.minimiseWindow);
+            return std::make_unique<CMainMenu>(folder, connected);
         }
         case ModeCommandId::HOST_DIALOG:
             return std::make_unique<CHostDialog>(settings, ListServerName(settings));
@@ -35,6 +35,8 @@ std::unique_ptr<CDialog> MakeCommandDialog(ModeCommandId command, const DialogSe
         case ModeCommandId::NEW_HIGH_SCORE:
             return std::make_unique<CNewHighScoreDialog>(
                 settings, services.soloScore ? services.soloScore() : 0);
+        case ModeCommandId::HELP:
+            return std::make_unique<CHelpDialog>(folder);
         case ModeCommandId::ABOUT:
             return std::make_unique<CAboutBox>(folder, ListServerAddress(settings));
         default: return nullptr;

@@ -15,11 +15,10 @@ struct DialogServices {
     CSettings* settings = nullptr;
     const CProcessLauncher* launcher = nullptr;
     std::function<bool()> inNetworkGame;     // the main menu offers to disconnect
-    std::function<void()> minimiseWindow;    // after Help
     std::function<uint32_t()> soloScore;     // for the new-high-score dialog
 };
 
 // The dialog a mode command opens: 2 multiplayer menu, 3 main menu, 5 host dialog,
-// 9 options, 15 high scores, 16 new high score, 17 about. nullptr for any other command.
+// 9 options, 15 high scores, 16 new high score, 17 about, 33 help. nullptr for any other command.
 // The shell leaves full screen first, then gives the dialog to CDialogHost::Open.
 std::unique_ptr<CDialog> MakeCommandDialog(ModeCommandId command, const DialogServices& services);

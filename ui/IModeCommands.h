@@ -40,6 +40,8 @@ enum class ModeCommandId : int32_t {
     COMPUTER_GAME = 31,
     // Out of a round against the computer: the round is cut short and the next one starts.
     RETRY_ROUND = 32,
+    // The help, inside the game.
+    HELP = 33,
 };
 template <>
 struct IsNamedNumber<ModeCommandId> : std::true_type {};

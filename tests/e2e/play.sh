@@ -121,6 +121,15 @@ shot 5-high-scores-after-restart
 grep -qi '^scname0=Tester' "$settings" || fail "the table was lost across the restart"
 keys Escape
 menu "no menu after the table"
+# The help opens inside the game, and Esc goes back to the menu.
+press Help
+wait_for dialogName help 30 || fail "Help opens no help"
+settle
+keys Down Down
+shot 6-help
+[ "$(state running)" = 1 ] && [ "$(state windowed)" = 1 ] || fail "Help leaves the game window"
+keys Escape
+menu "no menu after the help"
 button_at Resume | grep -q . && fail "Resume is offered with no game under the menu"
 press Exit
 ends "the last run"

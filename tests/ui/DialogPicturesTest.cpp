@@ -4,6 +4,7 @@
 
 #include "CAboutBox.h"
 #include "CDialogHost.h"
+#include "CHelpDialog.h"
 #include "CHighScoreDialog.h"
 #include "CHostDialog.h"
 #include "CJoinDialog.h"
@@ -16,6 +17,7 @@
 #include "CSessionConnector.h"
 #include "CSettings.h"
 #include "CTransportClient.h"
+#include "DialogWidgets.h"
 #include "UiTestSupport.h"
 
 // Every dialog drawn over a game screen, as the player sees it. Each picture is also kept
@@ -95,13 +97,13 @@ protected:
 
 TEST_F(DialogPicturesTest, MainMenuShowsItsPicturesAndTextForTheMissingOnes) {
     WritePicture(game.File("media/m_single.bmp"), 260, 40, PICTURE_COLOUR);
-    EXPECT_TRUE(Show("main-menu", std::make_unique<CMainMenu>(game.Path(), false, launcher, nullptr)));
+    EXPECT_TRUE(Show("main-menu", std::make_unique<CMainMenu>(game.Path(), false)));
     EXPECT_TRUE(ScreenHasColour(PICTURE_COLOUR));
 }
 
 TEST_F(DialogPicturesTest, MenusAndAboutBox) {
     EXPECT_TRUE(Show("main-menu-connected",
-                     std::make_unique<CMainMenu>(game.Path(), true, launcher, nullptr)));
+                     std::make_unique<CMainMenu>(game.Path(), true)));
     host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
     host->Frame(backBuffer);
     PaintGameScreen();
@@ -136,6 +138,21 @@ TEST_F(DialogPicturesTest, HostAndOptionsDialogs) {
     EXPECT_EQ(commands.given,
               (std::vector<ModeCommandId>{ModeCommandId::MULTIPLAYER_MENU, ModeCommandId::MUSIC_ON,
                                           ModeCommandId::MAIN_MENU}));
+}
+
+TEST_F(DialogPicturesTest, HelpFitsTheSmallestScreen) {
+    auto help = std::make_unique<CHelpDialog>(MIVARA_RUNTIME_DIR);
+    ASSERT_GT(help->Sections().size(), 2u);
+    help->Show(2);  // the keys' tables
+    EXPECT_TRUE(Show("help-keys", std::move(help)));
+    // Its Back button in the 800 x 600 screen, under the panes.
+    bool back = false;
+    for (const ShownButton& b : ShownButtons())
+        if (b.label == "Back") back = b.x > 0 && b.x < WIDTH && b.y > HEIGHT / 2 && b.y < HEIGHT;
+    EXPECT_TRUE(back);
+    host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+    for (int i = 0; i < 3; ++i) host->Frame(backBuffer);
+    EXPECT_EQ(commands.given, std::vector<ModeCommandId>{ModeCommandId::MAIN_MENU});
 }
 
 TEST_F(DialogPicturesTest, HighScoreDialogs) {

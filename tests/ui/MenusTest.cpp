@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CAboutBox.h"
+#include "CHelpDialog.h"
 #include "CHighScoreDialog.h"
 #include "CHostDialog.h"
 #include "CMainMenu.h"
@@ -39,7 +40,7 @@ TEST(MainMenu, EveryButtonEndsTheMenuThenGivesItsCommandAndTheResume) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CMainMenu::Label(c.button));
-        CMainMenu menu("/game", c.connected, NO_LAUNCHER, nullptr);
+        CMainMenu menu("/game", c.connected);
         CRecordingContext context;
         menu.Choose(context, c.button);
         menu.Choose(context, c.button);  // a second click in the same frame changes nothing
@@ -65,7 +66,7 @@ TEST(MainMenu, ThrowingAGameAwayAsksFirstAndEnterKeepsIt) {
     for (const Case& c : cases) {
         for (BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
             SCOPED_TRACE(CMainMenu::Label(c.button));
-            CMainMenu menu("/game", false, NO_LAUNCHER, nullptr);
+            CMainMenu menu("/game", false);
             if (c.button == CMainMenu::SINGLE_PLAYER)
                 menu.SetGameInProgress(true);
             else
@@ -91,17 +92,17 @@ TEST(MainMenu, ThrowingAGameAwayAsksFirstAndEnterKeepsIt) {
 }
 
 TEST(MainMenu, ResumeIsOfferedOnlyOverAGameAndGoesBackToIt) {
-    CMainMenu idle("/game", false, NO_LAUNCHER, nullptr);
+    CMainMenu idle("/game", false);
     EXPECT_FALSE(idle.OffersResume());
     CRecordingContext context;
     idle.Choose(context, CMainMenu::EXIT);  // nothing to lose: no question
     EXPECT_EQ(context.log, (Log{std::to_string(Code(ModeCommandId::QUIT)), "18", "end"}));
 
-    CMainMenu paused("/game", false, NO_LAUNCHER, nullptr);
+    CMainMenu paused("/game", false);
     paused.SetGameInProgress(true);
-    CMainMenu playing("/game", false, NO_LAUNCHER, nullptr);
+    CMainMenu playing("/game", false);
     playing.SetRoundPlaying(true);
-    CMainMenu online("/game", true, NO_LAUNCHER, nullptr);
+    CMainMenu online("/game", true);
     for (CMainMenu* menu : {&paused, &playing, &online}) {
         EXPECT_TRUE(menu->OffersResume());
         CRecordingContext resumed;
@@ -112,46 +113,22 @@ TEST(MainMenu, ResumeIsOfferedOnlyOverAGameAndGoesBackToIt) {
 }
 
 TEST(MainMenu, MultiplayerPictureFollowsTheConnection) {
-    EXPECT_EQ(CMainMenu("/game", false, NO_LAUNCHER, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
+    EXPECT_EQ(CMainMenu("/game", false).PicturePath(CMainMenu::MULTIPLAYER),
               "/game/media/m_multi.bmp");
-    EXPECT_EQ(CMainMenu("/game", true, NO_LAUNCHER, nullptr).PicturePath(CMainMenu::MULTIPLAYER),
+    EXPECT_EQ(CMainMenu("/game", true).PicturePath(CMainMenu::MULTIPLAYER),
               "/game/media/m_disconnect.bmp");
 }
 
-// A program folder, a stand-in browser and a menu that counts its minimise calls.
-class MainMenuHelp : public ::testing::Test {
-protected:
-    MainMenuHelp()
-        : game("help"), browser(game, "browser"), launcher(browser.Path(), "/nonexistent/mivara"),
-          menu(game.Path(), false, launcher, [this] { ++minimised; }) {}
-
-    CScratchFolder game;
-    CStandInProgram browser;
-    CProcessLauncher launcher;
-    int minimised = 0;
-    CMainMenu menu;
+TEST(MainMenu, HelpOpensTheHelpInsideTheGame) {
+    CMainMenu menu("/game", false);
     CRecordingContext context;
-};
-
-TEST_F(MainMenuHelp, OpensThePageInTheBrowserMinimisesAndGivesOnlyTheResume) {
-    WriteFile(game.File("help/index.html"), "<html></html>");
     menu.Choose(context, CMainMenu::HELP);
-    EXPECT_EQ(context.log, (Log{"18", "end"}));
-    EXPECT_EQ(minimised, 1);
-    EXPECT_EQ(browser.Runs(), (Log{"run " + game.File("help/index.html")}));
-}
-
-TEST_F(MainMenuHelp, MissingPageIsReportedAndTheWindowMinimisedAllTheSame) {
-    menu.Choose(context, CMainMenu::HELP);
-    ASSERT_EQ(context.boxes.size(), 1u);
-    EXPECT_NE(context.boxes[0].text.find(game.File("help/index.html")), std::string::npos);
-    EXPECT_EQ(minimised, 1);
-    EXPECT_EQ(context.log.back(), "end");
-    EXPECT_TRUE(browser.Runs(0).empty());
+    EXPECT_EQ(context.log, (Log{std::to_string(Code(ModeCommandId::HELP)), "18", "end"}));
+    EXPECT_TRUE(context.boxes.empty());
 }
 
 TEST(MainMenu, EscapeGivesOnlyTheResume) {
-    CMainMenu menu("/game", false, NO_LAUNCHER, nullptr);
+    CMainMenu menu("/game", false);
     CRecordingContext context;
     menu.Cancel(context);
     EXPECT_EQ(context.log, (Log{"18", "end"}));
@@ -250,7 +227,7 @@ TEST(AboutBox, OkAndEscapeGoBackToTheMainMenuOnce) {
 TEST(CommandDialogs, EachDialogCommandOpensItsDialogAndNoOtherCommandDoes) {
     CScratchFolder game("command-dialogs");
     CSettings settings(game.File("settings.ini"));
-    DialogServices services{game.Path(), &settings, &NO_LAUNCHER, [] { return true; }, nullptr,
+    DialogServices services{game.Path(), &settings, &NO_LAUNCHER, [] { return true; },
                             [] { return 700u; }};
     auto is = [&](ModeCommandId command, auto* kind) {
         std::unique_ptr<CDialog> dialog = MakeCommandDialog(command, services);
@@ -264,6 +241,7 @@ TEST(CommandDialogs, EachDialogCommandOpensItsDialogAndNoOtherCommandDoes) {
     EXPECT_TRUE(is(ModeCommandId::HIGH_SCORES, static_cast<CHighScoreDialog*>(nullptr)));
     EXPECT_TRUE(is(ModeCommandId::NEW_HIGH_SCORE, static_cast<CNewHighScoreDialog*>(nullptr)));
     EXPECT_TRUE(is(ModeCommandId::ABOUT, static_cast<CAboutBox*>(nullptr)));
+    EXPECT_TRUE(is(ModeCommandId::HELP, static_cast<CHelpDialog*>(nullptr)));
     for (int other : {0, 1, 4, 6, 7, 8, 10, 11, 12, 18, 99})
         EXPECT_EQ(MakeCommandDialog(static_cast<ModeCommandId>(other), services), nullptr) << other;
 
