@@ -24,6 +24,11 @@ void CSourceBudgets::Forget() {
     if (quietest != sources.end()) sources.erase(quietest);
 }
 
+bool CSourceBudgets::Spent(uint32_t source, uint64_t nowMs) {
+    auto it = sources.find(source);
+    return it != sources.end() && !it->second.bucket.Ready(nowMs);
+}
+
 bool CSourceBudgets::Take(uint32_t source, uint64_t nowMs) {
     auto it = sources.find(source);
     if (it == sources.end()) {

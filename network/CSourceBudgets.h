@@ -18,6 +18,8 @@ public:
 
     // True (and one token spent, the source's and the total's) when `source` may be served.
     bool Take(uint32_t source, uint64_t nowMs);
+    // True when `source` is known and has no token of its own left (nothing spent).
+    bool Spent(uint32_t source, uint64_t nowMs);
 
 private:
     struct Source {

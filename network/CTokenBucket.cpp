@@ -12,6 +12,11 @@ void CTokenBucket::Refill(uint64_t nowMs) {
     lastMs = std::max(lastMs, nowMs);
 }
 
+bool CTokenBucket::Ready(uint64_t nowMs) {
+    Refill(nowMs);
+    return tokens >= 1.0;
+}
+
 bool CTokenBucket::Take(uint64_t nowMs) {
     Refill(nowMs);
     if (tokens < 1.0) return false;

@@ -11,6 +11,8 @@ public:
 
     // True (and one token spent) when the event may happen now.
     bool Take(uint64_t nowMs);
+    // Whether Take would be true now (nothing spent).
+    bool Ready(uint64_t nowMs);
 
 private:
     void Refill(uint64_t nowMs);

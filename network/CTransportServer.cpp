@@ -24,6 +24,11 @@ constexpr size_t MAX_WAITING_DATA = 64 * 1024;
 // Hellos from all addresses together: far more than a game could seat, so only one
 // address's own budget ever bites.
 constexpr double JOINS_TOTAL_PER_SECOND = 1e6;
+// An address that has used up its joins is still told "busy, try again" this often, so
+// that a person trying again hears why; its other connects get no handshake at all.
+constexpr double BUSY_ANSWERS_PER_SECOND = 1;
+constexpr double BUSY_ANSWER_BURST = 4;
+constexpr double BUSY_ANSWERS_TOTAL_PER_SECOND = 64;
 
 uint8_t ChannelFor(SendPriority priority) {
     return priority == SendPriority::High ? CHANNEL_HIGH : CHANNEL_NORMAL;
@@ -66,7 +71,8 @@ CTransportServer::CTransportServer(IServerHandler& handler, TransportLimits limi
     : handler(handler), limits(limits),
       searchAnswers(limits.searchAnswersPerSecond, limits.searchAnswerBurst,
                     limits.searchAnswersPerSecondTotal),
-      joins(limits.joinsPerSecond, limits.joinBurst, JOINS_TOTAL_PER_SECOND) {}
+      joins(limits.joinsPerSecond, limits.joinBurst, JOINS_TOTAL_PER_SECOND),
+      busyAnswers(BUSY_ANSWERS_PER_SECOND, BUSY_ANSWER_BURST, BUSY_ANSWERS_TOTAL_PER_SECOND) {}
 
 CTransportServer::~CTransportServer() { Close(); }
 
@@ -562,8 +568,15 @@ bool CTransportServer::GuardConnect(ENetHost* host) {
             peer.address.port == from.port && peer.connectID == connectId)
             return false;
     }
-    if (guard.Admit(from.host, from.port, connectData, LoadFor(host, from.host), NowMs())) return false;
-    connectsDropped = guard.Dropped();
+    const uint64_t now = NowMs();
+    // Joining and leaving as fast as the handshakes go: past its joins, an address's connects
+    // would each cost a handshake only to be turned away.
+    if (joins.Spent(from.host, now) && !busyAnswers.Take(from.host, now)) {
+        connectsDropped = guard.Dropped() + ++overBudgetConnects;
+        return true;
+    }
+    if (guard.Admit(from.host, from.port, connectData, LoadFor(host, from.host), now)) return false;
+    connectsDropped = guard.Dropped() + overBudgetConnects;
     return true;  // dropped: ENet never gives it a slot
 }
 

@@ -148,6 +148,8 @@ private:
     CSourceBudgets searchAnswers;
     CHandshakeGuard guard{limits};
     CSourceBudgets joins;  // hellos per address
+    CSourceBudgets busyAnswers;  // connects let through past an address's joins, to be told so
+    uint64_t overBudgetConnects = 0;
     std::atomic<uint64_t> connectsDropped{0};
     std::unordered_map<int32_t, Away> away;
     // Every seated or kept player's record of its link.

@@ -949,6 +949,40 @@ TEST(TransportFloodTest, HellosFromOneAddressBeyondItsBudgetAreSentAwayToTryAgai
     EXPECT_EQ(late.lastDisconnect, DISCONNECT_BUSY);
 }
 
+// Past its joins, an address that keeps connecting is told "busy" a few times a second;
+// its other connects get no handshake (each would cost one only to be turned away).
+TEST(TransportFloodTest, ConnectsPastAnAddresssJoinsGetNoHandshake) {
+    RecordingServer handler;
+    TransportLimits limits = QuickLimits();
+    limits.joinBurst = 1;
+    limits.joinsPerSecond = 0.01;
+    limits.pendingPerAddress = 100;  // the handshake guard stays out of it
+    limits.cookieThreshold = 0;
+    CTransportServer server(handler, limits);
+    ASSERT_EQ(server.Host(ANY_FREE_PORT, "Churn"), 0);
+    RejoinToken unused{};
+    RawPeer first(server.Port());
+    EXPECT_NE(Greet(first, "First", nullptr, unused), 0);
+    RawPeer told(server.Port());
+    ASSERT_TRUE(told.connected) << "the next one is still answered";
+    EXPECT_EQ(Greet(told, "Again", nullptr, unused), 0);
+    EXPECT_EQ(told.lastDisconnect, DISCONNECT_BUSY);
+    EXPECT_EQ(server.ConnectsDropped(), 0u);
+    // Forty more at once: a few more are answered (the busy answers' burst), the rest dropped.
+    ENetHost* churn = enet_host_create(nullptr, 40, 2, 0, 0);
+    ASSERT_NE(churn, nullptr);
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = server.Port();
+    for (int i = 0; i < 40; ++i) ASSERT_NE(enet_host_connect(churn, &to, 2, 0), nullptr);
+    enet_host_flush(churn);
+    const auto end = std::chrono::steady_clock::now() + WAIT;
+    while (server.ConnectsDropped() < 30 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(server.ConnectsDropped(), 30u);
+    enet_host_destroy(churn);
+}
+
 // A random source that fails makes no token (a host then refuses to start) instead of
 // asking forever; one cut short by a signal is asked again.
 TEST(TransportRejoinTest, ATokenComesWholeFromTheRandomSourceOrNotAtAll) {
