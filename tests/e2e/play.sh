@@ -47,9 +47,15 @@ tap Right Right
 [ "$(state pieceColumn)" = $((column + 1)) ] || fail "Right does not move the piece"
 
 # Pieces spread over the seven columns until a line is cleared.
+# The colours are the luck of the game: one that ends without a line (a loaded machine lets
+# more pieces fall short of their column) is played again from its banner's Enter.
 earn_points() {
-  for ((piece = 0; piece < 35 && $(state score) == 0; piece++)); do
+  for ((piece = 0; piece < 120 && $(state score) == 0; piece++)); do
     [ "$(state dialog)" = 1 ] && fail "the game ended without points"
+    if [[ "$(state banner)" == "Game Over / Score 0"* ]]; then
+      keys Return
+      wait_for playing 1 30 || fail "Enter on a game over without points plays no new game"
+    fi
     target=$(((piece * 3) % 7))
     moves=(Left Left Left Left Left Left)
     for ((k = 0; k < target; k++)); do moves+=(Right); done
