@@ -437,8 +437,8 @@ TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
     ASSERT_TRUE(PumpUntil([&] { return app.Pads()->Count() == 0; }));
     EXPECT_EQ(engine.FallPeriod(), engine.NormalPeriod());
 
-    // plugged in again: Start opens the menu, the d-pad and A open Options (the third
-    // item), B goes back to the menu and from there to the game, which goes on
+    // plugged in again: Start opens the menu, the d-pad and A open Options (the fourth
+    // item, under Resume over the game), B goes back to the menu and from there to the game, which goes on
     ASSERT_TRUE(pad.Plug());
     ASSERT_TRUE(PumpUntil([&] { return app.Pads()->Count() == 1; }));
     // Down in one frame and up in a later one, as a thumb would, at any speed.
@@ -455,6 +455,7 @@ TEST_F(GameAppTest, AGamepadPlugsInPlaysDrivesTheMenuAndLetsGoWhenPulled) {
     press(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(showing("main-menu"));
     Pump(500);  // the menu shows its focus
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     press(SDL_CONTROLLER_BUTTON_A);
