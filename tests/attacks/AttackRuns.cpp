@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -19,12 +20,15 @@
 
 #include "CAttackNetwork.h"
 #include "CConnectFlood.h"
+#include "CEnetHostThread.h"
 #include "CHomeNetwork.h"
+#include "CLinkCapture.h"
 #include "CServerProgram.h"
 #include "DeliveryChecks.h"
 #include "GameEvents.h"
 #include "NetplayFixture.h"
 #include "SpellCatalogue.h"
+#include "TransportLink.h"
 
 namespace {
 
@@ -420,6 +424,107 @@ TEST_F(MessageFlood, EveryPlayerSendableFloodLeavesTheOthersAnswering) {
     const size_t outs = ann->tap.Copy().Games(GameMessageKind::OUT).size();
     Figure("... outs Ann heard", Format("%.0f", outs), "at most 1 (Mal's own)", outs <= 1);
     EXPECT_LE(outs, 1u);
+}
+
+// ---- a captured rejoin ------------------------------------------------------------------
+
+// The token of every token message in what was captured, in order.
+std::vector<RejoinToken> TokensIn(const std::vector<std::vector<uint8_t>>& payloads) {
+    std::vector<RejoinToken> tokens;
+    const size_t size = 4 + REJOIN_TOKEN_SIZE;
+    for (const auto& p : payloads)
+        for (size_t at = 0; at + size <= p.size(); ++at) {
+            RejoinToken t;
+            if (std::memcmp(p.data() + at, "MIVT", 4) == 0 && ParseTokenMessage(p.data() + at, size, t))
+                tokens.push_back(t);
+        }
+    return tokens;
+}
+
+// A stranger's ENet connection that sends `hello` first: what it got for it.
+std::string Replay(const std::string& ns, const std::string& address, uint16_t port, const std::vector<uint8_t>& hello) {
+    CEnetHostThread initialise;  // ENet's global set-up
+    ENetHost* host = nullptr;
+    CHomeNetwork::RunIn(ns, [&] { host = enet_host_create(nullptr, 1, 2, 0, 0); });
+    if (!host) return "no host";
+    ENetAddress to{};
+    enet_address_set_host(&to, address.c_str());
+    to.port = port;
+    ENetPeer* peer = enet_host_connect(host, &to, 2, 0);
+    std::string outcome = "no answer in 10 s";
+    const auto end = Clock::now() + 10s;
+    bool sent = false;
+    while (Clock::now() < end) {
+        ENetEvent e;
+        if (enet_host_service(host, &e, 20) <= 0) continue;
+        if (e.type == ENET_EVENT_TYPE_CONNECT && !sent) {
+            enet_peer_send(peer, 0, enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+            sent = true;
+        } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+            const char* why = e.data == DISCONNECT_SILENT ? "no answer in time"
+                              : e.data == DISCONNECT_REFUSED ? "no seat for that token"
+                              : e.data == DISCONNECT_BUSY    ? "the seat's link still answers"
+                                                             : "another reason";
+            outcome = (outcome.rfind("challenged", 0) == 0 ? outcome + ", then " : std::string()) + "sent away: " + why;
+            break;
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            int32_t id = 0;
+            const bool welcomed = ParseWelcome(e.packet->data, e.packet->dataLength, id);
+            LinkKey nonce{};
+            const bool challenged =
+                ParseLinkKeyMessage(e.packet->data, e.packet->dataLength, LinkKeyMessage::Challenge, nonce);
+            enet_packet_destroy(e.packet);
+            if (welcomed) {
+                outcome = "WELCOMED as " + std::to_string(id);
+                break;
+            }
+            if (challenged) outcome = "challenged, could not answer";
+        }
+    }
+    enet_host_destroy(host);
+    return outcome;
+}
+
+// Bea's traffic is captured on the hub in front of the server; the stranger replays her
+// rejoin (name and the token the server gave her) while her link is up, and again while
+// it is broken and her seat is kept; then her link comes back.
+TEST_F(AttackRun, ACapturedRejoinReplayedGetsNothing) {
+    ASSERT_NO_FATAL_FAILURE(HostGame(4));
+    // The hub's view: what reaches Bea's side of her link (the server's datagrams to her).
+    std::unique_ptr<CLinkCapture> hub;
+    CHomeNetwork::RunIn(net->sides[VICTIMS], [&] { hub = std::make_unique<CLinkCapture>(CAttackNetwork::SideInterface(VICTIMS)); });
+    ASSERT_TRUE(hub->Running());
+    std::unique_ptr<CNetPlayer> bea = NewPlayer("Bea", VICTIMS), ann = NewPlayer("Ann", VICTIMS_TOO);
+    ASSERT_GE(TimedJoin(*bea, VICTIMS), 0);
+    ASSERT_GE(TimedJoin(*ann, VICTIMS_TOO), 0);
+    const std::vector<RejoinToken> tokens = TokensIn(hub->Payloads());
+    ASSERT_FALSE(tokens.empty()) << "no token seen on the hub in " << hub->Payloads().size() << " datagrams";
+    const std::vector<uint8_t> hello = BuildHello("Bea", &tokens.back());
+    const uint16_t to = static_cast<uint16_t>(std::stoi(port));
+    const std::string live = Replay(net->sides[ATTACKER], CAttackNetwork::ServerAddress(ATTACKER), to, hello);
+    Figure("captured rejoin replayed, Bea's link up", live, "nothing gained", live.find("WELCOMED") == std::string::npos);
+    EXPECT_EQ(live.find("WELCOMED"), std::string::npos);
+    EXPECT_TRUE(bea->client.Connected());
+    EXPECT_EQ(hosted->server.SeatAt(bea->Table()), bea->Id()) << "Bea's seat taken over";
+
+    ASSERT_TRUE(CHomeNetwork::Run(net->sides[VICTIMS], "nft add table inet cut && nft add chain inet cut out "
+                                                       "\"{ type filter hook output priority 0 ; policy drop ; }\""));
+    const auto cut = Clock::now();
+    ASSERT_TRUE(ann->sink.WaitFor(
+        [](const SinkState& s) { return s.CountText(TextEventKind::LINK_STATUS, "Bea lost the connection") > 0; },
+        std::chrono::minutes(1)));
+    const double lostAfter = SecondsSince(cut);
+    const std::string broken = Replay(net->sides[ATTACKER], CAttackNetwork::ServerAddress(ATTACKER), to, hello);
+    Figure("... replayed while her seat is kept for her broken link", broken, "nothing gained",
+           broken.find("WELCOMED") == std::string::npos);
+    EXPECT_EQ(broken.find("WELCOMED"), std::string::npos);
+    CHomeNetwork::Run(net->sides[VICTIMS], "nft delete table inet cut");
+    const auto lifted = Clock::now();
+    const bool back = bea->sink.WaitFor(
+        [](const SinkState& s) { return s.CountText(TextEventKind::LINK_STATUS, "Back in the game") > 0; }, 1min);
+    Figure("... Bea back once her link is", back ? Format("after %.1f s (lost after %.1f s)", SecondsSince(lifted), lostAfter) : "never",
+           "back", back);
+    EXPECT_TRUE(back);
 }
 
 }  // namespace

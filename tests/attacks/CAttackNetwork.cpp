@@ -19,8 +19,8 @@ CAttackNetwork::CAttackNetwork(int count) {
     if (!Shell("ip netns add " + server) || !Shell("ip -n " + server + " link set lo up")) return;
     for (int k = 0; k < count; ++k) {
         const std::string ns = "mivAtk" + std::to_string(k) + "x" + id;
-        const std::string near = "mas" + std::to_string(k) + "x" + id;
-        const std::string far = "mac" + std::to_string(k) + "x" + id;
+        const std::string near = ServerInterface(k);
+        const std::string far = SideInterface(k);
         sides.push_back(ns);
         const std::vector<std::string> steps = {
             "ip netns add " + ns,
@@ -46,8 +46,15 @@ CAttackNetwork::~CAttackNetwork() {
     Shell("ip netns del " + server);
 }
 
+std::string CAttackNetwork::ServerInterface(int k) {
+    return "mas" + std::to_string(k) + "x" + std::to_string(getpid());
+}
+
+std::string CAttackNetwork::SideInterface(int k) {
+    return "mac" + std::to_string(k) + "x" + std::to_string(getpid());
+}
+
 bool CAttackNetwork::AddAddress(int k, int n) {
-    const std::string id = std::to_string(getpid());
     return Shell("ip -n " + sides[static_cast<size_t>(k)] + " addr add 10.80." + std::to_string(k) + "." +
-                 std::to_string(n) + "/24 dev mac" + std::to_string(k) + "x" + id);
+                 std::to_string(n) + "/24 dev " + SideInterface(k));
 }

@@ -23,6 +23,9 @@ public:
     // The address side k has, and the server's address on side k's link.
     static std::string SideAddress(int k) { return "10.80." + std::to_string(k) + ".2"; }
     static std::string ServerAddress(int k) { return "10.80." + std::to_string(k) + ".1"; }
+    // The server's end of side k's link.
+    static std::string ServerInterface(int k);
+    static std::string SideInterface(int k);
     // Adds another address to side k (10.80.k.N): its programs may bind to it.
     bool AddAddress(int k, int n);
 
