@@ -50,6 +50,7 @@ void CGameScreen::BuildGameScreen() {
     pile = AddToDrawList(lists, std::move(newPile), true);
     auto newOverlay = MakeElement<CTableOverlay>();
     newOverlay->SetVisible(true);
+    newOverlay->SetIndicatorsAlongBottom(true);  // the top rows are where the next piece comes in
     overlay = AddToDrawList(lists, std::move(newOverlay), true);
     auto newMark = MakeElement<CTableOverlay>();
     newMark->SetVisible(true);

@@ -85,7 +85,9 @@ void CBlockSprite::DrawPosition(int32_t& x, int32_t& y) {
     CScreenEffects& fx = skin.Effects();
     const bool localSlot = slot == skin.TableToSlot(fx.localTable);
     const int32_t hx = (skin.CellX(2, 1, slot) - skin.CellX(1, 1, slot)) / 2;
+    bool shaken = false;
     if (fx.jitter.active && localSlot) {
+        shaken = true;
         const int32_t hy = (skin.CellY(1, 2, slot) - skin.CellY(1, 1, slot)) / 2;
         const double clock = fx.jitter.clock;
         if (clock >= JITTER_END_CLOCK) fx.jitter.active = false;  // this draw still shakes
@@ -95,10 +97,18 @@ void CBlockSprite::DrawPosition(int32_t& x, int32_t& y) {
         y += RandomInt(skin.Random(), -my, my);
     }
     if (fx.vortex.active && localSlot && !vortexExempt) {
+        shaken = true;
         vortexAngle += vortexStep;
         if (fx.vortex.clock >= VORTEX_END_CLOCK) fx.vortex.active = false;  // still turns
         x = static_cast<int32_t>(x + std::cos(vortexAngle) * hx * vortexRadius);
         y = static_cast<int32_t>(y + std::sin(vortexAngle) * hx * vortexRadius);
+    }
+    if (shaken) {
+        // Shaken or turned, a block stays inside its table's frame.
+        const GfxRect area = skin.TableArea(slot);
+        const int32_t w = 2 * hx, h = skin.CellY(1, 2, slot) - skin.CellY(1, 1, slot);
+        x = std::clamp(x, area.left, std::max(area.left, area.right - w));
+        y = std::clamp(y, area.top, std::max(area.top, area.bottom - h));
     }
     if (motion == MOTION_DROP) y = animatedY;
 }

@@ -30,7 +30,20 @@ void CParticleSprite::Update(double seconds) {
     }
 }
 
+int32_t CParticleSprite::Percent() const {
+    return lifetime > 0 ? 50 - static_cast<int32_t>(elapsed * 50 / lifetime) : 0;
+}
+
+bool CParticleSprite::InsideTable() const {
+    // The picture is drawn zoomed about the centre of its full-size place.
+    const int32_t fullW = picture ? picture->Width() : 0, fullH = picture ? picture->Height() : 0;
+    const int32_t w = fullW * Percent() / 100, h = fullH * Percent() / 100;
+    const int32_t left = x + (fullW - w) / 2, top = y + (fullH - h) / 2;
+    const GfxRect area = skin.TableArea(slot);
+    return left >= area.left && top >= area.top && left + w <= area.right && top + h <= area.bottom;
+}
+
 GfxResult CParticleSprite::Draw() {
-    if (!picture || lifetime <= 0) return GFX_OK;
-    return picture->DrawZoomed(x, y, 50 - static_cast<int32_t>(elapsed * 50 / lifetime));
+    if (!picture || lifetime <= 0 || !InsideTable()) return GFX_OK;
+    return picture->DrawZoomed(x, y, Percent());
 }

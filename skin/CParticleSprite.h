@@ -21,6 +21,9 @@ public:
     int32_t X() const { return x; }
     int32_t Y() const { return y; }
     double Lifetime() const { return lifetime; }
+    // Its picture at its present size lies wholly inside its table's cells: only then is it
+    // drawn (a splinter thrown past the frame is gone behind it).
+    bool InsideTable() const;
     int32_t Gravity() const { return gravity; }
 
     void Update(double seconds) override;
@@ -30,6 +33,8 @@ protected:
     ~CParticleSprite() override = default;
 
 private:
+    int32_t Percent() const;  // of the picture's size, shrinking from 50 to 0
+
     CSkinElements& skin;
     int32_t column, row, slot;
     int32_t gravity;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CScreenEffects.h"
+#include "GraphicsResult.h"
 #include "ScreenLists.h"
 #include "SkinValues.h"
 #include "TableGeometry.h"
@@ -69,6 +70,10 @@ public:
     const SkinSlot& SlotOrigin(int32_t slot) const;
     int32_t CellX(int32_t column, int32_t row, int32_t slot) const;
     int32_t CellY(int32_t column, int32_t row, int32_t slot) const;
+    // The slot's table on the screen: its cells' whole area.
+    GfxRect TableArea(int32_t slot) const {
+        return GfxRect{CellX(0, 0, slot), CellY(0, 0, slot), CellX(COLUMNS, 0, slot), CellY(0, ROWS, slot)};
+    }
     // Picture p<colour> (colour 0..6, anything else mod 7) of the slot's size set, or for a
     // spell block (7..27) its own picture spell<code> when the skin has one; special picture
     // sp<index % 4>; the same for the pile's size set.

@@ -73,16 +73,28 @@ void CTableOverlay::Darken(const GfxRect& r) const {
     if (device) device->Darken(r);
 }
 
+namespace {
+template <typename Lines>
+int HeightOf(const Lines& lines) {
+    int h = 0;
+    for (const auto& l : lines)
+        if (l.picture)
+            h += l.picture->Height();
+    return h;
+}
+}  // namespace
+
+GfxRect CTableOverlay::IndicatorBand() const {
+    if (indicators.empty()) return GfxRect{};
+    const int h = HeightOf(indicators) + 2 * MARGIN;
+    if (indicatorsAtBottom) return GfxRect{table.left, table.bottom - h, table.right, table.bottom};
+    return GfxRect{table.left, table.top, table.right, table.top + h};
+}
+
 GfxResult CTableOverlay::Draw() {
     if (!device || table.Width() <= 0)
         return GFX_OK;
-    auto heightOf = [](const std::vector<Line>& lines) {
-        int h = 0;
-        for (const Line& l : lines)
-            if (l.picture)
-                h += l.picture->Height();
-        return h;
-    };
+    auto heightOf = [](const std::vector<Line>& lines) { return HeightOf(lines); };
     auto drawColumn = [this](const std::vector<Line>& lines, int top, bool centred) {
         for (const Line& l : lines) {
             if (!l.picture)
@@ -95,9 +107,9 @@ GfxResult CTableOverlay::Draw() {
         }
     };
     if (!indicators.empty()) {
-        const int h = heightOf(indicators) + 2 * MARGIN;
-        Darken(GfxRect{table.left, table.top, table.right, table.top + h});
-        drawColumn(indicators, table.top + MARGIN, false);
+        const GfxRect band = IndicatorBand();
+        Darken(band);
+        drawColumn(indicators, band.top + MARGIN, false);
     }
     if (!banner.empty()) {
         const int h = heightOf(banner) + 4 * MARGIN;

@@ -23,8 +23,12 @@ public:
     bool BannerShown() const { return !bannerLines.empty(); }
     const std::vector<std::string>& BannerLines() const { return bannerLines; }
 
-    // One line per spell on the player, at the top of the table.
+    // One line per spell on the player, at the top of the table, or along its bottom where
+    // asked (off the rows where the next piece appears).
     void SetIndicators(const std::vector<std::string>& lines);
+    void SetIndicatorsAlongBottom(bool on) { indicatorsAtBottom = on; }
+    // Where the indicators' band is drawn (empty when there is none).
+    GfxRect IndicatorBand() const;
     const std::vector<std::string>& Indicators() const { return indicatorLines; }
 
     void Update(double) override {}
@@ -47,6 +51,7 @@ private:
 
     CDisplayDevice* device = nullptr;
     GfxRect table;
+    bool indicatorsAtBottom = false;
     std::vector<std::string> bannerLines, indicatorLines;
     std::vector<Line> banner, indicators;
 };

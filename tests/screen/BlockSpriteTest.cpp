@@ -150,6 +150,36 @@ TEST_F(ScreenTest, ParticleThrownStraightUpRisesThenFalls) {
     EXPECT_GT(p->Y(), startY);
 }
 
+TEST_F(ScreenTest, ShakenAndTurnedBlocksAndParticlesStayInsideTheTable) {
+    EnterGame(0, 1);
+    const GfxRect area = elements->TableArea(0);
+    const int32_t cellW = elements->CellX(1, 0, 0) - elements->CellX(0, 0, 0);
+    const int32_t cellH = elements->CellY(0, 1, 0) - elements->CellY(0, 0, 0);
+    // Blocks in the corners, shaken at the shake's strongest, then turned.
+    CBlockSprite* corners[] = {elements->AddBlockSprite(1, 0, 2, 0, 1),
+                               elements->AddBlockSprite(2, 6, 14, 0, 2)};
+    for (int effect : {0, 1}) {
+        Event(Code(GameEventType::SCREEN_EFFECT), effect);
+        screen->Effects().jitter.clock = JITTER_END_CLOCK - 1;
+        for (int draw = 0; draw < 200; ++draw) {
+            for (CBlockSprite* b : corners) {
+                int32_t x = 0, y = 0;
+                b->DrawPosition(x, y);
+                ASSERT_TRUE(x >= area.left && x + cellW <= area.right && y >= area.top && y + cellH <= area.bottom)
+                    << "effect " << effect << " at " << x << "," << y;
+            }
+        }
+    }
+    // A splinter thrown sideways from the edge column is drawn only while it is inside.
+    CParticleSprite* p = AddToDrawList(
+        h->lists, MakeElement<CParticleSprite>(*elements, M_PI, 20, 5.0, 0, 7, 0, 0.0), true);
+    p->SetPicture(elements->BlockImage(1, 0));
+    ASSERT_NE(p->Picture(), nullptr);
+    EXPECT_TRUE(p->InsideTable());
+    p->Update(0.2);  // two tenths: 40 pixels to the left of the table's first column
+    EXPECT_FALSE(p->InsideTable());
+}
+
 TEST_F(ScreenTest, ShakeAndVortexClocksRunOnlyWhileBlocksDrop) {
     EnterGame(0, 1);
     CBlockSprite* s = elements->AddBlockSprite(2, 10, 1, 0, 1);

@@ -395,6 +395,19 @@ TEST_F(ScreenTest, SpellsOnThePlayerShowTheirSecondsLeftAndInstantOnesASign) {
     EXPECT_TRUE(screen->Overlay()->Indicators().empty());
 }
 
+TEST_F(ScreenTest, TheSpellsBandLiesAlongTheTablesBottomOffTheRowsThePieceComesIn) {
+    EnterGame(0, 1);
+    Event(Code(GameEventType::SPELL_ON_US), 14, 8000);  // LSD
+    Event(Code(GameEventType::SPELL_ON_US), 12, 5000);  // lunar gravity
+    const GfxRect band = screen->Overlay()->IndicatorBand();
+    const GfxRect table = elements->TableArea(0);
+    EXPECT_EQ(band.bottom, table.bottom);
+    EXPECT_EQ(band.left, table.left);
+    EXPECT_GT(band.Height(), 0);
+    // The rows a new piece comes in (the top three) stay clear.
+    EXPECT_GE(band.top, elements->CellY(0, 3, 0));
+}
+
 TEST_F(ScreenTest, EveryoneReadsWhoWonTheirOwnPlaceAndSeesTheWinnersTableMarked) {
     h->solo = false;
     constexpr int32_t ANN = 7, WINNER_TABLE = 1;
