@@ -14,11 +14,10 @@
 #include "CGameEngine.h"
 #include "CGameServer.h"
 #include "CGameWindow.h"
-#include "CHostDiscovery.h"
 #include "CMessageBoxes.h"
+#include "CModeCommands.h"
 #include "COnlineGames.h"
 #include "CPlayerControls.h"
-#include "CProcessLauncher.h"
 #include "CEventGate.h"
 #include "CRandom.h"
 #include "CSessionCloser.h"
@@ -153,12 +152,42 @@ public:
     // The message box shown now ("" when none is, or once the dialogs are gone).
     std::string MessageBoxText() const;
     CMessageBoxes& Boxes() { return boxes; }
-    const std::string& JoinAddress() const { return joinAddress; }
+    const std::string& JoinAddress() const { return modes.JoinAddress(); }
     // The dialog opened last ("main-menu", "join", ...), while one is open.
-    std::string OpenDialogName() const { return DialogOpen() ? openDialog : std::string(); }
+    std::string OpenDialogName() const { return DialogOpen() ? modes.OpenDialogName() : std::string(); }
     CGameScreen* Screen() { return screen.get(); }
     SDL_Window* Window() const { return gameWindow.Get(); }
     SDL_Point MapWindowPoint(int x, int y) const { return gameWindow.MapPoint(x, y); }
+
+    // What the mode commands work with.
+    const std::string& ProgramFolder() const { return programFolder; }
+    const CSkin& Skin() const { return *skin; }
+    CRandom& Random() { return random; }
+    CPlayerControls& Controls() { return controls; }
+    CGameWindow& GameWindow() { return gameWindow; }
+    CReplayLibrary* Replays() { return replays.get(); }
+    bool WithOthers() const { return session && session->WithOthers(); }
+    // Plays a replay file on the game screen; false (the player told why) when it cannot.
+    bool WatchReplay(const std::string& path);
+    SessionServices Services();
+    // A network game's services: its events and sounds pass the replay recorder.
+    SessionServices RecordedServices();
+    // The one place the current game changes hands: the screen follows its engine.
+    void SetSession(std::unique_ptr<ISession> next);
+    // The session that takes over from the current one (a join that became watching): the
+    // same game, so its gate stays open.
+    void ReplaceSession(std::unique_ptr<ISession> next);
+    // Ends the current session; one with last messages to send is closed off this thread
+    // (after the leave wait when `leaving`).
+    void EndSession(bool leaving = false);
+    // Until the sessions left have closed (their servers have given their ports back).
+    void WaitForLeftSessions();
+    // The game screen's side (block sprites, pieces, the launch button).
+    void ClearBlockSprites();
+    void HidePieces();
+    void SetGameRunning(bool on);
+    void LayoutGameScreen();
+    void SetLaunchButton(int state);
 
 private:
     // One frame's share of the queued records, or `everything` queued (before a mode command
@@ -176,41 +205,16 @@ private:
     // What a replay shows when it starts: the keys that steer it.
     static constexpr const char* REPLAY_KEYS_HELP =
         "Replay: Space pause, Left/Right 5 s, Up/Down speed, N next combo or spell, Tab view";
-    // Plays a replay file on the game screen; false (the player told why) when it cannot.
-    bool WatchReplay(const std::string& path);
-
-    void StartSolo();
-    // Against the computer: the opponents and level the Single Player dialog kept.
-    void StartComputerGame();
-    void OpenJoinDialog();
-    void HostNetworkGame();
-    SessionServices Services();
-    // A network game's services: its events and sounds pass the replay recorder.
-    SessionServices RecordedServices();
     void MakeReplayRecorder();
     bool ReplayKey(SDL_Keycode sym);
-    void AskBeforeFollowingLink();
-    void FollowLinkIfAgreed();
     // A watcher's Tab: the next seated table takes the big slot. False when not watching.
     bool WatchNextTable();
     // The replay's clock and view along the bottom of the screen, while one plays.
     void ShowReplayStatus();
-    // The one place the current game changes hands: the screen follows its engine.
-    void SetSession(std::unique_ptr<ISession> next);
-    // Ends the current session; one with last messages to send is closed off this thread
-    // (after the leave wait when `leaving`).
-    void EndSession(bool leaving = false);
-    bool WithOthers() const { return session && session->WithOthers(); }
-    bool OpenDialog(std::unique_ptr<CDialog> dialog);
     // A click on the hosted game's link copies it (GameAppSharing.cpp).
     bool CopyShareLinkAt(const SDL_Point& p);
 
-    // The game screen's side (block sprites, pieces, roster, chat line, launch button).
-    void ClearBlockSprites();
-    void HidePieces();
-    void SetGameRunning(bool on);
-    void LayoutGameScreen();
-    void SetLaunchButton(int state);
+    // The game screen's side (roster, chat line).
     void ClearRoster();
     void ReleaseScreen();
     void MakeScreen();
@@ -222,9 +226,6 @@ private:
 
     Options options;
     std::string programFolder;
-    std::string joinAddress;
-    bool joinWatch = false;  // the link asks to watch joinAddress
-    std::optional<BoxAnswer> linkAnswer;  // the player's answer to a link, not acted on yet
 
     // Process-wide objects, in the order they are made.
     std::unique_ptr<CSettings> settings;
@@ -238,17 +239,12 @@ private:
         void operator()(CGameScreen* s) const;
     };
     std::unique_ptr<CGameScreen, ScreenDeleter> screen;
-    std::string openDialog;  // the name of the dialog opened last (the state report)
     std::unique_ptr<CTimerService> timers;
     std::unique_ptr<CSoundPlayer> sound;
-    CProcessLauncher launcher;
-    CHostDiscovery discovery;
     // Network rounds are kept as replays; the recorder stands between their engines and the
     // event queue and sound, so it outlives every session.
     std::unique_ptr<CReplayLibrary> replays;
     std::unique_ptr<CReplayRecorder> recorder;
-    std::string pendingReplay;  // chosen in the replays dialog, watched at its command
-    int newHighScorePlace = -1;  // the entry just stored, for the table shown next
     // Each session's records pass a gate of their own, closed when the game is left: a game
     // closing on the closer's thread can show nothing on the next game's screen. Closed
     // gates stay until the end (a closing engine may still raise into one).
@@ -261,7 +257,6 @@ private:
     std::unique_ptr<ISession> session;
     // Sessions being left: their goodbyes and their servers' closes, off the window thread.
     std::unique_ptr<CSessionCloser> closer;
-    std::unique_ptr<COnlineGames> onlineGames;  // while the join dialog is open
 
     std::thread registration;  // of the mivara:// handler, done beside the start-up
     std::thread musicLoading;  // the first piece, after the first frame
@@ -274,6 +269,7 @@ private:
     bool started = false;
     bool chatActive = false;
     CPlayerControls controls{*this};
+    CModeCommands modes{*this};
     bool mouseDown = false;
     bool draining = false;
     bool quitting = false;

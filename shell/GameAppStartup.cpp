@@ -47,37 +47,27 @@ uint32_t Seconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 }  // namespace
 
-// A link came from outside (a web page, another program): nothing is sent to its host until
-// the player has read where it leads and agreed.
-void CGameApp::AskBeforeFollowingLink() {
-    // Answered inside the dialogs' frame: what follows waits for the frame's end.
-    gameWindow.Dialogs()->ShowMessage({NETWORK_CAPTION, LinkQuestion(joinAddress, joinWatch), BoxButtons::YesNo, false,
-                          [this](BoxAnswer answer) { linkAnswer = answer; }});
-}
-
 std::string CGameApp::MessageBoxText() const {
     return gameWindow.Dialogs() ? gameWindow.Dialogs()->MessageText() : std::string();
 }
 
-void CGameApp::FollowLinkIfAgreed() {
-    if (!linkAnswer) return;
-    const bool agreed = *linkAnswer == BoxAnswer::Yes;
-    linkAnswer.reset();
-    if (agreed) {
-        ModeCommand(ModeCommandId::JOIN);
-        return;
-    }
-    joinAddress.clear();
-    joinWatch = false;
-    ModeCommand(ModeCommandId::MAIN_MENU);
+CGameApp::CGameApp() = default;
+
+void CGameApp::ModeCommand(ModeCommandId command) {
+    if (!running) return;
+    gameWindow.Frames().Touch();  // a dialog opens or closes, the screen changes
+    // What the engine raised before this command reaches the screen first, as it would
+    // have had the events been handed over one by one.
+    DrainEvents(true);
+    modes.Run(command);
 }
 
-CGameApp::CGameApp() = default;
+void CGameApp::OutOfRound() { modes.OfferRetry(); }
 
 CGameApp::~CGameApp() { Shutdown(); }
 
 int CGameApp::Run(int argc, char** argv, const Options& opts) {
-    joinWatch = JoinLinkWatches(argc, argv);
+    modes.SetJoinWatch(JoinLinkWatches(argc, argv));
     if (!Start(JoinAddressFromArguments(argc, argv), opts)) {
         Shutdown();
         return 1;
@@ -97,7 +87,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     // build tree, in share/mivara when installed.
     if (options.changeDirectory && chdir(programFolder.c_str()) != 0)
         std::perror("mivara: program folder");
-    joinAddress = address;
+    modes.SetJoinAddress(address);
 
     // Files and a helper program of the desktop's: beside the start, not before the window.
     if (registration.joinable()) registration.join();
@@ -186,8 +176,8 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     if (settings->Music())
         musicLoading = std::thread([player = sound.get()] { player->Play(ISoundSink::START_MUSIC, 0); });
     if (options.replayFile.empty() || !WatchReplay(options.replayFile)) {
-        if (joinAddress.empty()) ModeCommand(ModeCommandId::MAIN_MENU);
-        else AskBeforeFollowingLink();
+        if (modes.JoinAddress().empty()) ModeCommand(ModeCommandId::MAIN_MENU);
+        else modes.AskBeforeJoining();
     }
     gameWindow.ResetPace();
     if (probe)
@@ -212,7 +202,7 @@ bool CGameApp::Pump() {
     if (running && probe)
         probe->BeforeFrame(*this);
     if (running) gameWindow.RunFrame();
-    if (running) FollowLinkIfAgreed();
+    if (running) modes.FollowLinkIfAgreed();
     if (running && probe)
         probe->AfterPass(*this);
     return running;
