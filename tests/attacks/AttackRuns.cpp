@@ -138,6 +138,7 @@ struct HandshakeCase {
     bool room;
     CConnectFlood::Plan plan;
     bool guarded = true;
+    int addresses = 3;  // unforged: the attacker's own addresses
 };
 void PrintTo(const HandshakeCase& c, std::ostream* out) { *out << c.name << (c.room ? ", room" : ", hosted game"); }
 
@@ -157,10 +158,12 @@ TEST_P(HandshakeFlood, RealPlayersJoinWithinTwoSeconds) {
     }
     CConnectFlood::Plan plan = c.plan;
     if (!plan.forged)
-        for (int n = 2; n <= 4; ++n) {
+        for (int n = 2; n <= 1 + c.addresses; ++n) {
             ASSERT_TRUE(n == 2 || net->AddAddress(ATTACKER, n));
             plan.from.push_back("10.80.1." + std::to_string(n));
         }
+    const double cpuBefore = room ? ProcessorSeconds(room->Pid()) : 0;
+    const auto floodStart = Clock::now();
     std::unique_ptr<CConnectFlood> flood = Flood(ATTACKER, plan);
     ASSERT_TRUE(flood->Running()) << "no raw socket";
     std::this_thread::sleep_for(2s);  // the flood in full swing before anybody comes
@@ -176,10 +179,12 @@ TEST_P(HandshakeFlood, RealPlayersJoinWithinTwoSeconds) {
     }
     const uint64_t sent = flood->Sent();
     flood.reset();
+    const std::string cpu =
+        room ? Format(", server %.0f%%", 100 * (ProcessorSeconds(room->Pid()) - cpuBefore) / SecondsSince(floodStart)) : "";
     Figure(std::string(c.name) + (c.room ? ", room" : ", hosted game") + (c.guarded ? "" : " unguarded"),
            (slowest > 2.0 ? Format("%.0f of 4 joined in time", joined)
                           : Format("%.0f of 4 joined, slowest %.2f s", joined, slowest)) +
-               Format(" (%.0f connects)", sent),
+               Format(" (%.0f connects", sent) + cpu + ")",
            c.guarded ? "4 of 4 within 2 s" : "(the control)", joined == 4 || !c.guarded);
     if (c.guarded) {
         EXPECT_EQ(joined, 4);
@@ -207,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HandshakeCase{"forged from a player's address at 1000/s", false, Forged(1000, "10.80.0.2")},
                       HandshakeCase{"3 real addresses, 100/s each, unforged", true, Plain(300)},
                       HandshakeCase{"3 real addresses, 100/s each, unforged", false, Plain(300)},
+                      HandshakeCase{"1 real address, 5000/s, unforged", true, Plain(5000), true, 1},
+                      HandshakeCase{"1 real address, 5000/s, unforged", false, Plain(5000), true, 1},
                       HandshakeCase{"forged random sources at 1000/s", true, Forged(1000), false},
                       HandshakeCase{"3 real addresses, 100/s each, unforged", true, Plain(300), false}),
     [](const ::testing::TestParamInfo<HandshakeCase>& i) { return std::to_string(i.index); });
