@@ -1,5 +1,6 @@
 #include "CDedicatedServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -51,8 +52,13 @@ CDedicatedServer::CDedicatedServer(const ServerConfig& c, CServerLog& serverLog,
     if (config.connectionsPerAddress > 0)
         services.transportLimits.maxPeersPerAddress =
             static_cast<size_t>(config.connectionsPerAddress);
-    for (const RoomConfig& room : config.rooms)
-        rooms.push_back(std::make_unique<CRoom>(room, services));
+    // The rooms' clocks, bots and deliveries on a few threads between them, rather than a
+    // thread each waking on its own.
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, ROOM_TIMER_THREADS);
+    for (size_t i = 0; i < std::min(threads, config.rooms.size()); ++i)
+        timerThreads.push_back(std::make_unique<CTimerService>());
+    for (size_t i = 0; i < config.rooms.size(); ++i)
+        rooms.push_back(std::make_unique<CRoom>(config.rooms[i], services, timerThreads[i % timerThreads.size()].get()));
 }
 
 CDedicatedServer::~CDedicatedServer() {

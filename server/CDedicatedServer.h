@@ -14,6 +14,8 @@
 // console's thread.
 class CDedicatedServer {
 public:
+    static constexpr size_t ROOM_TIMER_THREADS = 4;  // at most, fewer on fewer cores
+
     CDedicatedServer(const ServerConfig& config, CServerLog& log, RoomBotFactory bots = {},
                      std::function<std::string(int, int)> botName = {});
     ~CDedicatedServer();  // Close()
@@ -38,6 +40,8 @@ private:
     std::unique_ptr<CGameReporter> reporter;
     std::unique_ptr<CReplayLibrary> replays;  // with --record: outlives the rooms
     RoomServices services;
+    // The rooms' timer threads, a few rooms on each: outlive the rooms.
+    std::vector<std::unique_ptr<CTimerService>> timerThreads;
     std::vector<std::unique_ptr<CRoom>> rooms;
     bool closed = false;
 };

@@ -43,10 +43,12 @@ std::string LevelsText(const RoomConfig& config) {
 
 }  // namespace
 
-CRoom::CRoom(const RoomConfig& roomConfig, RoomServices& roomServices)
+CRoom::CRoom(const RoomConfig& roomConfig, RoomServices& roomServices, ITimerService* shared)
     : config(roomConfig),
       services(roomServices),
-      random(static_cast<uint32_t>(std::time(nullptr)) ^ static_cast<uint32_t>(roomConfig.port)) {
+      random(static_cast<uint32_t>(std::time(nullptr)) ^ static_cast<uint32_t>(roomConfig.port)),
+      ownTimers(shared ? nullptr : std::make_unique<CTimerService>()),
+      timers(shared ? shared : ownTimers.get()) {
     settings.SetInt("submit", config.listed && services.reporter ? 1 : 0);
     settings.SetInt(CNetworkHost::SUDDEN_DEATH_KEY, config.SuddenDeathAfter());
 }
@@ -99,13 +101,11 @@ bool CRoom::Open() {
                                        std::to_string(config.bots) + " bots of level " +
                                        LevelsText(config) +
                                        (config.listed ? ", listed" : ", not listed"));
-    tickTimer = timers->Start(
-        TICK_MS, TICK_MS, true,
-        [this](TimerId, intptr_t) {
-            std::scoped_lock g(lock);
-            Tick();
-        },
-        0);
+    ticks = std::make_unique<CTimerGroup>(*timers);
+    ticks->Start(TICK_MS, TICK_MS, true, [this](TimerId, intptr_t) {
+        std::scoped_lock g(lock);
+        Tick();
+    });
     return true;
 }
 
@@ -118,9 +118,10 @@ void CRoom::Close() {
         if (!session || closing)
             return;
         closing = true;
-        timers->Kill(tickTimer);
         closing_session = std::move(session);
     }
+    // Outside the lock: a tick running now waits for it, and the close waits for the tick.
+    ticks.reset();
     // Everybody hears GM_STOP and gets the grace wait; then the bots have nobody to play and
     // leave, the recorder too, from the seats the session keeps for them until they are gone.
     // (The session closes outside the lock: its transport's thread may be noting an event.)
@@ -136,7 +137,7 @@ void CRoom::Close() {
     leaving.clear();
     closing_recorder.reset();  // the last round, ended by GM_STOP, is saved
     closing_session.reset();
-    timers.reset();  // waits for a tick still running
+    ownTimers.reset();
     services.log.Room(config.name, "closed");
 }
 

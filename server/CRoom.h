@@ -14,6 +14,7 @@
 #include "CRoomRecorder.h"
 #include "CServerLog.h"
 #include "CServerSession.h"
+#include "CTimerGroup.h"
 #include "CTimerService.h"
 #include "CTransportServer.h"
 #include "IGameReporter.h"
@@ -60,7 +61,8 @@ struct RoomServices {
 // pause, then the same again. It keeps the players it is asked for by seating bots, and between
 // rounds a bot makes room for a person who came.
 //
-// Threads: the room's own timer thread runs its clock (every TICK_MS), its bots' engines
+// Threads: the room's timer thread (its own, or one a few rooms share) runs its clock
+// (every TICK_MS), its bots' engines
 // and the deliveries between them and the game server; the transport's thread tells it of
 // arrivals, departures and round ends, which it only notes down (under the server's lock)
 // for the next tick. The console's calls and
@@ -71,7 +73,9 @@ public:
     // Tables the bots leave free for persons who come.
     static constexpr int32_t TABLES_KEPT_FOR_PEOPLE = 1;
 
-    CRoom(const RoomConfig& config, RoomServices& services);
+    // `timers`: a timer thread the room shares with others (it outlives the room); null: the
+    // room runs one of its own.
+    CRoom(const RoomConfig& config, RoomServices& services, ITimerService* timers = nullptr);
     ~CRoom() override;  // Close()
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
@@ -150,7 +154,9 @@ private:
     CRandom random;
     CHostEvents hostEvents{*this};
     CSilentSound noSound;
-    std::unique_ptr<CTimerService> timers = std::make_unique<CTimerService>();
+    std::unique_ptr<CTimerService> ownTimers;  // when it shares none
+    ITimerService* timers;
+    std::unique_ptr<CTimerGroup> ticks;  // the room's clock, while open
     std::unique_ptr<CServerSession> session;  // while open
     std::unique_ptr<CRoomRecorder> recorder;  // while open, when the rounds are recorded
     CGameServer* server = nullptr;            // the session's
@@ -162,7 +168,6 @@ private:
     mutable std::mutex lock;  // everything below
     bool open = false;
     bool closing = false;
-    TimerId tickTimer = NO_TIMER;
     uint64_t deadline = 0;  // of the game server's countdown or pause
     int32_t rounds = 0;
     bool cutShort = false;  // the running round went into sudden death for a person waiting
