@@ -31,6 +31,27 @@ for c in $(type -ap convert); do
   if ! head -c 2 "$c" | grep -q '#!' && "$c" -version 2>/dev/null | grep -q ImageMagick; then convert="$c"; break; fi
 done
 
+# launch COMMAND...: starts the program (in $pid) and waits until it has written its state.
+# Now and then, on a loaded machine, a start hangs in its first talk with the X server (the
+# server never reads the greeting, while other clients of it are answered): that copy is
+# killed, with its stacks in the log, and started again. Nothing of a game has begun then.
+launch() {
+  local try i
+  for try in 1 2 3; do
+    rm -f "$MIVARA_STATE_FILE"
+    "$@" & pid=$!
+    for ((i = 0; i < 900; i++)); do
+      [ -s "$MIVARA_STATE_FILE" ] && return 0
+      kill -0 "$pid" 2>/dev/null || return 0  # it ended: the caller's wait tells why
+      sleep 0.1
+    done
+    echo "---- the program did not finish starting in 90 s (try $try); starting it again"
+    command -v gdb >/dev/null &&
+      timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)' | head -n 80
+    kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  done
+}
+
 fail() { echo "FAIL: $*"; [ -f "$MIVARA_STATE_FILE" ] && cat "$MIVARA_STATE_FILE"; kill "${pid:-0}" 2>/dev/null; exit 1; }
 state() { sed -n "s/^$1=//p" "$MIVARA_STATE_FILE" 2>/dev/null; }
 # wait_for NAME VALUE SECONDS

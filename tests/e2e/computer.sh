@@ -20,7 +20,7 @@ launch_x=342; launch_y=637
 players() { grep -c '^player=[0-9]' "$MIVARA_STATE_FILE" 2>/dev/null; }
 said() { grep -q "^chat=$1" "$MIVARA_STATE_FILE" 2>/dev/null; }
 
-"$program" & pid=$!
+launch "$program"
 wait_for dialogName main-menu 60 || fail "the main menu does not show"
 click $menu_x $single_y
 wait_for dialogName single-player 30 || fail "Single Player offers no choice"

@@ -32,7 +32,7 @@ tab_x=594; tab_y=313; key_x=670; left_y=388; rotate_y=462; ok_x=584; ok_y=752
 
 start() {
   rm -f "$MIVARA_STATE_FILE"
-  "$program" & pid=$!
+  launch "$program"
   wait_for dialogName main-menu 60 || fail "the main menu does not show"
   settle
 }

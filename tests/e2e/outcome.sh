@@ -24,7 +24,7 @@ lose() {
 }
 
 # Our second piece of each game holds a spell block that clears as it lands (kind 7: a row).
-MIVARA_TEST_SPELL_PIECE=7 "$program" & pid=$!
+launch env MIVARA_TEST_SPELL_PIECE=7 "$program"
 wait_for dialogName main-menu 60 || fail "the main menu does not show"
 click $menu_x $single_y
 wait_for dialogName single-player 30 || fail "Single Player offers no choice"

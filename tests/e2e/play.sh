@@ -19,7 +19,7 @@ menu_x=645; single_y=410; scores_y=563
 
 start() {
   rm -f "$MIVARA_STATE_FILE"
-  "$program" & pid=$!
+  launch "$program"
   wait_for dialogName main-menu 60 || fail "the main menu does not show"
   settle
 }

@@ -20,7 +20,7 @@ pixel() { "$convert" "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int
 button_x=272; button_y=427
 
 rm -f "$MIVARA_STATE_FILE"
-"$program" & pid=$!
+launch "$program"
 wait_for dialogName main-menu 60 || fail "the main menu does not show"
 settle
 keys Escape
