@@ -26,6 +26,7 @@
 #include "CShellFlags.h"
 #include "CSkin.h"
 #include "CSkinElements.h"
+#include "CWindowInput.h"
 #include "CSoundPlayer.h"
 #include "CTimerService.h"
 #include "IGameScreenHost.h"
@@ -101,19 +102,17 @@ public:
 
     void ModeCommand(ModeCommandId command) override;
     void SendWindowMessage(uint32_t message, int32_t wparam, int32_t lparam) override;
-    void ScreenCommand(int command);
-    void MouseWheel(int steps);
-    void HandleEvent(const SDL_Event& event);
+    void ScreenCommand(int command) { input.ScreenCommand(command); }
+    void MouseWheel(int steps) { input.MouseWheel(steps); }
+    void HandleEvent(const SDL_Event& event) { input.HandleEvent(event); }
     void LeaveSession();
     // The orderly way out (game event 30 after its delay).
     void QuitGame() override;
     void NetworkGameLost() override;
-    void RoundStarted() override { CloseChat(); }
+    void RoundStarted() override { input.CloseChat(); }
     void OutOfRound() override;
     // Dialogs are never shown over the full-screen display.
-    void EnsureWindowed();
-    // What the chat input line produced on Enter: sent as chat while in a network game.
-    void SendChatLine(const std::string& text);
+    void EnsureWindowed() { input.EnsureWindowed(); }
 
     // IGameScreenHost: what the game screen reads of the program.
     bool Alone() const override { return session && session->Alone(); }
@@ -131,7 +130,7 @@ public:
     CShellFlags Flags() const;
     bool Running() const { return running; }
     bool Windowed() const { return gameWindow.Windowed(); }
-    bool ChatActive() const { return chatActive; }
+    bool ChatActive() const { return input.ChatActive(); }
     bool DialogOpen() const { return gameWindow.Dialogs() && gameWindow.Dialogs()->WantsInput(); }
     // Input events (keys, text, pointer, buttons, pads) that a built frame has taken in:
     // a script that drives the program waits on it to know its input was seen.
@@ -188,41 +187,26 @@ public:
     void SetGameRunning(bool on);
     void LayoutGameScreen();
     void SetLaunchButton(int state);
+    // A replay's keys while one plays; false when none does.
+    bool ReplayKey(SDL_Keycode sym);
 
 private:
     // One frame's share of the queued records, or `everything` queued (before a mode command
     // or a replay's jump, which must come after what was raised before it).
     void DrainEvents(bool everything = false);
 
-    void KeyDown(const SDL_KeyboardEvent& key);
-    void KeyUp(const SDL_KeyboardEvent& key);
-    void TextInput(const char* utf8);
-    void MouseButton(int x, int y, bool down);
-    void MouseMove(int x, int y);
-    void WindowEvent(const SDL_WindowEvent& event);
-    void CloseChat();
-
     // What a replay shows when it starts: the keys that steer it.
     static constexpr const char* REPLAY_KEYS_HELP =
         "Replay: Space pause, Left/Right 5 s, Up/Down speed, N next combo or spell, Tab view";
     void MakeReplayRecorder();
-    bool ReplayKey(SDL_Keycode sym);
-    // A watcher's Tab: the next seated table takes the big slot. False when not watching.
-    bool WatchNextTable();
     // The replay's clock and view along the bottom of the screen, while one plays.
     void ShowReplayStatus();
-    // A click on the hosted game's link copies it (GameAppSharing.cpp).
-    bool CopyShareLinkAt(const SDL_Point& p);
 
-    // The game screen's side (roster, chat line).
+    // The game screen's side (the roster).
     void ClearRoster();
     void ReleaseScreen();
     void MakeScreen();
     void DropScreen();
-    void ScrollZone(int command);
-    void ChatCharacter(int code);
-    void ChatFocus(bool on);
-    void ChatSelectAll();
 
     Options options;
     std::string programFolder;
@@ -267,10 +251,9 @@ private:
     void TakeOpenedSound();
     bool running = false;
     bool started = false;
-    bool chatActive = false;
     CPlayerControls controls{*this};
     CModeCommands modes{*this};
-    bool mouseDown = false;
+    CWindowInput input{*this};
     bool draining = false;
     bool quitting = false;
     bool quitPosted = false;

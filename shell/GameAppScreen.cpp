@@ -19,7 +19,7 @@ void CGameApp::MakeScreen() {
         if (lines > 0) chat->SetHistory(static_cast<size_t>(lines));
     }
     if (CInputLine* line = screen->ChatLine())
-        line->SetSendLine([this](const std::string& text) { SendChatLine(text); });
+        line->SetSendLine([this](const std::string& text) { input.SendChatLine(text); });
 }
 
 void CGameApp::DropScreen() { screen.reset(); }
@@ -65,28 +65,6 @@ void CGameApp::SetLaunchButton(int state) {
 
 void CGameApp::ClearRoster() {
     if (screen) screen->ClearRoster();
-}
-
-void CGameApp::ScrollZone(int command) {
-    if (!screen) return;
-    CMessageZone* zone = command == SCREEN_CHAT_OLDER || command == SCREEN_CHAT_NEWER
-                             ? screen->ChatZone()
-                             : screen->PlayersZone();
-    if (!zone) return;
-    if (command == SCREEN_CHAT_OLDER || command == SCREEN_PLAYERS_OLDER) zone->ScrollOlder();
-    else zone->ScrollNewer();
-}
-
-void CGameApp::ChatCharacter(int code) {
-    if (CInputLine* line = screen ? screen->ChatLine() : nullptr) line->OnCharacter(code);
-}
-
-void CGameApp::ChatSelectAll() {
-    if (CInputLine* line = screen ? screen->ChatLine() : nullptr) line->SelectAll();
-}
-
-void CGameApp::ChatFocus(bool on) {
-    if (CInputLine* line = screen ? screen->ChatLine() : nullptr) line->SetFocus(on);
 }
 
 bool CGameApp::ScoreQualifies(int32_t score) {

@@ -60,7 +60,7 @@ void CGameApp::LeaveSession() {
     ClearBlockSprites();
     SetLaunchButton(CButtonElement::DISABLED);
     ClearRoster();
-    CloseChat();
+    input.CloseChat();
     if (screen) {
         screen->ForgetShareLink();
         // The game's chat and messages go with it.
@@ -75,7 +75,7 @@ void CGameApp::NetworkGameLost() {
     // Only a game someone else hosts: a host keeps its own server for the players on it.
     if (!session || !session->EndsWhenLinkLost()) return;
     SetGameRunning(false);
-    CloseChat();
+    input.CloseChat();
     EndSession();
 }
 

@@ -64,6 +64,12 @@ void CGameApp::ModeCommand(ModeCommandId command) {
 
 void CGameApp::OutOfRound() { modes.OfferRetry(); }
 
+void CGameApp::SendWindowMessage(uint32_t message, int32_t wparam, int32_t) {
+    if (message == WM_SCREEN_COMMAND) input.ScreenCommand(wparam);
+    else if (message == WM_MODE_COMMAND)
+        ModeCommand(static_cast<ModeCommandId>(wparam));
+}
+
 CGameApp::~CGameApp() { Shutdown(); }
 
 int CGameApp::Run(int argc, char** argv, const Options& opts) {

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's input: keys, typed text, the mouse over the skin's buttons, the window's own
 // events, and the screen commands the buttons send.
+#include <SDL.h>
+
 #include <cstdlib>
+
+#include "CWindowInput.h"
 
 #include "CGameApp.h"
 #include "CGameEngine.h"
 #include "CGameScreen.h"
+#include "CInputLine.h"
 #include "CMessageZone.h"
 #include "InputMapping.h"
 
@@ -43,23 +48,23 @@ bool IsInputEvent(uint32_t type) {
 
 }  // namespace
 
-void CGameApp::HandleEvent(const SDL_Event& event) {
+void CWindowInput::HandleEvent(const SDL_Event& event) {
     // Any event may change the picture (a key, the pointer over a dialog); a window event may
     // also have uncovered it.
-    if (event.type == SDL_WINDOWEVENT) gameWindow.Frames().Expose();
-    else gameWindow.Frames().Touch();
-    if (IsInputEvent(event.type)) gameWindow.InputHandled();
+    if (event.type == SDL_WINDOWEVENT) app.GameWindow().Frames().Expose();
+    else app.GameWindow().Frames().Touch();
+    if (IsInputEvent(event.type)) app.GameWindow().InputHandled();
     switch (event.type) {
     case SDL_QUIT:
-        PostLocalEvent(GameEventType::QUIT);
+        app.PostLocalEvent(GameEventType::QUIT);
         return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        gameWindow.DeviceReset(event);
+        app.GameWindow().DeviceReset(event);
         return;
     case SDL_WINDOWEVENT:
         WindowEvent(event.window);
-        if (CDialogHost* dialogs = gameWindow.Dialogs()) dialogs->ProcessEvent(event);
+        if (CDialogHost* dialogs = app.GameWindow().Dialogs()) dialogs->ProcessEvent(event);
         return;
     default:
         break;
@@ -67,12 +72,12 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     // An open dialog or message box has the keyboard and the mouse: neither game keys, nor
     // Esc, nor the skin's buttons reach the game behind it.
     if (IsPadEvent(event.type)) {
-        controls.PadEvent(event);
+        app.Controls().PadEvent(event);
         return;
     }
     // A key let go under a dialog lets go of what it held in the game.
     if (event.type == SDL_KEYUP) KeyUp(event.key);
-    CDialogHost* dialogs = gameWindow.Dialogs();
+    CDialogHost* dialogs = app.GameWindow().Dialogs();
     if (!dialogs) return;
     const bool dialogUp = dialogs->WantsInput();
     const bool taken = dialogs->ProcessEvent(event);
@@ -101,54 +106,54 @@ void CGameApp::HandleEvent(const SDL_Event& event) {
     }
 }
 
-void CGameApp::MouseWheel(int steps) {
+void CWindowInput::MouseWheel(int steps) {
     // The wheel over the chat or the players list scrolls it, a line a notch, as its
     // arrows do; up shows older lines.
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    const SDL_Point p = gameWindow.MapPoint(x, y);
-    if (!screen || steps == 0) return;
-    CMessageZone* chat = screen->ChatZone();
-    CMessageZone* players = screen->PlayersZone();
+    const SDL_Point p = app.GameWindow().MapPoint(x, y);
+    if (!app.Screen() || steps == 0) return;
+    CMessageZone* chat = app.Screen()->ChatZone();
+    CMessageZone* players = app.Screen()->PlayersZone();
     const bool overChat = chat && chat->Covers(p.x, p.y);
     if (!overChat && !(players && players->Covers(p.x, p.y))) return;
-    const int older = overChat ? SCREEN_CHAT_OLDER : SCREEN_PLAYERS_OLDER;
-    const int newer = overChat ? SCREEN_CHAT_NEWER : SCREEN_PLAYERS_NEWER;
+    const int older = overChat ? CGameApp::SCREEN_CHAT_OLDER : CGameApp::SCREEN_PLAYERS_OLDER;
+    const int newer = overChat ? CGameApp::SCREEN_CHAT_NEWER : CGameApp::SCREEN_PLAYERS_NEWER;
     for (int i = 0; i < std::abs(steps); ++i) ScrollZone(steps > 0 ? older : newer);
-    gameWindow.Frames().Touch();
+    app.GameWindow().Frames().Touch();
 }
 
-void CGameApp::WindowEvent(const SDL_WindowEvent& event) {
-    gameWindow.WindowEvent(event);
+void CWindowInput::WindowEvent(const SDL_WindowEvent& event) {
+    app.GameWindow().WindowEvent(event);
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
         // A game alone does not go on while the player is elsewhere: the menu holds it.
-        if (session && session->PausesWhenWindowLeft() && SessionEngine() &&
-            SessionEngine()->Playing() && !DialogOpen())
-            ModeCommand(ModeCommandId::MAIN_MENU);
+        if (app.Session() && app.Session()->PausesWhenWindowLeft() && app.SessionEngine() &&
+            app.SessionEngine()->Playing() && !app.DialogOpen())
+            app.ModeCommand(ModeCommandId::MAIN_MENU);
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        PostLocalEvent(GameEventType::QUIT);
+        app.PostLocalEvent(GameEventType::QUIT);
         break;
     default:
         break;
     }
 }
 
-void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
+void CWindowInput::KeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
     if (sym == SDLK_ESCAPE) {
         if (!key.repeat)
-            ModeCommand(ModeCommandId::MAIN_MENU);
+            app.ModeCommand(ModeCommandId::MAIN_MENU);
         return;
     }
-    if (ReplayKey(sym)) return;
+    if (app.ReplayKey(sym)) return;
     if (sym == SDLK_TAB && !chatActive && !key.repeat && WatchNextTable()) return;
     // Enter over a lost game alone plays the next one.
-    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat && KeepsHighScores() && screen &&
-        screen->GameOverShown()) {
-        ModeCommand(ModeCommandId::SOLO_GAME);
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat && app.KeepsHighScores() && app.Screen() &&
+        app.Screen()->GameOverShown()) {
+        app.ModeCommand(ModeCommandId::SOLO_GAME);
         return;
     }
     if (chatActive) {
@@ -165,29 +170,29 @@ void CGameApp::KeyDown(const SDL_KeyboardEvent& key) {
             return;
         }
     }
-    controls.KeyDown(key);
+    app.Controls().KeyDown(key);
 }
 
-void CGameApp::KeyUp(const SDL_KeyboardEvent& key) { controls.KeyUp(key); }
+void CWindowInput::KeyUp(const SDL_KeyboardEvent& key) { app.Controls().KeyUp(key); }
 
-bool CGameApp::WatchNextTable() {
-    CGameEngine* engine = SessionEngine();
-    if (!session || !session->Watching() || !engine) return false;
+bool CWindowInput::WatchNextTable() {
+    CGameEngine* engine = app.SessionEngine();
+    if (!app.Session() || !app.Session()->Watching() || !engine) return false;
     // The next seated table after the one looked at, round to the first.
-    const int count = settings ? settings->TableCount() : TABLE_COUNT;
+    const int count = app.TableCount();
     const int from = engine->WatchedTable();
     for (int step = 1; step <= count; ++step) {
         const int t = (from + step + count) % count;
         if (engine->SeatAt(t) != 0) {
             engine->WatchTable(t);
-            gameWindow.Frames().Touch();
+            app.GameWindow().Frames().Touch();
             return true;
         }
     }
     return true;
 }
 
-void CGameApp::TextInput(const char* utf8) {
+void CWindowInput::TextInput(const char* utf8) {
     if (chatActive) {
         const std::string text = utf8 ? utf8 : "";
         size_t at = 0;
@@ -199,53 +204,47 @@ void CGameApp::TextInput(const char* utf8) {
     }
 }
 
-void CGameApp::MouseButton(int x, int y, bool down) {
-    const SDL_Point p = gameWindow.MapPoint(x, y);
+void CWindowInput::MouseButton(int x, int y, bool down) {
+    const SDL_Point p = app.GameWindow().MapPoint(x, y);
     if (down) {
         mouseDown = true;
-        HitTestButtons(lists, p.x, p.y, 0);
+        HitTestButtons(app.Lists(), p.x, p.y, 0);
         return;
     }
     mouseDown = false;
     // A click that no button takes closes the chat line; on the hosted game's link it
     // copies the link.
-    if (HitTestButtons(lists, p.x, p.y, 1)) return;
+    if (HitTestButtons(app.Lists(), p.x, p.y, 1)) return;
     CloseChat();
     CopyShareLinkAt(p);
 }
 
-void CGameApp::MouseMove(int x, int y) {
+void CWindowInput::MouseMove(int x, int y) {
     if (!mouseDown) return;
-    const SDL_Point p = gameWindow.MapPoint(x, y);
-    HitTestButtons(lists, p.x, p.y, 0);
+    const SDL_Point p = app.GameWindow().MapPoint(x, y);
+    HitTestButtons(app.Lists(), p.x, p.y, 0);
 }
 
-void CGameApp::SendWindowMessage(uint32_t message, int32_t wparam, int32_t) {
-    if (message == WM_SCREEN_COMMAND) ScreenCommand(wparam);
-    else if (message == WM_MODE_COMMAND)
-        ModeCommand(static_cast<ModeCommandId>(wparam));
-}
-
-void CGameApp::ScreenCommand(int command) {
+void CWindowInput::ScreenCommand(int command) {
     switch (command) {
-    case SCREEN_FULL_SCREEN:
-        if (!gameWindow.ToggleFullScreen()) PostLocalEvent(GameEventType::QUIT);
+    case CGameApp::SCREEN_FULL_SCREEN:
+        if (!app.GameWindow().ToggleFullScreen()) app.PostLocalEvent(GameEventType::QUIT);
         return;
-    case SCREEN_CHAT_OLDER:
-    case SCREEN_CHAT_NEWER:
-    case SCREEN_PLAYERS_OLDER:
-    case SCREEN_PLAYERS_NEWER:
+    case CGameApp::SCREEN_CHAT_OLDER:
+    case CGameApp::SCREEN_CHAT_NEWER:
+    case CGameApp::SCREEN_PLAYERS_OLDER:
+    case CGameApp::SCREEN_PLAYERS_NEWER:
         ScrollZone(command);
         return;
-    case SCREEN_LAUNCH:
+    case CGameApp::SCREEN_LAUNCH:
         // Out of a round against the computer, the button is the out dialog's Retry.
-        if (session && session->OffersRetry())
-            session->RestartRound();
-        else if (LaunchStartsRounds())
-            session->StartRound();
+        if (app.Session() && app.Session()->OffersRetry())
+            app.Session()->RestartRound();
+        else if (app.LaunchStartsRounds())
+            app.Session()->StartRound();
         return;
-    case SCREEN_CHAT_INPUT:
-        if (WithOthers()) {
+    case CGameApp::SCREEN_CHAT_INPUT:
+        if (app.WithOthers()) {
             chatActive = true;
             ChatFocus(true);
         }
@@ -255,16 +254,46 @@ void CGameApp::ScreenCommand(int command) {
     }
 }
 
-void CGameApp::CloseChat() {
+void CWindowInput::CloseChat() {
     chatActive = false;
     ChatFocus(false);
 }
 
-void CGameApp::EnsureWindowed() {
-    if (!gameWindow.Windowed()) ScreenCommand(SCREEN_FULL_SCREEN);
+void CWindowInput::EnsureWindowed() {
+    if (!app.GameWindow().Windowed()) ScreenCommand(CGameApp::SCREEN_FULL_SCREEN);
 }
 
-void CGameApp::SendChatLine(const std::string& text) {
-    if (CGameEngine* engine = WithOthers() ? SessionEngine() : nullptr)
+void CWindowInput::SendChatLine(const std::string& text) {
+    if (CGameEngine* engine = app.WithOthers() ? app.SessionEngine() : nullptr)
         engine->SendChat(PlayerAction::CHAT, text);
+}
+
+void CWindowInput::ScrollZone(int command) {
+    if (!app.Screen()) return;
+    CMessageZone* zone = command == CGameApp::SCREEN_CHAT_OLDER || command == CGameApp::SCREEN_CHAT_NEWER
+                             ? app.Screen()->ChatZone()
+                             : app.Screen()->PlayersZone();
+    if (!zone) return;
+    if (command == CGameApp::SCREEN_CHAT_OLDER || command == CGameApp::SCREEN_PLAYERS_OLDER) zone->ScrollOlder();
+    else zone->ScrollNewer();
+}
+
+void CWindowInput::ChatCharacter(int code) {
+    if (CInputLine* line = app.Screen() ? app.Screen()->ChatLine() : nullptr) line->OnCharacter(code);
+}
+
+void CWindowInput::ChatSelectAll() {
+    if (CInputLine* line = app.Screen() ? app.Screen()->ChatLine() : nullptr) line->SelectAll();
+}
+
+void CWindowInput::ChatFocus(bool on) {
+    if (CInputLine* line = app.Screen() ? app.Screen()->ChatLine() : nullptr) line->SetFocus(on);
+}
+
+bool CWindowInput::CopyShareLinkAt(const SDL_Point& p) {
+    if (!app.Screen()) return false;
+    const std::string link = app.Screen()->ShareLinkAt(p.x, p.y);
+    if (link.empty() || SDL_SetClipboardText(link.c_str()) != 0) return false;
+    app.Screen()->AddNotice(CGameScreen::LINK_COPIED + link);
+    return true;
 }
