@@ -172,7 +172,8 @@ bool CSettings::KeepsUnreadableFile() const {
 
 void CSettings::Load() {
     std::string skin = ReadString(SKIN_NAME, DEFAULT_SKIN);
-    bool stretchOn = ReadInt(STRETCH, 0) == 1;
+    // The game fills the screen (keeping its shape) unless the player turned it off.
+    bool stretchOn = ReadInt(STRETCH, 1) == 1;
     bool musicOn = ReadInt(MUSIC, 1) == 1;
     HighScoreList table;
     for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {

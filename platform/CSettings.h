@@ -179,7 +179,7 @@ private:
 
     HighScoreList highScores;
     bool music = true;
-    bool stretch = false;
+    bool stretch = true;  // as Load reads a file without the key
     std::string skinName = DEFAULT_SKIN;
     bool submit = false;
     int32_t tableCount = 1;

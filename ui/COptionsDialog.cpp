@@ -30,7 +30,7 @@ COptionsDialog::COptionsDialog(CSettings& settings, const std::string& programFo
     skins_ = ListSkinFolders({folder + "Skins", CDataFolders::UserSkins()});
     selected_ = FindSkinByPrefix(
         skins_, settings_.GetString(CSettings::SKIN_NAME, CSettings::DEFAULT_OPTIONS_SKIN));
-    stretch_ = settings_.GetInt(CSettings::STRETCH, 0) == 1;
+    stretch_ = storedStretch_ = settings_.Stretch();
     framed_ = storedFramed_ = settings_.GetInt(CSettings::WINDOW_FRAME, 0) == 1;
     wholeScale_ = storedWholeScale_ = settings_.GetInt(CSettings::WHOLE_SCALE, 0) == 1;
     music_ = settings_.GetInt(CSettings::MUSIC, 1) == 1;
@@ -48,10 +48,7 @@ void COptionsDialog::SelectSkin(int index) {
     restartNeeded_ = true;
 }
 
-void COptionsDialog::ClickStretch() {
-    stretch_ = !stretch_;
-    restartNeeded_ = true;
-}
+void COptionsDialog::ClickStretch() { stretch_ = !stretch_; }
 
 void COptionsDialog::ClickMusic() { music_ = !music_; }
 
@@ -108,7 +105,7 @@ void COptionsDialog::Finish(IDialogContext& context) {
         context.GiveCommand(ModeCommandId::SOUND_LEVELS);
     if (!(controls_.Keys() == storedKeys_))
         context.GiveCommand(ModeCommandId::CONTROLS);
-    if (framed_ != storedFramed_ || wholeScale_ != storedWholeScale_)
+    if (framed_ != storedFramed_ || wholeScale_ != storedWholeScale_ || stretch_ != storedStretch_)
         context.GiveCommand(ModeCommandId::DISPLAY);
     context.GiveCommand(music_ ? ModeCommandId::MUSIC_ON : ModeCommandId::MUSIC_OFF);
     context.EndDialog();

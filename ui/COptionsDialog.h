@@ -63,7 +63,7 @@ private:
     std::vector<std::string> skins_;
     int selected_ = -1;
     bool music_ = true;
-    bool stretch_ = false;
+    bool stretch_ = false, storedStretch_ = false;
     bool framed_ = false, storedFramed_ = false;
     bool wholeScale_ = false, storedWholeScale_ = false;
     SoundLevels levels_;

@@ -19,9 +19,11 @@ e2e_begin() {
   shots="${MIVARA_E2E_SHOTS:-$work/shots}"
   mkdir -p "$shots"
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-  # A hosted game asks no router: a test sends nothing beyond the machine.
+  # A hosted game asks no router: a test sends nothing beyond the machine. The game screen
+  # at its own size (not stretched over the desktop as at a first start), where the scripts
+  # click.
   mkdir -p "$XDG_CONFIG_HOME/mivara"
-  printf '[Mivara]\nPortMapping=0\n' >"$XDG_CONFIG_HOME/mivara/settings.ini"
+  printf '[Mivara]\nPortMapping=0\nStrech=0\n' >"$XDG_CONFIG_HOME/mivara/settings.ini"
   export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
 }
 

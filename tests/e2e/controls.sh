@@ -21,6 +21,8 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 mkdir -p "$HOME"
 export MIVARA_STATE_FILE="$work/state" SDL_AUDIODRIVER=dummy MIVARA_NO_MESSAGE_BOX=1
 settings="$XDG_CONFIG_HOME/mivara/settings.ini"
+mkdir -p "$XDG_CONFIG_HOME/mivara"
+printf '[Mivara]\nStrech=0\n' >"$settings"  # the game screen at its own size, where the clicks go
 
 source "$(dirname "$0")/common.sh"
 

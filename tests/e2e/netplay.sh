@@ -91,7 +91,7 @@ start() {
   for try in 1 2 3; do
     rm -rf "$dir"; mkdir -p "$dir/home/.config/mivara"
     # EarnedCastsOnly=0: the test spell piece is made by hand, where no host dealt it.
-    printf '[Mivara]\nPortMapping=0\nEarnedCastsOnly=0\nName=%s\nPlayer Name=%s\n' "$name" "$name" >"$dir/home/.config/mivara/settings.ini"
+    printf '[Mivara]\nPortMapping=0\nStrech=0\nEarnedCastsOnly=0\nName=%s\nPlayer Name=%s\n' "$name" "$name" >"$dir/home/.config/mivara/settings.ini"
     env DISPLAY="${display[$p]}" HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
       XDG_DATA_HOME="$dir/home/.local/share" MIVARA_STATE_FILE="$dir/state" "${env[@]}" \
       "$program" "${args[@]}" >"$dir/log" 2>&1 &

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The window and the screen on a wide 1920 x 1080 desktop: full screen shows the frame
-# letterboxed (black bars left and right, the frame's own shape), and a click on the Full
-# screen button where the player sees it brings the window back; the menus by keys alone
+# The window and the screen on a wide 1920 x 1080 desktop: the first start fills the
+# desktop's height with the frame (black bars left and right, the frame's own shape), full
+# screen shows it the same way, and a click on the Full screen button where the player sees
+# it brings the window back; without stretching the frame is shown at its own size; the menus by keys alone
 # into a solo game, "Paused" over the table under the menu, the game-over banner, Enter for
 # the next game.
 # Skips (77) when xvfb-run, xdotool or ImageMagick is missing. Screenshots stay in
@@ -11,6 +12,8 @@ set -u
 program="${1:?usage: screen.sh path/to/mivara}"
 source "$(dirname "$0")/common.sh"
 e2e_begin 1920x1080 mivara-screen "$@"
+# A first start: nothing set about the scaling.
+sed -i '/^Strech=/d' "$XDG_CONFIG_HOME/mivara/settings.ini"
 [ -n "$convert" ] || { echo "skipped: ImageMagick's convert is missing"; exit 77; }
 
 # pixel SHOT X Y: the colour there as r,g,b
@@ -26,24 +29,44 @@ settle
 keys Escape
 wait_for dialog 0 30 || fail "Esc does not close the menu"
 
-# The frame centred at its own size: 560 pixels of border left and right, 240 above.
-click $((560 + button_x)) $((240 + button_y))
+# bars SHOT: the frame 1.8 times over the whole height, 240 black columns on either side.
+bars() {
+  for at in "100 540" "238 540" "1682 540" "1819 100"; do
+    [ "$(pixel "$1" $at)" = "0,0,0" ] || fail "$1: no black bar at $at"
+  done
+  for at in "250 540" "960 1070" "1670 10"; do
+    [ "$(pixel "$1" $at)" != "0,0,0" ] || fail "$1: the frame does not reach $at"
+  done
+}
+settle
+shot 0-first-start
+bars 0-first-start
+
+click $((240 + button_x * 18 / 10)) $((button_y * 18 / 10))
 wait_for windowed 0 30 || fail "the Full screen button does not switch to full screen"
 settle
 shot 1-full-screen
-# 1.8 times over the whole height: 240 black columns on either side.
-for at in "100 540" "238 540" "1682 540" "1819 100"; do
-  [ "$(pixel 1-full-screen $at)" = "0,0,0" ] || fail "no black bar at $at"
-done
-for at in "250 540" "960 1070" "1670 10"; do
-  [ "$(pixel 1-full-screen $at)" != "0,0,0" ] || fail "the frame does not reach $at"
-done
+bars 1-full-screen
 
 click $((240 + button_x * 18 / 10)) $((button_y * 18 / 10))
 wait_for windowed 1 30 || fail "a click on the visible Full screen button does not bring the window back"
 settle
 shot 2-window-again
-[ "$(pixel 2-window-again 300 540)" = "0,0,0" ] || fail "the window does not show the frame at its own size"
+bars 2-window-again
+
+# Without stretching (the player's choice, kept), the window shows the frame at its own size.
+kill $pid; wait $pid 2>/dev/null
+printf 'Strech=0\n' >>"$XDG_CONFIG_HOME/mivara/settings.ini"
+rm -f "$MIVARA_STATE_FILE"
+"$program" & pid=$!
+wait_for dialogName main-menu 60 || fail "the main menu does not show again"
+settle
+keys Escape
+wait_for dialog 0 30 || fail "Esc does not close the menu again"
+settle
+shot 2b-own-size
+[ "$(pixel 2b-own-size 300 540)" = "0,0,0" ] || fail "the window does not show the frame at its own size"
+[ "$(pixel 2b-own-size 960 540)" != "0,0,0" ] || fail "no frame in the middle at its own size"
 
 # ---- the menus without a mouse ----
 # The pointer away from the menu, so that only the keys choose.

@@ -27,7 +27,7 @@ TEST(Settings, FirstRunGivesEveryDefaultAndWritesNothing) {
     CSettings settings(file);
     settings.Load();
     EXPECT_EQ(settings.SkinName(), "Mivara");
-    EXPECT_FALSE(settings.Stretch());
+    EXPECT_TRUE(settings.Stretch()) << "a first start fills the screen";
     EXPECT_TRUE(settings.Music());
     for (const HighScoreEntry& entry : settings.HighScores()) {
         EXPECT_EQ(entry.name, "");

@@ -224,6 +224,10 @@ TEST_F(GameAppTest, AgainstTheComputerTheBotsSitDownRoundsStartFromTheButtonAndT
 
 TEST_F(GameAppTest, TheFramedWindowScalesTheFrameAndRemembersItsSize) {
     CloseStartMenu();
+    // A first start fills the screen; without stretching the frame keeps its own size.
+    EXPECT_EQ(app.Display().Scaling(), FrameScaling::Fit);
+    app.Settings().SetStretch(false);
+    app.ModeCommand(ModeCommandId::DISPLAY);
     EXPECT_EQ(app.Display().Scaling(), FrameScaling::Centre);
     app.Settings().SetInt(CSettings::WINDOW_FRAME, 1);
     app.Settings().SetInt(CSettings::WHOLE_SCALE, 1);

@@ -125,7 +125,7 @@ TEST_F(DialogPicturesTest, HostAndOptionsDialogs) {
     COptionsDialog* shown = options.get();
     EXPECT_TRUE(Show("options", std::move(options)));
     // The restart question over the dialog.
-    shown->ClickStretch();
+    shown->SelectSkin(2);
     // Enter on the page tab (the first focus) only shows the page: Tab leaves it for the
     // page, where Enter is OK.
     host->ProcessEvent(Key(SDLK_TAB, SDL_SCANCODE_TAB));

@@ -83,13 +83,13 @@ TEST_F(OptionsDialogTest, PreselectsTheFirstLineStartingWithTheStoredNameWithout
 TEST_F(OptionsDialogTest, FirstRunTicksMusicAndOkWithoutChangesStoresAndStartsTheMusic) {
     COptionsDialog dialog(settings, game.Path(), launcher);
     EXPECT_TRUE(dialog.Music());
-    EXPECT_FALSE(dialog.Stretch());
+    EXPECT_TRUE(dialog.Stretch());
     CRecordingContext context;
     dialog.Accept(context);
     EXPECT_EQ(context.log, (Log{"10", "end", "3"}));
     CSettings reread(game.File("settings.ini"));
     EXPECT_EQ(reread.GetInt("Music", -1), 1);
-    EXPECT_EQ(reread.GetInt("Strech", -1), 0);
+    EXPECT_EQ(reread.GetInt("Strech", -1), 1);
     EXPECT_EQ(reread.GetString("Skinname", "?"), "Mivara 800-600");
     EXPECT_TRUE(settings.Music());
 }
@@ -205,16 +205,16 @@ TEST_F(OptionsDialogTest, NewSkinAskedToRestartYesStartsANewCopyAndQuits) {
     EXPECT_EQ(newCopy.Runs(), (Log{"run "}));
 }
 
-TEST_F(OptionsDialogTest, StretchAskedToRestartNoKeepsTheValuesAndGoesBack) {
+TEST_F(OptionsDialogTest, StretchAppliesAtOnceWithoutARestart) {
     COptionsDialog dialog(settings, game.Path(), launcher);
+    EXPECT_TRUE(dialog.Stretch()) << "stretched from the first start";
     dialog.ClickStretch();
     CRecordingContext context;
     dialog.Ok(context);
-    ASSERT_EQ(context.boxes.size(), 1u);
-    context.boxes[0].answered(BoxAnswer::No);
-    EXPECT_EQ(context.log, (Log{"box:" + context.boxes[0].text, "10", "end", "3"}));
-    EXPECT_TRUE(settings.Stretch());
-    EXPECT_EQ(CSettings(game.File("settings.ini")).GetInt("Strech", -1), 1);
+    EXPECT_TRUE(context.boxes.empty());
+    EXPECT_EQ(context.log, (Log{std::to_string(Code(ModeCommandId::DISPLAY)), "10", "end", "3"}));
+    EXPECT_FALSE(settings.Stretch());
+    EXPECT_EQ(CSettings(game.File("settings.ini")).GetInt("Strech", -1), 0);
     EXPECT_TRUE(newCopy.Runs(0).empty());
 }
 
