@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "AttackFigures.h"
 #include "CAttackNetwork.h"
 #include "CConnectFlood.h"
 #include "CEnetHostThread.h"
@@ -34,23 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// One line of the run's figures: what was measured beside what it must be.
-void Figure(const std::string& what, const std::string& got, const std::string& goal, bool met) {
-    std::printf("[attack] %-58s %-34s goal: %s%s\n", what.c_str(), got.c_str(), goal.c_str(),
-                met ? "" : "  <-- NOT MET");
-    std::fflush(stdout);
-}
-
-std::string Format(const char* f, double a, double b = 0, double c = 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, f, a, b, c);
-    return text;
-}
 
 // A connection that says hello (and asks for a table) and then nothing: no snapshot, no
 // piece, whatever the server sends.
