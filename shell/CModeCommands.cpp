@@ -22,6 +22,7 @@
 #include "CSinglePlayerDialog.h"
 #include "CJoinDialog.h"
 #include "CMainMenu.h"
+#include "ReplaySummary.h"
 #include "CMultiplayerMenu.h"
 #include "CommandLine.h"
 #include "CNewHighScoreDialog.h"
@@ -127,7 +128,7 @@ void CModeCommands::Run(ModeCommandId command) {
     case ModeCommandId::REPLAYS:
         if (OpenDialog(std::make_unique<CReplaysDialog>(
                 app.Replays() ? app.Replays()->List() : std::vector<std::string>{},
-                [this](const std::string& path) { pendingReplay = path; })))
+                [this](const std::string& path) { pendingReplay = path; }, DescribeReplayFile)))
             openDialog = "replays";
         break;
     case ModeCommandId::WATCH_REPLAY:

@@ -14,9 +14,20 @@ constexpr float BUTTON_WIDTH = 100.0f;
 }  // namespace
 
 CReplaysDialog::CReplaysDialog(std::vector<std::string> files,
-                               std::function<void(const std::string&)> choose)
-    : files_(std::move(files)), choose_(std::move(choose)) {
+                               std::function<void(const std::string&)> choose, Describe describe)
+    : files_(std::move(files)), choose_(std::move(choose)), describe_(std::move(describe)) {
     for (const std::string& file : files_) captions_.push_back(Caption(file));
+    details_.resize(files_.size());
+    described_.resize(files_.size(), false);
+}
+
+const std::string& CReplaysDialog::Details() {
+    static const std::string none;
+    if (selected_ < 0 || selected_ >= static_cast<int>(files_.size())) return none;
+    const size_t i = static_cast<size_t>(selected_);
+    if (!described_[i] && describe_) details_[i] = describe_(files_[i]);
+    described_[i] = true;
+    return details_[i];
 }
 
 std::string CReplaysDialog::Caption(const std::string& path) {
@@ -53,6 +64,15 @@ void CReplaysDialog::Draw(IDialogContext& context, int screenWidth, int screenHe
                 }
             }
             EndDialogList();
+        }
+        if (!files_.empty() && describe_) {
+            // Two lines kept for the details, so that the dialog keeps its size.
+            ImGui::PushTextWrapPos(LIST_WIDTH);
+            const float top = ImGui::GetCursorPosY();
+            ImGui::TextWrapped("%s", Details().c_str());
+            const float room = ImGui::GetTextLineHeightWithSpacing() * 2;
+            if (ImGui::GetCursorPosY() < top + room) ImGui::SetCursorPosY(top + room);
+            ImGui::PopTextWrapPos();
         }
         ImGui::Spacing();
         CentreRow(2, BUTTON_WIDTH);

@@ -6,6 +6,7 @@
 #include "CHostDialog.h"
 #include "CMainMenu.h"
 #include "CMultiplayerMenu.h"
+#include "CReplaysDialog.h"
 #include "CSinglePlayerDialog.h"
 #include "CNewHighScoreDialog.h"
 #include "COptionsDialog.h"
@@ -125,6 +126,24 @@ TEST(MainMenu, HelpOpensTheHelpInsideTheGame) {
     menu.Choose(context, CMainMenu::HELP);
     EXPECT_EQ(context.log, (Log{std::to_string(Code(ModeCommandId::HELP)), "18", "end"}));
     EXPECT_TRUE(context.boxes.empty());
+}
+
+TEST(Replays, TheSelectedRoundsDetailsAreReadOnceWhenItIsFirstSelected) {
+    Log asked;
+    CReplaysDialog dialog({"/r/20261218-210405.mivreplay", "/r/20261217-090000.mivreplay"}, nullptr,
+                          [&asked](const std::string& path) {
+                              asked.push_back(path);
+                              return "details of " + path.substr(3, 8);
+                          });
+    EXPECT_EQ(dialog.Details(), "details of 20261218");
+    EXPECT_EQ(dialog.Details(), "details of 20261218");
+    dialog.Select(1);
+    EXPECT_EQ(dialog.Details(), "details of 20261217");
+    dialog.Select(0);
+    dialog.Details();
+    EXPECT_EQ(asked, (Log{"/r/20261218-210405.mivreplay", "/r/20261217-090000.mivreplay"}));
+    CReplaysDialog plain({"/r/20261218-210405.mivreplay"}, nullptr);
+    EXPECT_EQ(plain.Details(), "");
 }
 
 TEST(MainMenu, EscapeGivesOnlyTheResume) {
