@@ -66,6 +66,7 @@ faults: build
 # A hostile stranger against the real server programs between namespaces (root, minutes).
 attacks: build
 	@$(BUILD_DIR)/tests/attack_runs
+	@tests/attacks/hostile-host.sh $(BUILD_DIR)/bin/mivara $(BUILD_DIR)/tests/hostile_host
 
 # The real program under Xvfb: its share of a core in each mode, a cast's trip, the start-up.
 bench-table: build

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A host that turns on the players who joined it, for the hostile-host run (make attacks):
+//   hostile_host <tables>    hosts a game on a free port of 127.0.0.1; prints "address H:P"
+// then reads commands from its input: "start" starts a round; "flood KIND N" sends every
+// player N messages of KIND (info, chat, snapshot, table-event, taken) at 3000 a second and
+// prints "flooded". Ends when its input closes.
+#include <chrono>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CGameServer.h"
+#include "CTransportServer.h"
+
+namespace {
+
+std::vector<uint8_t> Message(const std::string& kind, int i) {
+    const auto bytes = [](const auto& b) { return std::vector<uint8_t>(b.begin(), b.end()); };
+    if (kind == "info") return bytes(BuildPlayerInfo(PlayerInfoMessage{1000 + i, "Ghost" + std::to_string(i), -1, 1}));
+    if (kind == "chat") return bytes(BuildChat(ChatMessage{1000, "flood line " + std::to_string(i)}));
+    if (kind == "snapshot") {
+        SnapshotMessage s;
+        s.table = static_cast<uint8_t>(i % 2);
+        for (uint32_t& row : s.rowHigh) row = static_cast<uint32_t>(i) * 2654435761u;
+        return bytes(BuildSnapshot(s));
+    }
+    if (kind == "table-event") {
+        TableEventMessage e;
+        e.table = static_cast<uint8_t>(i % 2);
+        e.kind = TABLE_EVENT_COUNTERS;
+        e.a[0] = i;
+        return bytes(BuildTableEvent(e));
+    }
+    if (kind == "taken") return bytes(BuildGame(GameMessage{1, GameMessageKind::TABLE_TAKEN, i % 2, 1000 + i}));
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: hostile_host <tables>\n";
+        return 2;
+    }
+    CRandom random(4321);
+    CGameServer server(random);
+    CTransportServer* transport = nullptr;
+    std::string address;
+    server.SetTransportFactory([&](IServerHandler& handler, const std::string& name,
+                                   int32_t port) -> std::unique_ptr<IServerTransport> {
+        std::unique_ptr<CTransportServer> t = CTransportServer::Open(handler, name, port);
+        if (t) address = t->LocalAddress();
+        transport = t.get();
+        return t;
+    });
+    if (server.HostGame("Hostile", false, ANY_FREE_PORT, std::stoi(argv[1]), nullptr) != 0 || !transport) return 1;
+    std::cout << "address " << address << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string command, kind;
+        int count = 0;
+        words >> command >> kind >> count;
+        if (command == "start") {
+            server.StartRound();
+            std::cout << "started" << std::endl;
+        } else if (command == "flood" && !Message(kind, 0).empty()) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < count; ++i) {
+                if (i % 30 == 0) std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * (i / 30)));
+                const std::vector<uint8_t> m = Message(kind, i);
+                transport->SendToAll(m.data(), m.size(), SendPriority::Normal);
+            }
+            std::cout << "flooded" << std::endl;
+        }
+    }
+    return 0;
+}
