@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CButtonElement.h"
+#include "CCurrentGame.h"
 #include "CEventQueue.h"
 #include "CGameEngine.h"
 #include "CGameServer.h"
@@ -18,9 +19,7 @@
 #include "CModeCommands.h"
 #include "COnlineGames.h"
 #include "CPlayerControls.h"
-#include "CEventGate.h"
 #include "CRandom.h"
-#include "CSessionCloser.h"
 #include "CSessionConnector.h"
 #include "CSettings.h"
 #include "CShellFlags.h"
@@ -115,9 +114,9 @@ public:
     void EnsureWindowed() { input.EnsureWindowed(); }
 
     // IGameScreenHost: what the game screen reads of the program.
-    bool Alone() const override { return session && session->Alone(); }
-    bool KeepsHighScores() const override { return session && session->KeepsHighScores(); }
-    bool LaunchStartsRounds() const override { return session && session->LaunchStartsRounds(); }
+    bool Alone() const override { return Session() && Session()->Alone(); }
+    bool KeepsHighScores() const override { return Session() && Session()->KeepsHighScores(); }
+    bool LaunchStartsRounds() const override { return Session() && Session()->LaunchStartsRounds(); }
     bool MusicOn() const override;
     int32_t TableCount() const override;
     void SetTableCount(int32_t count) override;
@@ -136,15 +135,15 @@ public:
     // a script that drives the program waits on it to know its input was seen.
     uint64_t InputsFramed() const { return gameWindow.InputsFramed(); }
     // The current session's engine and server; only while a game has them.
-    CGameEngine& Engine() { return *session->Engine(); }
-    CGameServer& Server() { return *session->Server(); }
-    ISession* Session() { return session.get(); }
+    CGameEngine& Engine() { return *Session()->Engine(); }
+    CGameServer& Server() { return *Session()->Server(); }
+    ISession* Session() const { return game.Session(); }
     CSettings& Settings() { return *settings; }
     CSoundPlayer& Sound() { return *sound; }
     const CKeyBindings& Keys() const { return controls.Keys(); }
     CGamepads* Pads() { return controls.Pads(); }
     // The current session's engine; nullptr when idle or while it has none.
-    CGameEngine* SessionEngine() const { return session ? session->Engine() : nullptr; }
+    CGameEngine* SessionEngine() const { return game.Engine(); }
     CScreenLists& Lists() { return lists; }
     CDisplayDevice& Display() { return *gameWindow.Device(); }
     CDialogHost& Dialogs() { return *gameWindow.Dialogs(); }
@@ -164,23 +163,12 @@ public:
     CRandom& Random() { return random; }
     CPlayerControls& Controls() { return controls; }
     CGameWindow& GameWindow() { return gameWindow; }
-    CReplayLibrary* Replays() { return replays.get(); }
-    bool WithOthers() const { return session && session->WithOthers(); }
+    CCurrentGame& Game() { return game; }
+    CTimerService& Timers() { return *timers; }
+    CEventQueue& Events() { return eventQueue; }
+    bool WithOthers() const { return Session() && Session()->WithOthers(); }
     // Plays a replay file on the game screen; false (the player told why) when it cannot.
     bool WatchReplay(const std::string& path);
-    SessionServices Services();
-    // A network game's services: its events and sounds pass the replay recorder.
-    SessionServices RecordedServices();
-    // The one place the current game changes hands: the screen follows its engine.
-    void SetSession(std::unique_ptr<ISession> next);
-    // The session that takes over from the current one (a join that became watching): the
-    // same game, so its gate stays open.
-    void ReplaceSession(std::unique_ptr<ISession> next);
-    // Ends the current session; one with last messages to send is closed off this thread
-    // (after the leave wait when `leaving`).
-    void EndSession(bool leaving = false);
-    // Until the sessions left have closed (their servers have given their ports back).
-    void WaitForLeftSessions();
     // The game screen's side (block sprites, pieces, the launch button).
     void ClearBlockSprites();
     void HidePieces();
@@ -198,7 +186,6 @@ private:
     // What a replay shows when it starts: the keys that steer it.
     static constexpr const char* REPLAY_KEYS_HELP =
         "Replay: Space pause, Left/Right 5 s, Up/Down speed, N next combo or spell, Tab view";
-    void MakeReplayRecorder();
     // The replay's clock and view along the bottom of the screen, while one plays.
     void ShowReplayStatus();
 
@@ -225,22 +212,9 @@ private:
     std::unique_ptr<CGameScreen, ScreenDeleter> screen;
     std::unique_ptr<CTimerService> timers;
     std::unique_ptr<CSoundPlayer> sound;
-    // Network rounds are kept as replays; the recorder stands between their engines and the
-    // event queue and sound, so it outlives every session.
-    std::unique_ptr<CReplayLibrary> replays;
-    std::unique_ptr<CReplayRecorder> recorder;
-    // Each session's records pass a gate of their own, closed when the game is left: a game
-    // closing on the closer's thread can show nothing on the next game's screen. Closed
-    // gates stay until the end (a closing engine may still raise into one).
-    std::vector<std::unique_ptr<CEventGate>> gates;
-    CEventGate* sessionGate = nullptr;  // the current session's
-    CEventGate* nextGate = nullptr;     // made for the session being built
-    IEventSink& GateTo(IEventSink& target);
     CTestProbe* probe = nullptr;
-    // The game being played: solo, hosted or joined; nullptr when idle.
-    std::unique_ptr<ISession> session;
-    // Sessions being left: their goodbyes and their servers' closes, off the window thread.
-    std::unique_ptr<CSessionCloser> closer;
+    // The game being played and those being left.
+    CCurrentGame game{*this};
 
     std::thread registration;  // of the mivara:// handler, done beside the start-up
     std::thread musicLoading;  // the first piece, after the first frame

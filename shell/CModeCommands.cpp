@@ -127,7 +127,7 @@ void CModeCommands::Run(ModeCommandId command) {
         break;
     case ModeCommandId::REPLAYS:
         if (OpenDialog(std::make_unique<CReplaysDialog>(
-                app.Replays() ? app.Replays()->List() : std::vector<std::string>{},
+                app.Game().Replays() ? app.Game().Replays()->List() : std::vector<std::string>{},
                 [this](const std::string& path) { pendingReplay = path; }, DescribeReplayFile)))
             openDialog = "replays";
         break;
@@ -159,7 +159,7 @@ void CModeCommands::StartSolo() {
     if (wasAlone) app.ClearBlockSprites();
     app.Settings().SetTableCount(1);
     app.LayoutGameScreen();
-    app.SetSession(std::make_unique<CSoloSession>(app.Services()));
+    app.Game().Set(std::make_unique<CSoloSession>(app.Game().Services()));
 }
 
 void CModeCommands::StartComputerGame() {
@@ -186,7 +186,7 @@ void CModeCommands::StartComputerGame() {
     app.LayoutGameScreen();
     const std::string name =
         StoredPlayerName(app.Settings());
-    app.SetSession(std::make_unique<CComputerGameSession>(app.RecordedServices(), name, bots));
+    app.Game().Set(std::make_unique<CComputerGameSession>(app.Game().RecordedServices(), name, bots));
     // The player starts each round, as the host of a network game does.
     app.SetLaunchButton(CButtonElement::NORMAL);
 }
@@ -208,9 +208,9 @@ void CModeCommands::OpenJoinDialog() {
         joinWatch = false;
         return;
     }
-    app.EndSession();
+    app.Game().End();
     auto join = std::make_unique<CJoinedSession>(
-        app.RecordedServices(), discovery,
+        app.Game().RecordedServices(), discovery,
         StoredPlayerName(app.Settings()), joinAddress,
         joinWatch);
     // Opened from the menu, the dialog proposes the address a game was last joined at.
@@ -221,14 +221,14 @@ void CModeCommands::OpenJoinDialog() {
     // The engine answers the server from the first message on: the server greets a new
     // client (and the engine asks for its table) while the dialog is still closing.
     CJoinedSession* joining = join.get();
-    app.SetSession(std::move(join));
+    app.Game().Set(std::move(join));
     // The online games are fetched while the dialog is open, never by the window thread.
     onlineGames = std::make_unique<COnlineGames>(CGameReporter::GamesJsonUrl(app.Settings()));
     auto finished = [this, joining](int32_t result) {
         onlineGames.reset();
         if (app.Session() != joining) return;
         if (result != CSessionConnector::DIALOG_CONNECTED) {
-            app.EndSession();
+            app.Game().End();
             return;
         }
         KeepPlayerName(app.Settings(), joining->Connector()->PlayerName());
@@ -236,7 +236,7 @@ void CModeCommands::OpenJoinDialog() {
         if (!address.empty()) app.Settings().SetString(CJoinDialog::ADDRESS_SETTING, address);
         // A join to watch makes a watching session of the joined one, in its place.
         if (std::unique_ptr<CWatchingSession> watching = joining->Connected()) {
-            app.ReplaceSession(std::move(watching));
+            app.Game().Replace(std::move(watching));
         }
     };
     auto online = [this] { OpenOnlineGamesAndQuit(launcher, app.Settings()); };
@@ -244,23 +244,23 @@ void CModeCommands::OpenJoinDialog() {
                                                  online, finished, onlineGames.get())))
         openDialog = "join";
     else
-        app.EndSession();
+        app.Game().End();
 }
 
 void CModeCommands::HostNetworkGame() {
     app.SetLaunchButton(CButtonElement::DISABLED);
     if (app.Alone()) {
         app.ClearBlockSprites();
-        app.EndSession();
+        app.Game().End();
         app.SetGameRunning(false);
         app.HidePieces();
     }
     if (app.Session()) app.LeaveSession();
     // The game left last gives its port back before ours takes it.
-    app.WaitForLeftSessions();
+    app.Game().WaitForLeft();
     const std::string playerName =
         app.Settings().PlayerName().empty() ? StoredPlayerName(app.Settings()) : app.Settings().PlayerName();
-    auto hosted = std::make_unique<CHostedSession>(app.RecordedServices(), app.Settings().SessionName(),
+    auto hosted = std::make_unique<CHostedSession>(app.Game().RecordedServices(), app.Settings().SessionName(),
                                                    app.Settings().TableCount(), playerName);
     const CHostedSession::State state = hosted->Status();
     if (state == CHostedSession::State::HostFailed) {
@@ -269,7 +269,7 @@ void CModeCommands::HostNetworkGame() {
         app.GameWindow().Dialogs()->ShowMessage({CGameApp::NETWORK_CAPTION, CGameApp::HOST_FAILED, BoxButtons::Ok, true, {}});
         return;
     }
-    app.SetSession(std::move(hosted));
+    app.Game().Set(std::move(hosted));
     if (state == CHostedSession::State::ConnectFailed) {
         app.GameWindow().Dialogs()->ShowMessage({CGameApp::NETWORK_CAPTION, CGameApp::CONNECT_FAILED, BoxButtons::Ok, true, {}});
         app.LeaveSession();

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's side of the game screen: building it, and what the shell asks of it.
+// The program's side of the game screen: building it, what the shell asks of it, and what
+// goes from it when a game is left.
 #include "CGameApp.h"
 #include "CGameScreen.h"
 #include "CHighScoreTable.h"
 #include "CInputLine.h"
 #include "CMessageZone.h"
+#include "CShellFlags.h"
 
 void CGameApp::ScreenDeleter::operator()(CGameScreen* s) const { delete s; }
 
@@ -74,3 +76,36 @@ bool CGameApp::ScoreQualifies(int32_t score) {
 int32_t CGameApp::TableCount() const { return settings->TableCount(); }
 void CGameApp::SetTableCount(int32_t count) { settings->SetTableCount(count); }
 bool CGameApp::MusicOn() const { return settings->Music(); }
+
+CShellFlags CGameApp::Flags() const {
+    CShellFlags flags;
+    flags.soloGame = KeepsHighScores();
+    flags.serverRunning = Session() && Session()->Server();
+    flags.inNetworkGame = WithOthers();
+    return flags;
+}
+
+void CGameApp::LeaveSession() {
+    SetGameRunning(false);
+    HidePieces();
+    ClearBlockSprites();
+    SetLaunchButton(CButtonElement::DISABLED);
+    ClearRoster();
+    input.CloseChat();
+    if (screen) {
+        screen->ForgetShareLink();
+        // The game's chat and messages go with it.
+        if (CMessageZone* chat = screen->ChatZone()) chat->Empty();
+    }
+    // The session says goodbye, waits for its last messages and closes its server, off
+    // this thread: the window answers at once.
+    game.End(true);
+}
+
+void CGameApp::NetworkGameLost() {
+    // Only a game someone else hosts: a host keeps its own server for the players on it.
+    if (!Session() || !Session()->EndsWhenLinkLost()) return;
+    SetGameRunning(false);
+    input.CloseChat();
+    game.End();
+}

@@ -153,7 +153,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     // The sound player comes before any session: their engines keep it as their sound sink.
     TakeOpenedSound();
     sound = std::move(openedSound);
-    MakeReplayRecorder();
+    game.MakeRecorder();
 
     CEventQueue::Limits queueLimits;
     queueLimits.maxPending = static_cast<size_t>(std::max(
@@ -201,9 +201,9 @@ bool CGameApp::Pump() {
     SDL_Event event;
     while (running && SDL_PollEvent(&event)) HandleEvent(event);
     if (running) controls.RepeatHeld();
-    if (running && session) session->Advance(SDL_GetTicks64());
+    if (running && Session()) Session()->Advance(SDL_GetTicks64());
     if (running) ShowReplayStatus();
-    if (running && recorder) recorder->FinishIfEnded();
+    if (running && game.Recorder()) game.Recorder()->FinishIfEnded();
     if (running) DrainEvents();
     if (running && probe)
         probe->BeforeFrame(*this);
@@ -231,8 +231,8 @@ void CGameApp::QuitGame() {
     SetGameRunning(false);
     gameWindow.StopFrames();
     // The game ends without the leave wait: the quit has had its second already.
-    EndSession();
-    if (closer) closer->WaitIdle();
+    game.End();
+    game.WaitForLeft();
     ClearRoster();
     ClearBlockSprites();
     ReleaseScreen();
@@ -244,10 +244,8 @@ void CGameApp::QuitGame() {
 void CGameApp::Shutdown() {
     if (started && !quitting) QuitGame();
     // The sessions go first: their engines' timers and sends reach the sound player.
-    EndSession();
-    closer.reset();
-    recorder.reset();
-    replays.reset();  // writes the rounds still queued
+    game.End();
+    game.Close();
     if (musicLoading.joinable()) musicLoading.join();
     sound.reset();
     DropScreen();
