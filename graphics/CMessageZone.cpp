@@ -67,7 +67,7 @@ void CMessageZone::Wrap() const {
 void CMessageZone::WrapLine(const std::string& trimmed, int32_t colour, int32_t value) const {
     // Measured with the default font, whatever the zone's own font is: the width the text
     // picture of a row without a font of its own would have.
-    const fonts::FontRef measureFont = fonts::DefaultFont();
+    if (!measureFont) measureFont = fonts::DefaultFont();
     const auto width = [&](const std::string& t) {
         int w = 0, h = 0;
         if (t.empty() || !measureFont) return 0;

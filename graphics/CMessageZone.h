@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CScreenElement.h"
+#include "FontLibrary.h"
 #include "CTextElement.h"
 
 // A scrolling zone of text rows: the chat (rows going up from row 0 at the bottom) and the
@@ -91,6 +92,9 @@ private:
     size_t history = DEFAULT_HISTORY;
     mutable std::deque<Pending> pending;  // oldest first, trimmed (never blank)
     mutable std::deque<Line> lines;
+    // The font lines are measured with, held while the zone lives: a flood of lines would
+    // otherwise open it again for each one.
+    mutable fonts::FontRef measureFont;
     mutable int total = 0;
     bool layoutDue = false;
     std::vector<ElementPtr<CTextElement>> rowElements;

@@ -21,6 +21,7 @@ constexpr const char* DEFAULT_FACE_FILE = "/usr/share/fonts/truetype/dejavu/Deja
 std::mutex mutex;
 std::map<std::string, int> addedFiles;               // font file -> elements holding it
 std::map<std::string, std::weak_ptr<TTF_Font>> cache;  // file|index|size|style -> font
+uint64_t filesOpened = 0;
 
 bool EnsureTtf() { return TTF_WasInit() || TTF_Init() == 0; }
 
@@ -85,6 +86,7 @@ FontRef OpenFile(const std::string& file, int index, int height, int style) {
     const int pt = height < 0 ? -height : std::max(height, 1);
     if (!PlainFileUpTo(file, MAX_FONT_FILE_BYTES)) return nullptr;
     TTF_Font* raw = TTF_OpenFontIndex(file.c_str(), pt, index);
+    ++filesOpened;
     if (!raw) return nullptr;
     if (height > 0) FitCellHeight(raw, height);
     TTF_SetFontStyle(raw, style);
@@ -188,6 +190,11 @@ FontRef FallbackFont(uint32_t codePoint, int cellHeight, int style) {
 }
 
 FontRef DefaultFont() { return OpenFont("", DEFAULT_FONT_HEIGHT, false, false); }
+
+uint64_t FilesOpened() {
+    std::scoped_lock lock(mutex);
+    return filesOpened;
+}
 
 std::string MatchedFamily(const std::string& face, bool italic, bool bold) {
     std::scoped_lock lock(mutex);

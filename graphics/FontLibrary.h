@@ -34,6 +34,9 @@ void RemoveFontFile(const std::string& path);
 FontRef OpenFont(const std::string& face, int height, bool italic, bool bold);
 // The default face at the default height: what text without a font is written with.
 FontRef DefaultFont();
+// How many times a font file has been opened so far (a font nobody holds is opened again
+// when next asked for, which is costly: read, parsed and sized anew).
+uint64_t FilesOpened();
 // A font that has `codePoint`, found through fontconfig's character sets, at the cell height
 // of the font it stands in for and with its TTF style; null when no font has it.
 FontRef FallbackFont(uint32_t codePoint, int cellHeight, int style);

@@ -258,6 +258,21 @@ protected:
     }
 };
 
+// A host's chat flood: frame after frame of lines, each measured and the rows drawn anew,
+// while no other text holds the default font. It is read from its file once, not per line.
+TEST_F(MessageZoneTest, AFloodOfLinesOpensNoFontFileAgain) {
+    CMessageZone* z = Zone(6, true, 300);
+    z->AddLine("the first line", WHITE);
+    ASSERT_FALSE(z->Lines().empty());
+    const uint64_t opened = fonts::FilesOpened();
+    for (int frame = 0; frame < 20; ++frame) {
+        for (int i = 0; i < 50; ++i) z->AddLine("flood line " + std::to_string(frame * 50 + i), WHITE);
+        ASSERT_EQ(z->Draw(), GFX_OK);
+    }
+    EXPECT_EQ(z->Row(0).Text(), "flood line 999");
+    EXPECT_EQ(fonts::FilesOpened(), opened);
+}
+
 TEST_F(MessageZoneTest, WrapsBeforeTheLastBlankThatFits) {
     const std::string first = "aaaaaaaa", second = "bbbbbbbb";
     CMessageZone* z = Zone(4, true, Width(first + " b"));
