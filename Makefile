@@ -67,6 +67,7 @@ faults: build
 attacks: build
 	@$(BUILD_DIR)/tests/attack_runs
 	@tests/attacks/hostile-host.sh $(BUILD_DIR)/bin/mivara $(BUILD_DIR)/tests/hostile_host
+	@tests/attacks/room-flood.sh $(BUILD_DIR)/bin/mivara $(BUILD_DIR)/bin/mivara-server $(BUILD_DIR)/tests/hostile_player
 
 # The real program under Xvfb: its share of a core in each mode, a cast's trip, the start-up.
 bench-table: build

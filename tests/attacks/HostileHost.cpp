@@ -4,14 +4,12 @@
 // then reads commands from its input: "start" starts a round; "flood KIND N" sends every
 // player N messages of KIND (info, chat, snapshot, table-event, taken) at 3000 a second and
 // prints "flooded". Ends when its input closes.
-#include <chrono>
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CGameServer.h"
+#include "FloodCommands.h"
 #include "CTransportServer.h"
 
 namespace {
@@ -57,24 +55,12 @@ int main(int argc, char** argv) {
     });
     if (server.HostGame("Hostile", false, ANY_FREE_PORT, std::stoi(argv[1]), nullptr) != 0 || !transport) return 1;
     std::cout << "address " << address << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::istringstream words(line);
-        std::string command, kind;
-        int count = 0;
-        words >> command >> kind >> count;
-        if (command == "start") {
+    ReadFloodCommands(
+        Message, [&](const std::vector<uint8_t>& m) { transport->SendToAll(m.data(), m.size(), SendPriority::Normal); },
+        [&](const std::string& line) {
+            if (line != "start") return;
             server.StartRound();
             std::cout << "started" << std::endl;
-        } else if (command == "flood" && !Message(kind, 0).empty()) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < count; ++i) {
-                if (i % 30 == 0) std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * (i / 30)));
-                const std::vector<uint8_t> m = Message(kind, i);
-                transport->SendToAll(m.data(), m.size(), SendPriority::Normal);
-            }
-            std::cout << "flooded" << std::endl;
-        }
-    }
+        });
     return 0;
 }
