@@ -24,6 +24,7 @@
 #include "CSettings.h"
 #include "CShellFlags.h"
 #include "CSkin.h"
+#include "CScreenHolder.h"
 #include "CSkinElements.h"
 #include "CWindowInput.h"
 #include "CSoundPlayer.h"
@@ -153,7 +154,7 @@ public:
     const std::string& JoinAddress() const { return modes.JoinAddress(); }
     // The dialog opened last ("main-menu", "join", ...), while one is open.
     std::string OpenDialogName() const { return DialogOpen() ? modes.OpenDialogName() : std::string(); }
-    CGameScreen* Screen() { return screen.get(); }
+    CGameScreen* Screen() const { return screens.Get(); }
     SDL_Window* Window() const { return gameWindow.Get(); }
     SDL_Point MapWindowPoint(int x, int y) const { return gameWindow.MapPoint(x, y); }
 
@@ -169,31 +170,17 @@ public:
     bool WithOthers() const { return Session() && Session()->WithOthers(); }
     // Plays a replay file on the game screen; false (the player told why) when it cannot.
     bool WatchReplay(const std::string& path);
-    // The game screen's side (block sprites, pieces, the launch button).
-    void ClearBlockSprites();
-    void HidePieces();
-    void SetGameRunning(bool on);
-    void LayoutGameScreen();
-    void SetLaunchButton(int state);
+    CScreenHolder& ScreenHolder() { return screens; }
+    CWindowInput& Input() { return input; }
     // A replay's keys while one plays; false when none does.
     bool ReplayKey(SDL_Keycode sym);
 
 private:
-    // One frame's share of the queued records, or `everything` queued (before a mode command
-    // or a replay's jump, which must come after what was raised before it).
-    void DrainEvents(bool everything = false);
-
     // What a replay shows when it starts: the keys that steer it.
     static constexpr const char* REPLAY_KEYS_HELP =
         "Replay: Space pause, Left/Right 5 s, Up/Down speed, N next combo or spell, Tab view";
     // The replay's clock and view along the bottom of the screen, while one plays.
     void ShowReplayStatus();
-
-    // The game screen's side (the roster).
-    void ClearRoster();
-    void ReleaseScreen();
-    void MakeScreen();
-    void DropScreen();
 
     Options options;
     std::string programFolder;
@@ -206,10 +193,7 @@ private:
     CGameWindow gameWindow{*this};
     CRandom random;
     CEventQueue eventQueue;
-    struct ScreenDeleter {
-        void operator()(CGameScreen* s) const;
-    };
-    std::unique_ptr<CGameScreen, ScreenDeleter> screen;
+    CScreenHolder screens{*this};
     std::unique_ptr<CTimerService> timers;
     std::unique_ptr<CSoundPlayer> sound;
     CTestProbe* probe = nullptr;

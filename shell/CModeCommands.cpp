@@ -156,16 +156,16 @@ bool CModeCommands::OpenDialog(std::unique_ptr<CDialog> dialog) {
 void CModeCommands::StartSolo() {
     const bool wasAlone = app.Alone();
     app.LeaveSession();
-    if (wasAlone) app.ClearBlockSprites();
+    if (wasAlone) app.ScreenHolder().ClearBlockSprites();
     app.Settings().SetTableCount(1);
-    app.LayoutGameScreen();
+    app.ScreenHolder().LayoutGameScreen();
     app.Game().Set(std::make_unique<CSoloSession>(app.Game().Services()));
 }
 
 void CModeCommands::StartComputerGame() {
     const bool wasAlone = app.Alone();
     app.LeaveSession();
-    if (wasAlone) app.ClearBlockSprites();
+    if (wasAlone) app.ScreenHolder().ClearBlockSprites();
     const int opponents =
         std::clamp(app.Settings().GetInt(CSettings::COMPUTER_OPPONENTS, CSinglePlayerDialog::DEFAULT_OPPONENTS),
                    CSinglePlayerDialog::MIN_OPPONENTS, CSinglePlayerDialog::MAX_OPPONENTS);
@@ -183,24 +183,24 @@ void CModeCommands::StartComputerGame() {
         bots.push_back({own, BotName(BotBaseName(i), own), seed});
     }
     app.Settings().SetTableCount(1 + opponents);
-    app.LayoutGameScreen();
+    app.ScreenHolder().LayoutGameScreen();
     const std::string name =
         StoredPlayerName(app.Settings());
     app.Game().Set(std::make_unique<CComputerGameSession>(app.Game().RecordedServices(), name, bots));
     // The player starts each round, as the host of a network game does.
-    app.SetLaunchButton(CButtonElement::NORMAL);
+    app.ScreenHolder().SetLaunchButton(CButtonElement::NORMAL);
 }
 
 void CModeCommands::OfferRetry() {
     if (!app.Session() || !app.Session()->OffersRetry()) return;
     // Nobody needs to wait for the bots: a new round at once, the launch button or the dialog.
-    app.SetLaunchButton(CButtonElement::NORMAL);
+    app.ScreenHolder().SetLaunchButton(CButtonElement::NORMAL);
     if (app.GameWindow().Dialogs() && !app.DialogOpen() && OpenDialog(std::make_unique<COutOfRoundDialog>()))
         openDialog = "out-of-round";
 }
 
 void CModeCommands::OpenJoinDialog() {
-    app.SetLaunchButton(CButtonElement::DISABLED);
+    app.ScreenHolder().SetLaunchButton(CButtonElement::DISABLED);
     // A game alone or a replay is left whole: its names, chat and tables go with it.
     if (app.Session() && !app.WithOthers()) app.LeaveSession();
     if (app.WithOthers() || !app.GameWindow().Dialogs() || app.DialogOpen()) {
@@ -248,12 +248,12 @@ void CModeCommands::OpenJoinDialog() {
 }
 
 void CModeCommands::HostNetworkGame() {
-    app.SetLaunchButton(CButtonElement::DISABLED);
+    app.ScreenHolder().SetLaunchButton(CButtonElement::DISABLED);
     if (app.Alone()) {
-        app.ClearBlockSprites();
+        app.ScreenHolder().ClearBlockSprites();
         app.Game().End();
-        app.SetGameRunning(false);
-        app.HidePieces();
+        app.ScreenHolder().SetGameRunning(false);
+        app.ScreenHolder().HidePieces();
     }
     if (app.Session()) app.LeaveSession();
     // The game left last gives its port back before ours takes it.
@@ -275,7 +275,7 @@ void CModeCommands::HostNetworkGame() {
         app.LeaveSession();
         return;
     }
-    app.SetLaunchButton(CButtonElement::NORMAL);
+    app.ScreenHolder().SetLaunchButton(CButtonElement::NORMAL);
 }
 
 // A link came from outside (a web page, another program): nothing is sent to its host until

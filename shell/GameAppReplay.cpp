@@ -22,16 +22,16 @@ bool CGameApp::WatchReplay(const std::string& path) {
     // again from its beginning, what it queued is shown so that nothing comes after the reset.
     // The message lines go too: the replay brings back the ones said before its new place.
     game.Set(std::make_unique<CReplaySession>(game.Services(), std::move(file), [this] {
-        if (screen) screen->ClearAll();
+        if (Screen()) Screen()->ClearAll();
     }));
-    if (screen) screen->AddGameMessage(REPLAY_KEYS_HELP);
+    if (Screen()) Screen()->AddGameMessage(REPLAY_KEYS_HELP);
     return true;
 }
 
 bool CGameApp::ReplayKey(SDL_Keycode sym) {
     IReplayControls* replay = Session() ? Session()->Replay() : nullptr;
     if (!replay) return false;
-    DrainEvents(true);
+    screens.Drain(true);
     switch (sym) {
         case SDLK_SPACE: case SDLK_p: replay->TogglePause(); break;
         case SDLK_RIGHT: replay->SeekBy(5); break;
@@ -48,11 +48,11 @@ bool CGameApp::ReplayKey(SDL_Keycode sym) {
 }
 
 void CGameApp::ShowReplayStatus() {
-    if (!screen) return;
+    if (!Screen()) return;
     const IReplayControls* replay = Session() ? Session()->Replay() : nullptr;
     const std::string line = replay ? replay->StatusLine() : std::string();
-    if (screen->StatusBar() && line != screen->StatusBar()->Text()) {
-        screen->ShowStatus(line);
+    if (Screen()->StatusBar() && line != Screen()->StatusBar()->Text()) {
+        Screen()->ShowStatus(line);
         gameWindow.Frames().Touch();
     }
 }

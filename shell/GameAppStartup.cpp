@@ -58,7 +58,7 @@ void CGameApp::ModeCommand(ModeCommandId command) {
     gameWindow.Frames().Touch();  // a dialog opens or closes, the screen changes
     // What the engine raised before this command reaches the screen first, as it would
     // have had the events been handed over one by one.
-    DrainEvents(true);
+    screens.Drain(true);
     modes.Run(command);
 }
 
@@ -161,7 +161,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     queueLimits.maxPerDrain = static_cast<size_t>(std::max(
         1, settings->GetInt(CSettings::EVENTS_PER_FRAME, static_cast<int32_t>(queueLimits.maxPerDrain))));
     eventQueue.SetLimits(queueLimits);
-    MakeScreen();
+    screens.Make(*skin);
     // The window thread sleeps until the next frame is due or something happens: a record
     // from the engine's threads is something.
     eventQueue.SetWakeUp([] {
@@ -204,7 +204,7 @@ bool CGameApp::Pump() {
     if (running && Session()) Session()->Advance(SDL_GetTicks64());
     if (running) ShowReplayStatus();
     if (running && game.Recorder()) game.Recorder()->FinishIfEnded();
-    if (running) DrainEvents();
+    if (running) screens.Drain();
     if (running && probe)
         probe->BeforeFrame(*this);
     if (running) gameWindow.RunFrame();
@@ -228,14 +228,14 @@ void CGameApp::QuitGame() {
     quitting = true;
     gameWindow.RememberSize();
     eventQueue.SetEnabled(false);
-    SetGameRunning(false);
+    screens.SetGameRunning(false);
     gameWindow.StopFrames();
     // The game ends without the leave wait: the quit has had its second already.
     game.End();
     game.WaitForLeft();
-    ClearRoster();
-    ClearBlockSprites();
-    ReleaseScreen();
+    screens.ClearRoster();
+    screens.ClearBlockSprites();
+    screens.Release();
     running = false;
     if (probe)
         probe->AfterPass(*this);
@@ -248,10 +248,10 @@ void CGameApp::Shutdown() {
     game.Close();
     if (musicLoading.joinable()) musicLoading.join();
     sound.reset();
-    DropScreen();
+    screens.Drop();
     timers.reset();
     eventQueue.SetWakeUp(nullptr);  // nothing raises any more
-    ReleaseScreen();
+    screens.Release();
     gameWindow.CloseDisplay();
     settings.reset();
     skin.reset();
