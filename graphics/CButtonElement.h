@@ -33,6 +33,7 @@ public:
     void SetWindow(IWindowMessageSink* sink) { window = sink; }
     IWindowMessageSink* Window() const { return window; }
     void SetState(int s) { state = s; }
+    CSkinImage* Picture(int s) const { return s >= 0 && s < 3 ? pictures[s] : nullptr; }
     int State() const { return state; }
 
     // 1 when (x, y) is on the button, right and bottom edges included; see the class note.

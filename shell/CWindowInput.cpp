@@ -229,6 +229,7 @@ void CWindowInput::ScreenCommand(int command) {
     switch (command) {
     case CGameApp::SCREEN_FULL_SCREEN:
         if (!app.GameWindow().ToggleFullScreen()) app.PostLocalEvent(GameEventType::QUIT);
+        if (CGameScreen* screen = app.Screen()) screen->Elements().ShowFullScreen(!app.GameWindow().Windowed());
         return;
     case CGameApp::SCREEN_CHAT_OLDER:
     case CGameApp::SCREEN_CHAT_NEWER:

@@ -151,6 +151,13 @@ void CSkinElements::BuildButtons() {
             section.file2 != NO_PICTURE_FILE ? Picture(section.file2, section.colorkey) : nullptr;
         CSkinImage* disabled =
             section.file3 != NO_PICTURE_FILE ? Picture(section.file3, section.colorkey) : nullptr;
+        if (b == FULLSCREEN_BUTTON && section.windowFile1 != NO_PICTURE_FILE) {
+            fullScreenPictures = {normal, pressed, disabled};
+            windowPictures = {Picture(section.windowFile1, section.colorkey),
+                              section.windowFile2 != NO_PICTURE_FILE
+                                  ? Picture(section.windowFile2, section.colorkey)
+                                  : nullptr};
+        }
         auto button = MakeElement<CButtonElement>();
         button->SetPictures(normal, pressed, disabled);
         button->SetPosition(section.posx, section.posy);
@@ -253,4 +260,13 @@ CSpriteElement* CSkinElements::Arrow(int32_t slot, int arrow) const {
 
 bool CSkinElements::ShowsNames(int32_t slot) const {
     return skin.SizeSet(SlotSizeSet(slot)).name.show;
+}
+
+void CSkinElements::ShowFullScreen(bool fullScreen) {
+    CButtonElement* button = buttons[FULLSCREEN_BUTTON];
+    if (!button || !windowPictures[0]) return;
+    if (fullScreen)
+        button->SetPictures(windowPictures[0], windowPictures[1], fullScreenPictures[2]);
+    else
+        button->SetPictures(fullScreenPictures[0], fullScreenPictures[1], fullScreenPictures[2]);
 }

@@ -124,6 +124,9 @@ public:
     // The name label of a slot of the current layout (null outside it), and whether the
     // slot's size set shows names.
     CTextElement* NameLabel(int32_t slot) const;
+    // The full-screen button's pictures for full screen (they say it brings the window back)
+    // or for the window, where the skin has both.
+    void ShowFullScreen(bool fullScreen);
     CTextElement* TableNumberLabel(int32_t slot) const;
     CSpriteElement* Arrow(int32_t slot, int arrow) const;
     bool ShowsNames(int32_t slot) const;
@@ -144,6 +147,8 @@ private:
     CScreenEffects& effects;
 
     CSkinImage* backgroundPicture = nullptr;
+    std::array<CSkinImage*, 3> fullScreenPictures{};  // normal, pressed, disabled
+    std::array<CSkinImage*, 2> windowPictures{};      // the same button in full screen
     CSpriteElement* background = nullptr;
     CCounterElement* scoreCounter = nullptr;
     CCounterElement* creditCounter = nullptr;

@@ -52,6 +52,8 @@ void CSkin::ReadButton(const std::string& section, SkinButton& button) const {
     if (button.file1 == NO_PICTURE_FILE) return;
     button.file2 = ReadText(section, "file2", NO_PICTURE_FILE);
     button.file3 = ReadText(section, "file3", NO_PICTURE_FILE);
+    button.windowFile1 = ReadText(section, "windowfile1", NO_PICTURE_FILE);
+    button.windowFile2 = ReadText(section, "windowfile2", NO_PICTURE_FILE);
     button.present = true;
 }
 

@@ -128,6 +128,10 @@ struct SkinButton {
     std::string file1 = NO_PICTURE_FILE;  // normal; its size is the clickable rectangle
     std::string file2 = NO_PICTURE_FILE;  // pressed
     std::string file3 = NO_PICTURE_FILE;  // disabled
+    // The full-screen button while the game is in full screen, where a click brings the
+    // window back (optional: windowfile1, windowfile2; without them it keeps its pictures).
+    std::string windowFile1 = NO_PICTURE_FILE;
+    std::string windowFile2 = NO_PICTURE_FILE;
 };
 
 // The name of the spell on top of the pile: pnamecolor1 for offensive, 2 for defensive.

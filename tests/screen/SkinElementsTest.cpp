@@ -5,6 +5,7 @@
 
 #include "CButtonElement.h"
 #include "CCounterElement.h"
+#include "CSkinImage.h"
 #include "CSpellPile.h"
 #include "CSpriteElement.h"
 #include "CTextElement.h"
@@ -23,6 +24,20 @@ TEST_F(ScreenTest, TableToSlotSwapsTheLocalTableWithTableZero) {
         h->screen->Effects().localTable = c.local;
         EXPECT_EQ(elements->TableToSlot(c.table), c.slot) << "local " << c.local << " table " << c.table;
     }
+}
+
+TEST_F(ScreenTest, TheFullScreenButtonSaysWindowInFullScreenAndFullScreenAgainAfter) {
+    CButtonElement* button = elements->Button(FULLSCREEN_BUTTON);
+    ASSERT_NE(button, nullptr);
+    CSkinImage* windowed[] = {button->Picture(0), button->Picture(1), button->Picture(2)};
+    ASSERT_NE(windowed[0], nullptr);
+    elements->ShowFullScreen(true);
+    EXPECT_NE(button->Picture(0), windowed[0]) << "the generated skins give a Window picture";
+    EXPECT_NE(button->Picture(1), windowed[1]);
+    EXPECT_NE(button->Picture(0), nullptr);
+    EXPECT_EQ(button->Width(), windowed[0]->Width());  // where it is clicked stays
+    elements->ShowFullScreen(false);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(button->Picture(s), windowed[s]);
 }
 
 TEST_F(ScreenTest, CounterStepsByATenthOfTheGapAndNeverLessThanOne) {

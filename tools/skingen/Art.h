@@ -23,7 +23,9 @@ Canvas PaintSpecial(const Theme& t, int cell, int special);
 Canvas PaintFrame(const Theme& t, const TableSize& s);
 Canvas PaintOrnament(const Theme& t, const TableSize& s, int arrow);
 // A skin button in state 1 normal, 2 pressed, 3 disabled.
-Canvas PaintSkinButton(const Theme& t, TextPainter& text, int button, int state, int w, int h);
+// `caption` in place of the button's own (the full-screen button in full screen: "Window").
+Canvas PaintSkinButton(const Theme& t, TextPainter& text, int button, int state, int w, int h,
+                       const char* caption = nullptr);
 Canvas PaintBackground(const Theme& t, TextPainter& text, const ScreenPlan& plan);
 
 // Menu pictures into media/: a wide button with an icon and its caption, and the title.

@@ -58,7 +58,8 @@ Canvas PaintOrnament(const Theme& t, const TableSize& s, int arrow) {
     return c;
 }
 
-Canvas PaintSkinButton(const Theme& t, TextPainter& text, int button, int state, int w, int h) {
+Canvas PaintSkinButton(const Theme& t, TextPainter& text, int button, int state, int w, int h,
+                       const char* caption) {
     Canvas c(w, h);
     const Box all = c.Bounds();
     const Box body = all.Inset(0.5f);
@@ -82,9 +83,9 @@ Canvas PaintSkinButton(const Theme& t, TextPainter& text, int button, int state,
     const Rgba shadow{0, 0, 0, state == 3 ? 0.2f : 0.5f};
     const Box label = face.Moved(shift, shift);
     if (button == LAUNCH_BUTTON || button == FULLSCREEN_BUTTON) {
-        const std::string caption = button == LAUNCH_BUTTON ? "Start game" : "Full screen";
+        const std::string shown = caption ? caption : button == LAUNCH_BUTTON ? "Start game" : "Full screen";
         const int size = std::max(11, h / 2 - 2);
-        text.DrawCentred(c, caption, label, size, true, Solid(ink), shadow);
+        text.DrawCentred(c, shown, label, size, true, Solid(ink), shadow);
     } else {
         const bool up = button == TEXTUP_BUTTON || button == PLAYERUP_BUTTON;
         const float cx = label.Cx(), cy = label.Cy(), r = h * 0.22f;

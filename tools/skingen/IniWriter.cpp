@@ -101,6 +101,8 @@ bool WriteSkinIni(const ScreenPlan& p, const std::string& skinName, const std::s
         ini.Text("file1", button.file1);
         ini.Text("file2", button.file2);
         ini.Text("file3", button.file3);
+        if (button.windowFile1 != NO_PICTURE_FILE) ini.Text("windowfile1", button.windowFile1);
+        if (button.windowFile2 != NO_PICTURE_FILE) ini.Text("windowfile2", button.windowFile2);
     }
 
     static const std::pair<SkinArrowId, const char*> ARROWS[] = {

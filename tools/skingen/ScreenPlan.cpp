@@ -249,5 +249,8 @@ ScreenPlan PlanScreen(const Theme& t, std::string& error) {
         button.file2 = ButtonFile(b, 2);
         button.file3 = ButtonFile(b, 3);
     }
+    // In full screen the button says what it then does.
+    p.buttons[FULLSCREEN_BUTTON].windowFile1 = "button_window_normal.bmp";
+    p.buttons[FULLSCREEN_BUTTON].windowFile2 = "button_window_pressed.bmp";
     return p;
 }

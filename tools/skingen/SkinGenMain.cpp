@@ -54,6 +54,11 @@ bool MakeSkin(const Theme& t, TextPainter& text, const std::filesystem::path& sk
                       dir / ButtonFile(b, state), &KEY, t.panel) && ok;
         }
     }
+    const Box& full = plan.buttonBoxes[FULLSCREEN_BUTTON];
+    const SkinButton& fullButton = plan.buttons[FULLSCREEN_BUTTON];
+    for (int state = 1; state <= 2; ++state)
+        ok = Save(PaintSkinButton(t, text, FULLSCREEN_BUTTON, state, int(full.Width()), int(full.Height()), "Window"),
+                  dir / (state == 1 ? fullButton.windowFile1 : fullButton.windowFile2), &KEY, t.panel) && ok;
     return ok;
 }
 
