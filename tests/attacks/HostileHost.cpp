@@ -2,7 +2,7 @@
 // A host that turns on the players who joined it, for the hostile-host run (make attacks):
 //   hostile_host <tables>    hosts a game on a free port of 127.0.0.1; prints "address H:P"
 // then reads commands from its input: "start" starts a round; "flood KIND N" sends every
-// player N messages of KIND (info, chat, snapshot, table-event, taken) at 3000 a second and
+// player N messages of KIND (info, chat, snapshot, table-event, taken, spell) at 3000 a second and
 // prints "flooded". Ends when its input closes.
 #include <iostream>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "CGameServer.h"
 #include "FloodCommands.h"
+#include "SpellCatalogue.h"
 #include "CTransportServer.h"
 
 namespace {
@@ -31,6 +32,8 @@ std::vector<uint8_t> Message(const std::string& kind, int i) {
         e.a[0] = i;
         return bytes(BuildTableEvent(e));
     }
+    if (kind == "spell")  // Add Four Rows on every table, the player's own among them
+        return bytes(BuildGame(GameMessage{1, GameMessageKind::APPLY_SPELL, static_cast<int32_t>(SpellKind::ADD_FOUR_ROWS)}));
     if (kind == "taken") return bytes(BuildGame(GameMessage{1, GameMessageKind::TABLE_TAKEN, i % 2, 1000 + i}));
     return {};
 }
