@@ -27,6 +27,7 @@
 #include "CScreenHolder.h"
 #include "CSkinElements.h"
 #include "CWindowInput.h"
+#include "CSoundOpening.h"
 #include "CSoundPlayer.h"
 #include "CTimerService.h"
 #include "IGameScreenHost.h"
@@ -202,17 +203,12 @@ private:
 
     std::thread registration;  // of the mivara:// handler, done beside the start-up
     std::thread musicLoading;  // the first piece, after the first frame
-    // The sound player made beside the start-up, until the engines need it.
-    SDL_Thread* soundOpening = nullptr;
-    SoundLevels soundLevels;
-    std::unique_ptr<CSoundPlayer> openedSound;
-    void TakeOpenedSound();
+    CSoundOpening soundOpening;  // the sound player made beside the start-up
     bool running = false;
     bool started = false;
     CPlayerControls controls{*this};
     CModeCommands modes{*this};
     CWindowInput input{*this};
-    bool draining = false;
     bool quitting = false;
     bool quitPosted = false;
 };

@@ -124,16 +124,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     controls.OpenPads();
     gameWindow.ReadDesktop();
     // The sound device opens and the effects load while the window and the skin are made.
-    // (An SDL thread: SDL frees what it keeps for the threads it made when they end.)
-    soundLevels = SoundLevels::Read(*settings);
-    auto open = [](void* self) -> int {
-        auto* app = static_cast<CGameApp*>(self);
-        app->openedSound = std::make_unique<CSoundPlayer>(app->programFolder + "/media", app->random,
-                                                          app->soundLevels);
-        return 0;
-    };
-    soundOpening = SDL_CreateThread(open, "mivara-sound", this);
-    if (!soundOpening) open(this);
+    soundOpening.Begin(programFolder + "/media", random, SoundLevels::Read(*settings));
     skin = std::make_unique<CSkin>(programFolder, CDataFolders::UserSkins());
     std::string refusal;
     const std::string chosen =
@@ -151,8 +142,7 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
 
     timers = std::make_unique<CTimerService>();
     // The sound player comes before any session: their engines keep it as their sound sink.
-    TakeOpenedSound();
-    sound = std::move(openedSound);
+    sound = soundOpening.Take();
     game.MakeRecorder();
 
     CEventQueue::Limits queueLimits;
@@ -189,11 +179,6 @@ bool CGameApp::Start(const std::string& address, const Options& opts) {
     if (probe)
         probe->AfterPass(*this);
     return true;
-}
-
-void CGameApp::TakeOpenedSound() {
-    if (soundOpening) SDL_WaitThread(soundOpening, nullptr);
-    soundOpening = nullptr;
 }
 
 bool CGameApp::Pump() {
@@ -258,8 +243,7 @@ void CGameApp::Shutdown() {
     controls.ClosePads();
     gameWindow.Close();
     if (registration.joinable()) registration.join();
-    TakeOpenedSound();  // start-up ended before it was taken
-    openedSound.reset();
+    soundOpening.Take();  // start-up ended before it was taken
     if (started) SDL_Quit();
     started = false;
 }
