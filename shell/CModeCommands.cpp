@@ -139,6 +139,12 @@ void CModeCommands::Run(ModeCommandId command) {
         app.GameWindow().ApplySettings();
         break;
     case ModeCommandId::RESUME:
+        // The menu gives the resume after the command chosen in it: when that command opened
+        // a dialog of its own (Help, Options ..., which lead back to the menu), the game stays
+        // held under it, or a solo game would fall on while the dialog has the keys.
+        if (CDialogHost* dialogs = app.GameWindow().Dialogs();
+            dialogs && dialogs->DialogOpen() && openDialog != "main-menu")
+            break;
         if (app.Screen()) app.Screen()->ShowPaused(false);
         if (app.Session() && app.Session()->PausesUnderMenu()) app.Session()->Pause(false);
         break;

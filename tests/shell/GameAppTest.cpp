@@ -156,6 +156,27 @@ TEST_F(GameAppTest, TheMenuPausesASoloGameAndHoldsItsKeys) {
     EXPECT_TRUE(PumpUntil([&] { return app.Engine().PieceRow() != row; }));
 }
 
+TEST_F(GameAppTest, ADialogOpenedFromTheMenuKeepsTheSoloGamePaused) {
+    StartSolo();
+    // A key down in one frame and up in a later one, as a finger would.
+    const auto press = [&](SDL_Keycode key) {
+        const uint64_t before = app.InputsFramed();
+        Key(key);
+        ASSERT_TRUE(PumpUntil([&] { return app.InputsFramed() > before; }));
+        Key(key, false);
+        ASSERT_TRUE(PumpUntil([&] { return app.InputsFramed() > before + 1; }));
+    };
+    press(SDLK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "main-menu"; }));
+    Pump(500);  // the menu shows its focus
+    for (int i = 0; i < 6; ++i) press(SDLK_DOWN);  // Resume ... Help
+    press(SDLK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return app.OpenDialogName() == "help"; }));
+    const int32_t row = app.Engine().PieceRow();
+    Pump(900);  // more than two fall periods
+    EXPECT_EQ(app.Engine().PieceRow(), row) << "the game fell on under the help";
+}
+
 TEST_F(GameAppTest, ASoloGamePausesWhenTheWindowLosesTheFocusOrIsMinimised) {
     StartSolo();
     for (Uint8 windowEvent : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
