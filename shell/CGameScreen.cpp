@@ -32,7 +32,8 @@ CGameScreen::CGameScreen(CSkin& skin, CScreenLists& lists, CRandom& random, CEve
       host(host),
       modes(modes),
       quitWait([](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
-      elements(skin, lists, random, effects) {}
+      elements(skin, lists, random, effects),
+      names(skin, elements) {}
 
 CGameScreen::~CGameScreen() = default;
 
@@ -73,14 +74,10 @@ void CGameScreen::ReleaseScreen() {
     winnerMark = nullptr;
     statusBar = nullptr;
     winnerTable = -1;
-    nameLabelsOn = false;
+    names.SetLabelsMaintained(false);
 }
 
-void CGameScreen::EndOfBatch() {
-    if (!namesDue) return;
-    namesDue = false;
-    RefreshPlayerNames();
-}
+void CGameScreen::EndOfBatch() { names.EndOfBatch(); }
 
 void CGameScreen::AdvanceFrame(double seconds) {
     EndOfBatch();
@@ -99,9 +96,6 @@ void CGameScreen::ShowStatus(const std::string& text) {
 }
 
 namespace {
-// After a watcher's name in the players list.
-constexpr const char* WATCHER_SUFFIX = " (watching)";
-
 bool BlockMoves(const CBlockSprite& b) {
     // A drop moves the block (and may show it) whether or not it is visible yet.
     if (b.Motion() == CBlockSprite::MOTION_DROP) return true;
@@ -199,12 +193,12 @@ void CGameScreen::LayoutGameScreen() {
     if (overlay) MoveToDrawListTail(lists, overlay);
     PlaceWinnerMark();
     if (winnerMark) MoveToDrawListTail(lists, winnerMark);
-    nameLabelsOn = true;
+    names.SetLabelsMaintained(true);
 }
 
 void CGameScreen::ClearBlockSprites() {
     elements.RemoveAllBlockSprites();
-    nameLabelsOn = false;
+    names.SetLabelsMaintained(false);
     if (engine) engine->ClearTables();
     if (elements.LaidOut()) elements.RemoveTableDecorations();
     for (auto* s : previewSprites)
@@ -245,7 +239,7 @@ GfxRect TableRect(const CSkin& skin, const CSkinElements& elements, int32_t tabl
 
 void CGameScreen::ClearAll() {
     ClearBlockSprites();
-    ClearRoster();
+    names.Clear();
     if (CMessageZone* chat = elements.ChatZone()) chat->Empty();
 }
 
@@ -353,60 +347,6 @@ int CGameScreen::PostLocalEvent(int32_t type, int32_t a1, int32_t a2, int32_t a3
 
 void CGameScreen::SetLaunchButton(int state) {
     if (CButtonElement* b = elements.LaunchButton()) b->SetState(state);
-}
-
-void CGameScreen::ClearRoster() {
-    roster.ClearRoster();
-    if (CMessageZone* zone = elements.PlayersZone()) zone->Empty();
-    RefreshPlayerNames();
-}
-
-std::string CGameScreen::ClippedName(int32_t slot, CTextElement* label, const std::string& name) const {
-    // A name ends before the table number beside it, else at the table's right edge.
-    const SkinSizeSet& set = skin.SizeSet(elements.SlotSizeSet(slot));
-    int32_t room = set.startx + CSkinElements::COLUMNS * set.xspaccing - set.name.x;
-    if (set.tabnum.show && set.tabnum.x > set.name.x && set.tabnum.y < set.name.y + set.yspaccing &&
-        set.name.y < set.tabnum.y + set.yspaccing)
-        room = std::min(room, set.tabnum.x - set.name.x - NAME_GAP);
-    if (room <= 0) return name;
-    fonts::FontRef fallback;
-    TTF_Font* font = label->Font();
-    if (!font) {
-        fallback = fonts::DefaultFont();
-        font = fallback.get();
-    }
-    return fonts::Ellipsize(font, name, room);
-}
-
-void CGameScreen::RefreshPlayerNames() {
-    if (!nameLabelsOn) return;
-    ++nameRefreshes;
-    auto setLabel = [this](int32_t slot, const std::string& text) {
-        if (!elements.ShowsNames(slot)) return;
-        if (CTextElement* label = elements.NameLabel(slot)) {
-            label->SetText(text.empty() ? text : ClippedName(slot, label, text));
-            label->Create();
-        }
-    };
-    for (int32_t s = 0; s < elements.TableCount() && s < SKIN_SLOTS; ++s) setLabel(s, "");
-    CMessageZone* zone = elements.PlayersZone();
-    if (zone) zone->Clear();
-    // The zone shows the line added last on top: oldest first in, the newest player on top,
-    // and the watchers below the players.
-    const std::list<PlayerRecord>& records = roster.Records();
-    if (zone)
-        for (auto it = records.rbegin(); it != records.rend(); ++it)
-            if (it->watcher && it->table < 0 && !it->name.empty())
-                zone->AddLine(it->name + WATCHER_SUFFIX, static_cast<int32_t>(elements.PlayersColour()), 1);
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        const PlayerRecord& r = *it;
-        if (r.table < 0 || r.table >= CSkinElements::TABLES || r.name.empty()) continue;
-        const int32_t slot = elements.TableToSlot(r.table);
-        if (zone)
-            zone->AddLine(r.name + " (" + std::to_string(slot + 1) + ")",
-                          static_cast<int32_t>(elements.PlayersColour()), 1);
-        setLabel(slot, r.name);
-    }
 }
 
 void CGameScreen::PlaySample(int number) {

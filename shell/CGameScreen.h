@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CPlayerRoster.h"
+#include "CPlayerNames.h"
 #include "CastBursts.h"
 #include "CScreenEffects.h"
 #include "CSkinElements.h"
@@ -113,12 +113,7 @@ public:
                        int32_t a4 = 0, int32_t a5 = 0);
 
     // ---- roster and message lines ----
-    CPlayerRoster& Roster() { return roster; }
-    // At once; the events' own changes wait for the end of their batch (EndOfBatch).
-    void RefreshPlayerNames();
-    size_t NameRefreshes() const { return nameRefreshes; }  // how often they were shown again
-    // The roster, the player list and the name labels emptied.
-    void ClearRoster();
+    CPlayerNames& Names() { return names; }
     void AddGameMessage(const std::string& text) { elements.AddGameMessage(text); }
 
     // ---- what the window and the mode commands read and set ----
@@ -146,7 +141,6 @@ public:
     CSpellPile* Pile() const { return pile; }
     CBlockSprite* PieceSprite(int i) const { return i >= 0 && i < 3 ? pieceSprites[i] : nullptr; }
     CBlockSprite* PreviewSprite(int i) const { return i >= 0 && i < 3 ? previewSprites[i] : nullptr; }
-    bool NameLabelsMaintained() const { return nameLabelsOn; }
 
     // ---- what is written over the player's own table ----
     CTableOverlay* Overlay() const { return overlay; }
@@ -180,9 +174,6 @@ private:
     void SpellCast(int32_t kind, int32_t target, int32_t caster, double when);
     void PlaySample(int number);
     void PlaceOverlay();
-    // A player's name as its label shows it: cut with an ellipsis where it would run over.
-    std::string ClippedName(int32_t slot, CTextElement* label, const std::string& name) const;
-    static constexpr int32_t NAME_GAP = 4;  // pixels between a name and the table number
     void ShowGameOver(bool won);
     void SpellOnUs(int32_t kind, int32_t milliseconds);
     void EndSpellOnUs(SpellKind kind);
@@ -200,7 +191,7 @@ private:
 
     CScreenEffects effects;
     CSkinElements elements;
-    CPlayerRoster roster;
+    CPlayerNames names;  // after elements, which it reads
     std::array<CBlockSprite*, 3> pieceSprites{};    // bottom, middle, top
     std::array<CBlockSprite*, 3> previewSprites{};  // bottom, middle, top
     std::array<int32_t, 3> pieceCodes{};
@@ -226,9 +217,6 @@ private:
     CCastBursts castBursts;  // which casts get a message line
     bool keysActive = false;
     bool invertedControls = false;
-    bool nameLabelsOn = false;  // RefreshPlayerNames maintains the labels
-    bool namesDue = false;      // the roster changed during this batch
-    size_t nameRefreshes = 0;
     bool caretShown = false;    // the chat caret's phase when Moving last looked
     std::string shareLink;      // the hosted game's link, once the gateway mapped its port
 };

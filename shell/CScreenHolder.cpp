@@ -66,6 +66,6 @@ void CScreenHolder::SetLaunchButton(int state) {
 }
 
 void CScreenHolder::ClearRoster() {
-    if (screen) screen->ClearRoster();
+    if (screen) screen->Names().Clear();
 }
 

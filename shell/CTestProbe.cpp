@@ -106,7 +106,7 @@ void CTestProbe::AfterPass(CGameApp& app) {
         add("blockSprites", static_cast<long>(sprites));
         if (CButtonElement* launch = screen->LaunchButton())
             add("launch", launch->State());
-        for (const PlayerRecord& p : screen->Roster().Records())
+        for (const PlayerRecord& p : screen->Names().Roster().Records())
             addText(p.watcher ? "watcher" : "player", std::to_string(p.table) + " " + p.name);
         // The newest lines of the chat zone, newest first (game messages and chat alike).
         if (CMessageZone* zone = screen->ChatZone()) {

@@ -49,13 +49,13 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::SEAT_TAKEN:
             if (r.Table() >= 0 && r.Table() < TABLE_COUNT) {
-                roster.SetPlayerTable(r.PlayerId(), r.Table());
-                namesDue = true;
+                names.Roster().SetPlayerTable(r.PlayerId(), r.Table());
+                names.ChangedInBatch();
             }
             break;
         case GameEventType::PLAYER_ROLE:
-            roster.SetWatcher(r.PlayerId(), r.Role() == Code(PlayerRole::Watcher));
-            namesDue = true;
+            names.Roster().SetWatcher(r.PlayerId(), r.Role() == Code(PlayerRole::Watcher));
+            names.ChangedInBatch();
             break;
         case GameEventType::PIECE_FELL:
             PieceFalls(r.PeriodMs());
@@ -80,13 +80,13 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::PLAYER_LEFT: {
             // Somebody the screen never knew (or forgot with the game) leaves no line.
-            const std::string name = roster.PlayerName(r.PlayerId());
+            const std::string name = names.Roster().PlayerName(r.PlayerId());
             if (!name.empty()) AddGameMessage(name + " has left the game");
-            roster.RemovePlayer(r.PlayerId());
+            names.Roster().RemovePlayer(r.PlayerId());
             // Their last blocks go with them.
             if (r.Table() >= 0 && r.Table() < TABLE_COUNT && r.Table() != effects.localTable)
                 elements.RemoveTableSprites(r.Table());
-            namesDue = true;
+            names.ChangedInBatch();
             break;
         }
         case GameEventType::GAME_OVER:
@@ -149,7 +149,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                                                                : "Connexion Lost");
             // Nobody is left to play with and nothing left to cast.
             ClearBlockSprites();
-            roster.ClearRoster();
+            names.Roster().ClearRoster();
             if (CMessageZone* players = elements.PlayersZone()) players->Empty();
             host.NetworkGameLost();
             break;
@@ -158,7 +158,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             LayoutGameScreen();
             // The names of those already seated came before the layout; a player's own seat
             // shows them all again, a watcher has none to wait for.
-            namesDue = true;
+            names.ChangedInBatch();
             break;
         case GameEventType::SPELL_CAST:
             // The moment the engine heard the cast (a replay gives its record's).
@@ -194,8 +194,8 @@ void CGameScreen::OnTextEvent(const TextEventRecord& r) {
         case TextEventKind::PLAYER_PRESENT:
             // The server's own voice in the chat is nobody who joined.
             if (r.a != CGameServer::ANNOUNCER_ID) AddGameMessage(r.text + " added");
-            roster.SetPlayerName(r.a, r.text);
-            namesDue = true;
+            names.Roster().SetPlayerName(r.a, r.text);
+            names.ChangedInBatch();
             break;
         case TextEventKind::NO_TABLE: AddNotice(r.text); break;
         case TextEventKind::SHARE_ADDRESS:
@@ -309,9 +309,9 @@ void CGameScreen::GameOver(int32_t which, int32_t playerId) {
             }
             break;
         case GameOverCase::PLAYER_LOST:
-            if (!solo) AddGameMessage(roster.PlayerName(playerId) + " has lost the game");
+            if (!solo) AddGameMessage(names.Roster().PlayerName(playerId) + " has lost the game");
             // The table a watcher looks at ends as its player's own screen shows it.
-            if (!solo && !gameOverShown && effects.localTable >= 0 && roster.PlayerTable(playerId) == effects.localTable)
+            if (!solo && !gameOverShown && effects.localTable >= 0 && names.Roster().PlayerTable(playerId) == effects.localTable)
                 ShowGameOver(false);
             break;
         case GameOverCase::WE_LOST:
@@ -345,7 +345,7 @@ void CGameScreen::RoundResult(const GameEventRecord& r) {
     const bool weWon = r.WeWon() == 1;
     // The winner reads its own congratulations (the win above); everyone else reads the name.
     if (winner != 0 && !weWon) {
-        const std::string name = roster.PlayerName(winner);
+        const std::string name = names.Roster().PlayerName(winner);
         AddGameMessage((name.empty() ? std::string("A player") : name) + " wins the round");
     } else if (winner == 0) {
         AddGameMessage("Nobody wins the round");
@@ -392,12 +392,12 @@ void CGameScreen::Preview(int32_t bottom, int32_t middle, int32_t top) {
 void CGameScreen::SpellCast(int32_t kind, int32_t target, int32_t caster, double when) {
     if (host.Alone()) return;
     auto ours = [this](int32_t id) {
-        for (const PlayerRecord& p : roster.Records())
+        for (const PlayerRecord& p : names.Roster().Records())
             if (p.id == id) return p.table >= 0 && p.table == effects.localTable;
         return false;
     };
     if (!castBursts.Tell(when, caster, ours(caster), ours(target))) return;
-    const std::string line = CastLine(skin.SpellText(kind), roster.PlayerName(caster),
-                                      roster.PlayerName(target), caster == target);
+    const std::string line = CastLine(skin.SpellText(kind), names.Roster().PlayerName(caster),
+                                      names.Roster().PlayerName(target), caster == target);
     if (!line.empty()) AddGameMessage(line);
 }

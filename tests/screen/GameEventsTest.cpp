@@ -99,7 +99,7 @@ TEST_F(ScreenTest, NetworkGameOverLinesAndLaunchButton) {
     h->solo = false;
     EnterGame(0, 2);
     EXPECT_EQ(screen->LaunchButton()->State(), CButtonElement::DISABLED);
-    screen->Roster().SetPlayerName(5, "Bob");
+    screen->Names().Roster().SetPlayerName(5, "Bob");
     Event(Code(GameEventType::GAME_OVER), 0, 5);
     Event(Code(GameEventType::GAME_OVER), 3, 0);
     Event(Code(GameEventType::GAME_OVER), 1, 0);
@@ -129,8 +129,8 @@ TEST_F(ScreenTest, CastsAmongTheOthersAndAtUsAreToldOneLinePerBurst) {
     const int32_t us = 1, bob = 5, cy = 6;
     const int32_t names[][2] = {{us, 0}, {bob, 1}, {cy, 2}};
     for (const auto& n : names) {
-        screen->Roster().SetPlayerName(n[0], n[0] == us ? "Us" : n[0] == bob ? "Bob" : "Cy");
-        screen->Roster().SetPlayerTable(n[0], n[1]);
+        screen->Names().Roster().SetPlayerName(n[0], n[0] == us ? "Us" : n[0] == bob ? "Bob" : "Cy");
+        screen->Names().Roster().SetPlayerTable(n[0], n[1]);
     }
     const int32_t kind = 9;
     struct Cast {
@@ -166,7 +166,7 @@ TEST_F(ScreenTest, CastsAmongTheOthersAndAtUsAreToldOneLinePerBurst) {
 
 TEST_F(ScreenTest, CastMessageNamesCasterAndTargetFromTheRoster) {
     h->solo = false;
-    screen->Roster().SetPlayerName(5, "Bob");
+    screen->Names().Roster().SetPlayerName(5, "Bob");
     const int32_t kind = 9;
     std::string expected = h->skin.SpellText(kind).castMessage;
     ASSERT_NE(expected.find("%1"), std::string::npos);
@@ -247,7 +247,7 @@ TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     EXPECT_EQ(screen->ChatZone()->Lines().front().colour, static_cast<int32_t>(h->skin.chatzone.chatcolor));
     EXPECT_TRUE(elements->TableSprites(0).empty());
     EXPECT_FALSE(elements->LaidOut());
-    EXPECT_FALSE(screen->NameLabelsMaintained());
+    EXPECT_FALSE(screen->Names().LabelsMaintained());
 
     Text(Code(TextEventKind::NO_TABLE), 0, "Maximum player reach");
     Text(Code(TextEventKind::CHAT), 0, "Ann> hi");
@@ -433,7 +433,7 @@ TEST_F(ScreenTest, EveryoneReadsWhoWonTheirOwnPlaceAndSeesTheWinnersTableMarked)
         if (c.ownTable >= 0) Event(Code(GameEventType::OWN_TABLE), -1, c.ownTable, 4);
         Event(Code(GameEventType::TABLE_COUNT), 4);
         screen->SetCounters(120, 0, 1);
-        screen->Roster().SetPlayerName(ANN, "Ann");
+        screen->Names().Roster().SetPlayerName(ANN, "Ann");
         for (int32_t which : c.overCases) Event(Code(GameEventType::GAME_OVER), which, 0);
         Event(Code(GameEventType::ROUND_RESULT), ANN, WINNER_TABLE, c.place, 4, c.weWon);
         EXPECT_EQ(ChatLines(), c.lines);
@@ -491,5 +491,5 @@ TEST_F(ScreenTest, TheServersVoiceIsNamedButNotAnnouncedAsAPlayer) {
     Text(Code(TextEventKind::PLAYER_PRESENT), CGameServer::ANNOUNCER_ID, "Server");
     Text(Code(TextEventKind::PLAYER_PRESENT), 77, "Bob");
     EXPECT_EQ(ChatLines(), std::vector<std::string>{"Bob added"});
-    EXPECT_EQ(screen->Roster().PlayerName(CGameServer::ANNOUNCER_ID), "Server") << "its chat is named";
+    EXPECT_EQ(screen->Names().Roster().PlayerName(CGameServer::ANNOUNCER_ID), "Server") << "its chat is named";
 }

@@ -34,7 +34,7 @@ TEST_F(ScreenTest, PlayerListAndNameLabelsFollowTheRoster) {
     // The newest player on top.
     EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Cid (4)", "Ann (3)"}));
     Event(Code(GameEventType::SEAT_TAKEN), 16, 9);  // outside 0..15: ignored
-    EXPECT_EQ(screen->Roster().Records().front().table, 3);
+    EXPECT_EQ(screen->Names().Roster().Records().front().table, 3);
 
     Event(Code(GameEventType::PLAYER_LEFT), 7, 2);
     EXPECT_EQ(ChatLines().front(), "Ann has left the game");
@@ -42,7 +42,7 @@ TEST_F(ScreenTest, PlayerListAndNameLabelsFollowTheRoster) {
     EXPECT_EQ(elements->NameLabel(2)->Text(), "");
 
     // Leaving the game (Disconnect) empties the list and the labels at once.
-    screen->ClearRoster();
+    screen->Names().Clear();
     EXPECT_TRUE(PlayerLines().empty());
     for (int s = 0; s < 4; ++s) EXPECT_EQ(elements->NameLabel(s)->Text(), "") << s;
 }
@@ -63,7 +63,7 @@ TEST_F(ScreenTest, NamesWaitForALayout) {
     Event(Code(GameEventType::SEAT_TAKEN), 1, 7);
     EXPECT_TRUE(PlayerLines().empty());
     EnterGame(0, 2);
-    screen->RefreshPlayerNames();
+    screen->Names().Refresh();
     EXPECT_EQ(PlayerLines(), std::vector<std::string>{"Ann (2)"});
 }
 
@@ -95,7 +95,7 @@ TEST_F(ScreenTest, LongNamesEndBeforeTheTableNumberAndOtherScriptsShow) {
 TEST_F(ScreenTest, AFloodOfSeatsAndNamesShowsTheNamesOncePerDrainAndListsABoundedRoster) {
     EnterGame(0, 4);
     h->queue.SetEnabled(true);
-    const size_t before = screen->NameRefreshes();
+    const size_t before = screen->Names().Refreshes();
     // A host seating and naming players in a loop (each copy would have re-rendered every name).
     for (int32_t i = 0; i < 1000; ++i) {
         TextEventRecord name{Code(TextEventKind::PLAYER_PRESENT), 100 + i, 0, "p" + std::to_string(i)};
@@ -103,8 +103,8 @@ TEST_F(ScreenTest, AFloodOfSeatsAndNamesShowsTheNamesOncePerDrainAndListsABounde
         h->queue.RaiseEvent(MakeGameEvent(Code(GameEventType::SEAT_TAKEN), 1 + i % 3, 100 + i));
     }
     h->DrainEvents();
-    EXPECT_EQ(screen->NameRefreshes(), before + 1);
-    EXPECT_EQ(screen->Roster().Records().size(), CPlayerRoster::DEFAULT_MAX_RECORDS);
+    EXPECT_EQ(screen->Names().Refreshes(), before + 1);
+    EXPECT_EQ(screen->Names().Roster().Records().size(), CPlayerRoster::DEFAULT_MAX_RECORDS);
     EXPECT_EQ(PlayerLines().size(), CPlayerRoster::DEFAULT_MAX_RECORDS);
     EXPECT_EQ(screen->ChatZone()->Lines().size(), screen->ChatZone()->History());
     EXPECT_EQ(ChatLines().front(), "p999 added");
