@@ -18,6 +18,8 @@
 #include "CSettings.h"
 #include "CTransportClient.h"
 #include "DialogWidgets.h"
+#include "FontLibrary.h"
+#include "PlayerName.h"
 #include "UiTestSupport.h"
 
 // Every dialog drawn over a game screen, as the player sees it. Each picture is also kept
@@ -72,12 +74,31 @@ protected:
         return Pixel(WIDTH / 2, HEIGHT / 2) != before;
     }
 
-    bool ScreenHasColour(Uint32 colour) {
+    std::vector<Uint32> ScreenPixels() {
         std::vector<Uint32> pixels(WIDTH * HEIGHT);
         SDL_SetRenderTarget(renderer, backBuffer);
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), WIDTH * 4);
         SDL_SetRenderTarget(renderer, nullptr);
+        return pixels;
+    }
+
+    bool ScreenHasColour(Uint32 colour) {
+        const std::vector<Uint32> pixels = ScreenPixels();
         return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
+    }
+
+    // The host dialog as it shows a stored player name, kept as screenshots/<picture>.bmp.
+    std::vector<Uint32> HostDialogWithName(const std::string& name, const std::string& picture) {
+        PaintGameScreen();
+        KeepPlayerName(settings, name);
+        EXPECT_TRUE(host->Open(std::make_unique<CHostDialog>(settings, "games.example.org")));
+        // The first frames show the name; its characters are in the atlas from the next.
+        for (int i = 0; i < 4; ++i) host->Frame(backBuffer);
+        EXPECT_TRUE(SaveBackBuffer("screenshots/" + picture + ".bmp"));
+        std::vector<Uint32> pixels = ScreenPixels();
+        host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+        host->Frame(backBuffer);
+        return pixels;
     }
 
     void WritePicture(const std::string& path, int w, int h, Uint32 colour) {
@@ -153,6 +174,38 @@ TEST_F(DialogPicturesTest, HelpFitsTheSmallestScreen) {
     host->ProcessEvent(Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
     for (int i = 0; i < 3; ++i) host->Frame(backBuffer);
     EXPECT_EQ(commands.given, std::vector<ModeCommandId>{ModeCommandId::MAIN_MENU});
+}
+
+// A name in another script is drawn with its own letters, not with the box of a character
+// no face has: the same dialog with as many such boxes in the name shows another picture
+// (a few hundred pixels; none when the letters are missing, beyond a text cursor's).
+TEST_F(DialogPicturesTest, NamesInOtherScriptsAreDrawnWithTheirLetters) {
+    struct Case {
+        const char* picture;
+        const char* name;
+        uint32_t letter;  // one of its characters, to ask fontconfig for a face
+        const char* boxes;  // characters no face has, as many and as long in UTF-8 as the name's
+    };
+    const Case cases[] = {
+        {"host-name-japanese", "明日香", 0x660E, "\uE000\uE000\uE000"},
+        {"host-name-russian", "Жора", 0x0416, "\u0378\u0378\u0378\u0378"},
+        {"host-name-korean", "하늘", 0xD558, "\uE000\uE000"},
+    };
+    // The dialog's first showing in a fresh context draws its frame a little apart.
+    HostDialogWithName("Ada", "host-name-latin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        int index = 0;
+        if (fonts::FaceWithCharacter(nullptr, c.letter, index).empty()) {
+            ADD_FAILURE() << "no installed face has the letters (scripts/install-deps installs one)";
+            continue;
+        }
+        const std::vector<Uint32> letters = HostDialogWithName(c.name, c.picture);
+        const std::vector<Uint32> boxes = HostDialogWithName(c.boxes, std::string(c.picture) + "-boxes");
+        size_t differing = 0;
+        for (size_t i = 0; i < letters.size(); ++i) differing += letters[i] != boxes[i];
+        EXPECT_GT(differing, 100u) << "pixels differing: " << differing;
+    }
 }
 
 TEST_F(DialogPicturesTest, HighScoreDialogs) {
