@@ -33,19 +33,14 @@ CGameScreen::CGameScreen(CSkin& skin, CScreenLists& lists, CRandom& random, CEve
       modes(modes),
       quitWait([](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
       elements(skin, lists, random, effects),
-      names(skin, elements) {}
+      names(skin, elements),
+      piece(skin, elements, lists, effects) {}
 
 CGameScreen::~CGameScreen() = default;
 
 void CGameScreen::BuildGameScreen() {
     elements.BuildElements();
-    auto makeSprite = [this]() {
-        auto sprite = MakeElement<CBlockSprite>(elements);
-        sprite->SetVisible(false);
-        return AddToDrawList(lists, std::move(sprite), true);
-    };
-    for (auto& s : pieceSprites) s = makeSprite();
-    for (auto& s : previewSprites) s = makeSprite();
+    piece.Build();
     auto newPile = MakeElement<CSpellPile>(elements);
     newPile->SetVisible(true);
     pile = AddToDrawList(lists, std::move(newPile), true);
@@ -60,15 +55,12 @@ void CGameScreen::BuildGameScreen() {
     newStatus->SetVisible(true);
     newStatus->SetScreen(skin.general.screenx, skin.general.screeny);
     statusBar = AddToDrawList(lists, std::move(newStatus), true);
-    // The falling piece keeps its shape in a vortex, so the player can still steer it.
-    for (auto* s : pieceSprites) s->SetVortexExempt(true);
 }
 
 void CGameScreen::ReleaseScreen() {
     lists.ReleaseAll();
     elements.ForgetElements();
-    pieceSprites.fill(nullptr);
-    previewSprites.fill(nullptr);
+    piece.Release();
     pile = nullptr;
     overlay = nullptr;
     winnerMark = nullptr;
@@ -185,11 +177,7 @@ void CGameScreen::EndGameScreen() {
 void CGameScreen::LayoutGameScreen() {
     elements.LayoutTables(host.TableCount());
     PlaceOverlay();
-    // The pieces are drawn above the table decorations just built.
-    for (auto* s : pieceSprites)
-        if (s) MoveToDrawListTail(lists, s);
-    for (auto* s : previewSprites)
-        if (s) MoveToDrawListTail(lists, s);
+    piece.RaiseToTop();
     if (overlay) MoveToDrawListTail(lists, overlay);
     PlaceWinnerMark();
     if (winnerMark) MoveToDrawListTail(lists, winnerMark);
@@ -201,9 +189,8 @@ void CGameScreen::ClearBlockSprites() {
     names.SetLabelsMaintained(false);
     if (engine) engine->ClearTables();
     if (elements.LaidOut()) elements.RemoveTableDecorations();
-    for (auto* s : previewSprites)
-        if (s) s->SetVisible(false);
-    HidePieces();
+    piece.HideNext();
+    piece.Hide();
     gameOverShown = false;
     spellsOnUs.clear();
     // The panels of the game that ended: its pile, the spell it held, its counters.
@@ -329,14 +316,6 @@ void CGameScreen::UpdateIndicators() {
         overlay->SetIndicators(lines);
         indicatorsChanged = true;
     }
-}
-
-void CGameScreen::HidePieces() {
-    for (auto* s : pieceSprites)
-        if (s) {
-            s->SetMotion(CBlockSprite::MOTION_CELL);
-            s->SetVisible(false);
-        }
 }
 
 int CGameScreen::PostLocalEvent(int32_t type, int32_t a1, int32_t a2, int32_t a3, int32_t a4,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CFallingPiece.h"
 #include "CPlayerNames.h"
 #include "CastBursts.h"
 #include "CScreenEffects.h"
@@ -125,7 +126,6 @@ public:
     void SetGameRunning(bool on) { effects.gameRunning = on; }
     // The launch button's state: 0 normal, 2 disabled (no button: nothing).
     void SetLaunchButton(int state);
-    void HidePieces();
     CButtonElement* LaunchButton() const { return elements.LaunchButton(); }
     CInputLine* ChatLine() const { return elements.ChatLine(); }
     CButtonElement* ChatClickZone() const { return elements.ChatClickZone(); }
@@ -139,8 +139,7 @@ public:
     CSkinElements& Elements() { return elements; }
     CScreenEffects& Effects() { return effects; }
     CSpellPile* Pile() const { return pile; }
-    CBlockSprite* PieceSprite(int i) const { return i >= 0 && i < 3 ? pieceSprites[i] : nullptr; }
-    CBlockSprite* PreviewSprite(int i) const { return i >= 0 && i < 3 ? previewSprites[i] : nullptr; }
+    CFallingPiece& Piece() { return piece; }
 
     // ---- what is written over the player's own table ----
     CTableOverlay* Overlay() const { return overlay; }
@@ -163,14 +162,10 @@ public:
     static constexpr double INSTANT_SIGN_SECONDS = 2.0;
 
 private:
-    void NewPiece(const GameEventRecord& r);
-    void PieceCodesSet(const GameEventRecord& r);
-    void PieceFalls(int32_t milliseconds);
     void BlockRemoved(const GameEventRecord& r);
     void GameOver(int32_t which, int32_t playerId);
     void RoundResult(const GameEventRecord& r);
     void PlaceWinnerMark();
-    void Preview(int32_t bottom, int32_t middle, int32_t top);
     void SpellCast(int32_t kind, int32_t target, int32_t caster, double when);
     void PlaySample(int number);
     void PlaceOverlay();
@@ -192,9 +187,7 @@ private:
     CScreenEffects effects;
     CSkinElements elements;
     CPlayerNames names;  // after elements, which it reads
-    std::array<CBlockSprite*, 3> pieceSprites{};    // bottom, middle, top
-    std::array<CBlockSprite*, 3> previewSprites{};  // bottom, middle, top
-    std::array<int32_t, 3> pieceCodes{};
+    CFallingPiece piece;
     CSpellPile* pile = nullptr;
     CTableOverlay* overlay = nullptr;
     CTableOverlay* winnerMark = nullptr;

@@ -50,7 +50,7 @@ void CScreenHolder::ClearBlockSprites() {
 }
 
 void CScreenHolder::HidePieces() {
-    if (screen) screen->HidePieces();
+    if (screen) screen->Piece().Hide();
 }
 
 void CScreenHolder::SetGameRunning(bool on) {

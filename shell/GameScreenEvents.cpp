@@ -34,10 +34,11 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             BeginGameScreen();
             break;
         case GameEventType::NEW_PIECE:
-            NewPiece(r);
+            keysActive = true;
+            piece.NewPiece(r);
             break;
         case GameEventType::PIECE_CODES:
-            PieceCodesSet(r);
+            piece.SetCodes(r);
             break;
         case GameEventType::OWN_TABLE:
             if (r.a1 == -1)
@@ -58,12 +59,10 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             names.ChangedInBatch();
             break;
         case GameEventType::PIECE_FELL:
-            PieceFalls(r.PeriodMs());
+            piece.Falls(r.PeriodMs());
             break;
         case GameEventType::PIECE_MOVED:
-            for (auto* s : pieceSprites)
-                if (s)
-                    s->SetColumn(r.Column());
+            piece.MoveToColumn(r.Column());
             break;
         case GameEventType::BLOCK_ADDED:
             elements.AddBlockSprite(r.Column(), r.Row(), r.BlockCode(), r.Table(), r.BlockId());
@@ -76,7 +75,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             break;
         case GameEventType::PIECE_LANDED:
             // A drop still under way stops too: it would show the landed piece again.
-            HidePieces();
+            piece.Hide();
             break;
         case GameEventType::PLAYER_LEFT: {
             // Somebody the screen never knew (or forgot with the game) leaves no line.
@@ -99,7 +98,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
             runningUp = r.Value() != 0;
             break;
         case GameEventType::NEXT_PIECE:
-            Preview(r.Bottom(), r.Middle(), r.Top());
+            piece.ShowNext(r.Bottom(), r.Middle(), r.Top());
             break;
         case GameEventType::SPELL_GAINED:
             if (pile)
@@ -227,44 +226,6 @@ std::string CGameScreen::ShareLinkAt(int px, int py) const {
     return shareLink;
 }
 
-void CGameScreen::NewPiece(const GameEventRecord& r) {
-    keysActive = true;
-    const int32_t slot = elements.TableToSlot(effects.localTable);
-    for (int i = 0; i < 3; ++i) {
-        CBlockSprite* s = pieceSprites[i];
-        if (!s) continue;
-        s->SetMotion(CBlockSprite::MOTION_CELL);
-        s->SetCell(r.Column(), r.Row() - i, slot);
-        s->SetCode(elements.BlockImage(pieceCodes[i], slot), pieceCodes[i]);
-    }
-}
-
-void CGameScreen::PieceCodesSet(const GameEventRecord& r) {
-    pieceCodes = {r.Bottom(), r.Middle(), r.Top()};
-    const int32_t slot = elements.TableToSlot(effects.localTable);
-    if (!pieceSprites[0]) return;
-    if (r.Bottom() == CGameEngine::PIECE_SPECIAL) {
-        pieceSprites[0]->SetCode(elements.SpecialImage(r.Middle(), slot), r.Bottom());
-    } else if (r.Bottom() == CGameEngine::PIECE_RAIN) {
-        pieceSprites[0]->SetCode(elements.BlockImage(r.Middle(), slot), r.Bottom());
-    } else {
-        for (int i = 0; i < 3; ++i)
-            if (pieceSprites[i])
-                pieceSprites[i]->SetCode(elements.BlockImage(pieceCodes[i], slot), pieceCodes[i]);
-    }
-}
-
-void CGameScreen::PieceFalls(int32_t milliseconds) {
-    if (!pieceSprites[0]) return;
-    if (pieceCodes[0] == CGameEngine::PIECE_SPECIAL || pieceCodes[0] == CGameEngine::PIECE_RAIN) {
-        pieceSprites[0]->StartDrop(milliseconds);
-        pieceSprites[0]->SetVisible(true);
-    } else {
-        for (auto* s : pieceSprites)
-            if (s) s->StartDrop(milliseconds);
-    }
-}
-
 void CGameScreen::BlockRemoved(const GameEventRecord& r) {
     int particles;
     switch (static_cast<RemoveReason>(r.Reason())) {
@@ -358,35 +319,6 @@ void CGameScreen::RoundResult(const GameEventRecord& r) {
     roundPlayers = r.Count();
     AddGameMessage("You finish " + PlaceText(roundPlace, roundPlayers));
     if (gameOverShown) ShowGameOver(false);
-}
-
-void CGameScreen::Preview(int32_t bottom, int32_t middle, int32_t top) {
-    const int32_t slot = elements.TableToSlot(effects.localTable);
-    const SkinSizeSet& set = skin.SizeSet(elements.SlotSizeSet(slot));
-    const SkinSlot& origin = elements.SlotOrigin(slot);
-    const int32_t x = set.futurx + origin.x;
-    const int32_t y = set.futury + origin.y;
-    for (int i = 0; i < 3; ++i) {
-        CBlockSprite* s = previewSprites[i];
-        if (!s) return;
-        s->SetMotion(CBlockSprite::MOTION_ABSOLUTE);
-        s->SetCell(x, y - i * set.yspaccing, slot);
-        s->SetVisible(false);
-    }
-    CBlockSprite* middleSprite = previewSprites[1];
-    if (bottom == CGameEngine::PIECE_SPECIAL) {
-        middleSprite->SetCode(elements.SpecialImage(middle, slot), middle);
-        middleSprite->SetVisible(true);
-    } else if (bottom == CGameEngine::PIECE_RAIN) {
-        middleSprite->SetCode(elements.BlockImage(middle, slot), middle);
-        middleSprite->SetVisible(true);
-    } else {
-        const int32_t codes[3] = {bottom, middle, top};
-        for (int i = 0; i < 3; ++i) {
-            previewSprites[i]->SetCode(elements.BlockImage(codes[i], slot), codes[i]);
-            previewSprites[i]->SetVisible(true);
-        }
-    }
 }
 
 void CGameScreen::SpellCast(int32_t kind, int32_t target, int32_t caster, double when) {

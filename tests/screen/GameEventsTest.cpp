@@ -17,7 +17,7 @@ TEST_F(ScreenTest, NewPieceCodesAndPreviewOfOnePiece) {
     Event(Code(GameEventType::NEXT_PIECE), 4, 5, 6);
     EXPECT_TRUE(screen->KeysActive());
     for (int i = 0; i < 3; ++i) {
-        CBlockSprite* p = screen->PieceSprite(i);
+        CBlockSprite* p = screen->Piece().Sprite(i);
         EXPECT_EQ(p->Column(), 3);
         EXPECT_EQ(p->Row(), -i);
         EXPECT_EQ(p->Code(), 1 + i);
@@ -28,7 +28,7 @@ TEST_F(ScreenTest, NewPieceCodesAndPreviewOfOnePiece) {
     const SkinSizeSet& set = h->skin.SizeSet(elements->SlotSizeSet(0));
     const SkinSlot& origin = elements->SlotOrigin(0);
     for (int i = 0; i < 3; ++i) {
-        CBlockSprite* p = screen->PreviewSprite(i);
+        CBlockSprite* p = screen->Piece().PreviewSprite(i);
         EXPECT_TRUE(p->IsVisible());
         EXPECT_EQ(p->Motion(), CBlockSprite::MOTION_ABSOLUTE);
         EXPECT_EQ(p->Code(), 4 + i);
@@ -37,26 +37,26 @@ TEST_F(ScreenTest, NewPieceCodesAndPreviewOfOnePiece) {
     }
     Event(Code(GameEventType::PIECE_MOVED), 5, 0);
     Event(Code(GameEventType::PIECE_FELL), 350);
-    EXPECT_EQ(screen->PieceSprite(2)->Column(), 5);
-    EXPECT_EQ(screen->PieceSprite(0)->Motion(), CBlockSprite::MOTION_DROP);
-    EXPECT_EQ(screen->PieceSprite(0)->Row(), 1);
+    EXPECT_EQ(screen->Piece().Sprite(2)->Column(), 5);
+    EXPECT_EQ(screen->Piece().Sprite(0)->Motion(), CBlockSprite::MOTION_DROP);
+    EXPECT_EQ(screen->Piece().Sprite(0)->Row(), 1);
     Event(Code(GameEventType::PIECE_LANDED));
-    EXPECT_FALSE(screen->PieceSprite(0)->IsVisible());
+    EXPECT_FALSE(screen->Piece().Sprite(0)->IsVisible());
 }
 
 TEST_F(ScreenTest, SpecialAndRainPiecesUseOneSprite) {
     EnterGame(0, 1);
     Event(Code(GameEventType::PIECE_CODES), 1, 1, 1);
     Event(Code(GameEventType::PIECE_CODES), 666, 2, 0);
-    CBlockSprite* bottom = screen->PieceSprite(0);
+    CBlockSprite* bottom = screen->Piece().Sprite(0);
     EXPECT_EQ(bottom->Picture(), elements->SpecialImage(2, 0));
     EXPECT_EQ(bottom->Code(), 666);
     EXPECT_EQ(bottom->PulseKind(), CBlockSprite::PULSE_HORIZONTAL);
-    EXPECT_EQ(screen->PieceSprite(1)->Code(), 1) << "the others keep their pictures";
+    EXPECT_EQ(screen->Piece().Sprite(1)->Code(), 1) << "the others keep their pictures";
     Event(Code(GameEventType::NEW_PIECE), 3, 0, 0);
     Event(Code(GameEventType::PIECE_FELL), 350);
     EXPECT_EQ(bottom->Motion(), CBlockSprite::MOTION_DROP);
-    EXPECT_EQ(screen->PieceSprite(1)->Motion(), CBlockSprite::MOTION_CELL);
+    EXPECT_EQ(screen->Piece().Sprite(1)->Motion(), CBlockSprite::MOTION_CELL);
 
     struct Case {
         int32_t bottom, middle;
@@ -64,11 +64,11 @@ TEST_F(ScreenTest, SpecialAndRainPiecesUseOneSprite) {
     } previews[] = {{777, 4, elements->BlockImage(4, 0)}, {666, 2, elements->SpecialImage(2, 0)}};
     for (const Case& c : previews) {
         Event(Code(GameEventType::NEXT_PIECE), c.bottom, c.middle, 0);
-        EXPECT_FALSE(screen->PreviewSprite(0)->IsVisible());
-        EXPECT_TRUE(screen->PreviewSprite(1)->IsVisible());
-        EXPECT_FALSE(screen->PreviewSprite(2)->IsVisible());
-        EXPECT_EQ(screen->PreviewSprite(1)->Picture(), c.picture);
-        EXPECT_EQ(screen->PreviewSprite(1)->Code(), c.middle);
+        EXPECT_FALSE(screen->Piece().PreviewSprite(0)->IsVisible());
+        EXPECT_TRUE(screen->Piece().PreviewSprite(1)->IsVisible());
+        EXPECT_FALSE(screen->Piece().PreviewSprite(2)->IsVisible());
+        EXPECT_EQ(screen->Piece().PreviewSprite(1)->Picture(), c.picture);
+        EXPECT_EQ(screen->Piece().PreviewSprite(1)->Code(), c.middle);
     }
 }
 

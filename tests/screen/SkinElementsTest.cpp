@@ -94,7 +94,7 @@ TEST_F(ScreenTest, TableNumberOfSlotZeroReadsOneAndDecorationsGoAgain) {
     std::vector<CScreenElement*> order;
     h->lists.drawList.ForEach([&order](CScreenElement* e) { order.push_back(e); });
     ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ(order[order.size() - 3], screen->PreviewSprite(2));
+    EXPECT_EQ(order[order.size() - 3], screen->Piece().PreviewSprite(2));
     EXPECT_EQ(order[order.size() - 2], static_cast<CScreenElement*>(screen->Overlay()));
     EXPECT_EQ(order.back(), static_cast<CScreenElement*>(screen->WinnerMark()));
 
