@@ -34,7 +34,8 @@ CGameScreen::CGameScreen(CSkin& skin, CScreenLists& lists, CRandom& random, CEve
       quitWait([](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
       elements(skin, lists, random, effects),
       names(skin, elements),
-      piece(skin, elements, lists, effects) {}
+      piece(skin, elements, lists, effects),
+      signs(skin, effects) {}
 
 CGameScreen::~CGameScreen() = default;
 
@@ -48,6 +49,7 @@ void CGameScreen::BuildGameScreen() {
     newOverlay->SetVisible(true);
     newOverlay->SetIndicatorsAlongBottom(true);  // the top rows are where the next piece comes in
     overlay = AddToDrawList(lists, std::move(newOverlay), true);
+    signs.SetOverlay(overlay);
     auto newMark = MakeElement<CTableOverlay>();
     newMark->SetVisible(true);
     winnerMark = AddToDrawList(lists, std::move(newMark), true);
@@ -63,6 +65,7 @@ void CGameScreen::ReleaseScreen() {
     piece.Release();
     pile = nullptr;
     overlay = nullptr;
+    signs.SetOverlay(nullptr);
     winnerMark = nullptr;
     statusBar = nullptr;
     winnerTable = -1;
@@ -75,7 +78,7 @@ void CGameScreen::AdvanceFrame(double seconds) {
     EndOfBatch();
     effects.animClock += seconds;
     UpdateDrawList(lists, seconds);
-    UpdateIndicators();
+    signs.UpdateIndicators();
     // Over everything on the table, the blocks that came since included.
     if (overlay && (overlay->BannerShown() || !overlay->Indicators().empty()))
         MoveToDrawListTail(lists, overlay);
@@ -96,8 +99,8 @@ bool BlockMoves(const CBlockSprite& b) {
 }  // namespace
 
 bool CGameScreen::Moving() {
-    bool moving = effects.jitter.active || effects.vortex.active || indicatorsChanged;
-    indicatorsChanged = false;
+    bool moving = effects.jitter.active || effects.vortex.active;
+    if (signs.TakeChanged()) moving = true;
     if (CInputLine* line = elements.ChatLine()) {
         const bool phase = line->CursorPhase();
         if (phase != caretShown && line->IsVisible()) moving = true;
@@ -151,7 +154,7 @@ void CGameScreen::BeginGameScreen() {
     effects.singleColour.active = false;
     effects.gameRunning = true;
     gameOverShown = false;
-    spellsOnUs.clear();
+    signs.Clear();
     roundPlace = roundPlayers = 0;
     winnerTable = -1;
     if (overlay) overlay->HideBanner();
@@ -192,7 +195,7 @@ void CGameScreen::ClearBlockSprites() {
     piece.HideNext();
     piece.Hide();
     gameOverShown = false;
-    spellsOnUs.clear();
+    signs.Clear();
     // The panels of the game that ended: its pile, the spell it held, its counters.
     if (pile) pile->Clear();
     elements.ShowSpellName(-1);
@@ -267,55 +270,7 @@ void CGameScreen::ShowGameOver(bool won) {
     if (host.KeepsHighScores()) lines.push_back("Enter: play again");
     overlay->ShowBanner(lines);
     gameOverShown = true;
-    spellsOnUs.clear();
-}
-
-void CGameScreen::SpellOnUs(int32_t kind, int32_t milliseconds) {
-    if (skin.SpellText(kind).name.empty()) return;
-    // Crazy bloX and Vortex run on the view's own clocks: their lines follow those.
-    if (kind == SpellKind::CRAZY_BLOCKS || kind == SpellKind::VORTEX) return;
-    // The two gravities replace each other; a spell again runs its time anew.
-    const bool gravity = kind == SpellKind::LUNAR_GRAVITY || kind == SpellKind::MARS_GRAVITY;
-    spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),
-                                    [&](const SpellOnPlayer& s) {
-                                        return s.kind == kind ||
-                                               (gravity && (s.kind == SpellKind::LUNAR_GRAVITY || s.kind == SpellKind::MARS_GRAVITY));
-                                    }),
-                     spellsOnUs.end());
-    const bool timed = milliseconds > 0;
-    spellsOnUs.push_back({kind, effects.animClock + (timed ? milliseconds / 1000.0 : INSTANT_SIGN_SECONDS), timed});
-    UpdateIndicators();
-}
-
-void CGameScreen::EndSpellOnUs(SpellKind kind) {
-    spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),
-                                    [&](const SpellOnPlayer& s) { return s.kind == kind; }),
-                     spellsOnUs.end());
-    UpdateIndicators();
-}
-
-void CGameScreen::UpdateIndicators() {
-    if (!overlay) return;
-    const double now = effects.animClock;
-    spellsOnUs.erase(std::remove_if(spellsOnUs.begin(), spellsOnUs.end(),
-                                    [&](const SpellOnPlayer& s) { return s.until <= now; }),
-                     spellsOnUs.end());
-    std::vector<std::string> lines;
-    for (const SpellOnPlayer& s : spellsOnUs) {
-        std::string line = skin.SpellText(s.kind).name;
-        if (s.timed) line += " " + std::to_string(static_cast<int>(std::ceil(s.until - now))) + "s";
-        else line += " !";
-        lines.push_back(line);
-    }
-    // The view effects of the screen's own clocks, while they run.
-    if (effects.jitter.active)
-        lines.push_back(skin.SpellText(Code(SpellKind::CRAZY_BLOCKS)).name + " ...");
-    if (effects.vortex.active)
-        lines.push_back(skin.SpellText(Code(SpellKind::VORTEX)).name + " ...");
-    if (lines != overlay->Indicators()) {
-        overlay->SetIndicators(lines);
-        indicatorsChanged = true;
-    }
+    signs.Clear();
 }
 
 int CGameScreen::PostLocalEvent(int32_t type, int32_t a1, int32_t a2, int32_t a3, int32_t a4,

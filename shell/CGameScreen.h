@@ -9,6 +9,7 @@
 #include "CPlayerNames.h"
 #include "CastBursts.h"
 #include "CScreenEffects.h"
+#include "CSpellSigns.h"
 #include "CSkinElements.h"
 #include "GameEvents.h"
 #include "IEventSink.h"
@@ -158,8 +159,6 @@ public:
     static constexpr const char* WINNER_MARK = "Winner";
     // "2nd of 4".
     static std::string PlaceText(int32_t place, int32_t players);
-    // How long an instant spell's sign stays, in seconds.
-    static constexpr double INSTANT_SIGN_SECONDS = 2.0;
 
 private:
     void BlockRemoved(const GameEventRecord& r);
@@ -170,9 +169,6 @@ private:
     void PlaySample(int number);
     void PlaceOverlay();
     void ShowGameOver(bool won);
-    void SpellOnUs(int32_t kind, int32_t milliseconds);
-    void EndSpellOnUs(SpellKind kind);
-    void UpdateIndicators();
     void Mode(ModeCommandId command);
 
     CSkin& skin;
@@ -188,6 +184,7 @@ private:
     CSkinElements elements;
     CPlayerNames names;  // after elements, which it reads
     CFallingPiece piece;
+    CSpellSigns signs;  // written on the overlay
     CSpellPile* pile = nullptr;
     CTableOverlay* overlay = nullptr;
     CTableOverlay* winnerMark = nullptr;
@@ -198,15 +195,6 @@ private:
     int32_t roundPlace = 0, roundPlayers = 0;
     int32_t shownScore = -1;  // what the score counter was last given; -1 none
     bool gameOverShown = false;
-    bool indicatorsChanged = false;  // the seconds shown changed this frame
-    // The spells now on the player: kind, and when (animation clock) the sign goes; timed
-    // ones show the seconds left.
-    struct SpellOnPlayer {
-        int32_t kind;
-        double until;
-        bool timed;
-    };
-    std::vector<SpellOnPlayer> spellsOnUs;
     CCastBursts castBursts;  // which casts get a message line
     bool keysActive = false;
     bool invertedControls = false;

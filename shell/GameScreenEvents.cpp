@@ -117,8 +117,8 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
         case GameEventType::LUNAR_GRAVITY: effects.particleGravity = LUNAR_PARTICLE_GRAVITY; break;
         case GameEventType::GRAVITY_END:
             effects.particleGravity = NORMAL_PARTICLE_GRAVITY;
-            EndSpellOnUs(SpellKind::LUNAR_GRAVITY);
-            EndSpellOnUs(SpellKind::MARS_GRAVITY);
+            signs.EndSpellOnUs(SpellKind::LUNAR_GRAVITY);
+            signs.EndSpellOnUs(SpellKind::MARS_GRAVITY);
             break;
         case GameEventType::MARS_GRAVITY: effects.particleGravity = MARS_PARTICLE_GRAVITY; break;
         case GameEventType::LSD:
@@ -127,7 +127,7 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 if (engine)
                     engine->KeyAction(PlayerAction::FAST_DROP, 1);
                 invertedControls = false;
-                EndSpellOnUs(SpellKind::LSD);
+                signs.EndSpellOnUs(SpellKind::LSD);
             } else {
                 invertedControls = true;
             }
@@ -170,11 +170,11 @@ void CGameScreen::OnGameEvent(const GameEventRecord& r) {
                 ++effects.singleColour.counter;
             } else {
                 effects.singleColour.active = false;
-                EndSpellOnUs(SpellKind::XTASY);
+                signs.EndSpellOnUs(SpellKind::XTASY);
             }
             break;
         case GameEventType::SPELL_ON_US:
-            SpellOnUs(r.Spell(), r.DurationMs());
+            signs.SpellOnUs(r.Spell(), r.DurationMs());
             break;
         case GameEventType::COMBO:
             PlaySample(SoundSample::COMBO);
