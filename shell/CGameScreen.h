@@ -127,15 +127,10 @@ public:
     void SetGameRunning(bool on) { effects.gameRunning = on; }
     // The launch button's state: 0 normal, 2 disabled (no button: nothing).
     void SetLaunchButton(int state);
-    CButtonElement* LaunchButton() const { return elements.LaunchButton(); }
-    CInputLine* ChatLine() const { return elements.ChatLine(); }
-    CButtonElement* ChatClickZone() const { return elements.ChatClickZone(); }
-    CMessageZone* ChatZone() const { return elements.ChatZone(); }
     // The hosted game's link when (px, py) is on a line that shows it, else "".
     std::string ShareLinkAt(int px, int py) const;
     void AddNotice(const std::string& text);
     void ForgetShareLink() { shareLink.clear(); }
-    CMessageZone* PlayersZone() const { return elements.PlayersZone(); }
 
     CSkinElements& Elements() { return elements; }
     CScreenEffects& Effects() { return effects; }

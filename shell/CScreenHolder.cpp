@@ -16,11 +16,11 @@ void CScreenHolder::Make(CSkin& skin) {
     screen->SetEngine(app.SessionEngine());
     screen->SetSound(&app.Sound());
     screen->BuildGameScreen();
-    if (CMessageZone* chat = screen->ChatZone()) {
+    if (CMessageZone* chat = screen->Elements().ChatZone()) {
         const int32_t lines = app.Settings().GetInt(CSettings::CHAT_HISTORY, static_cast<int32_t>(chat->History()));
         if (lines > 0) chat->SetHistory(static_cast<size_t>(lines));
     }
-    if (CInputLine* line = screen->ChatLine())
+    if (CInputLine* line = screen->Elements().ChatLine())
         line->SetSendLine([this](const std::string& text) { app.Input().SendChatLine(text); });
 }
 

@@ -104,12 +104,12 @@ void CTestProbe::AfterPass(CGameApp& app) {
         size_t sprites = 0;
         for (int t = 0; t < TABLE_COUNT; ++t) sprites += screen->Elements().TableSprites(t).size();
         add("blockSprites", static_cast<long>(sprites));
-        if (CButtonElement* launch = screen->LaunchButton())
+        if (CButtonElement* launch = screen->Elements().LaunchButton())
             add("launch", launch->State());
         for (const PlayerRecord& p : screen->Names().Roster().Records())
             addText(p.watcher ? "watcher" : "player", std::to_string(p.table) + " " + p.name);
         // The newest lines of the chat zone, newest first (game messages and chat alike).
-        if (CMessageZone* zone = screen->ChatZone()) {
+        if (CMessageZone* zone = screen->Elements().ChatZone()) {
             int shown = 0;
             for (const CMessageZone::Line& l : zone->Lines()) {
                 if (++shown > 16)

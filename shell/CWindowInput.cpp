@@ -113,8 +113,8 @@ void CWindowInput::MouseWheel(int steps) {
     SDL_GetMouseState(&x, &y);
     const SDL_Point p = app.GameWindow().MapPoint(x, y);
     if (!app.Screen() || steps == 0) return;
-    CMessageZone* chat = app.Screen()->ChatZone();
-    CMessageZone* players = app.Screen()->PlayersZone();
+    CMessageZone* chat = app.Screen()->Elements().ChatZone();
+    CMessageZone* players = app.Screen()->Elements().PlayersZone();
     const bool overChat = chat && chat->Covers(p.x, p.y);
     if (!overChat && !(players && players->Covers(p.x, p.y))) return;
     const int older = overChat ? CGameApp::SCREEN_CHAT_OLDER : CGameApp::SCREEN_PLAYERS_OLDER;
@@ -272,23 +272,23 @@ void CWindowInput::SendChatLine(const std::string& text) {
 void CWindowInput::ScrollZone(int command) {
     if (!app.Screen()) return;
     CMessageZone* zone = command == CGameApp::SCREEN_CHAT_OLDER || command == CGameApp::SCREEN_CHAT_NEWER
-                             ? app.Screen()->ChatZone()
-                             : app.Screen()->PlayersZone();
+                             ? app.Screen()->Elements().ChatZone()
+                             : app.Screen()->Elements().PlayersZone();
     if (!zone) return;
     if (command == CGameApp::SCREEN_CHAT_OLDER || command == CGameApp::SCREEN_PLAYERS_OLDER) zone->ScrollOlder();
     else zone->ScrollNewer();
 }
 
 void CWindowInput::ChatCharacter(int code) {
-    if (CInputLine* line = app.Screen() ? app.Screen()->ChatLine() : nullptr) line->OnCharacter(code);
+    if (CInputLine* line = app.Screen() ? app.Screen()->Elements().ChatLine() : nullptr) line->OnCharacter(code);
 }
 
 void CWindowInput::ChatSelectAll() {
-    if (CInputLine* line = app.Screen() ? app.Screen()->ChatLine() : nullptr) line->SelectAll();
+    if (CInputLine* line = app.Screen() ? app.Screen()->Elements().ChatLine() : nullptr) line->SelectAll();
 }
 
 void CWindowInput::ChatFocus(bool on) {
-    if (CInputLine* line = app.Screen() ? app.Screen()->ChatLine() : nullptr) line->SetFocus(on);
+    if (CInputLine* line = app.Screen() ? app.Screen()->Elements().ChatLine() : nullptr) line->SetFocus(on);
 }
 
 bool CWindowInput::CopyShareLinkAt(const SDL_Point& p) {

@@ -32,7 +32,7 @@ void CGameApp::LeaveSession() {
     if (CGameScreen* screen = Screen()) {
         screen->ForgetShareLink();
         // The game's chat and messages go with it.
-        if (CMessageZone* chat = screen->ChatZone()) chat->Empty();
+        if (CMessageZone* chat = screen->Elements().ChatZone()) chat->Empty();
     }
     // The session says goodbye, waits for its last messages and closes its server, off
     // this thread: the window answers at once.

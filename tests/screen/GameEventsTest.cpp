@@ -77,7 +77,7 @@ TEST_F(ScreenTest, SoloGameOverOpensTheHighScoreDialogOnlyForAQualifyingScore) {
         SCOPED_TRACE(qualifies ? "qualifying" : "not qualifying");
         h->modeCommands.clear();
         sounds.samples.clear();
-        screen->ChatZone()->Clear();
+        screen->Elements().ChatZone()->Clear();
         h->qualifyingScore = qualifies ? 0 : -1;
         Event(Code(GameEventType::GAME_OVER), 1, 10);
         EXPECT_EQ(sounds.samples, std::vector<int>{SoundSample::GAME_OVER});
@@ -89,7 +89,7 @@ TEST_F(ScreenTest, SoloGameOverOpensTheHighScoreDialogOnlyForAQualifyingScore) {
             EXPECT_EQ(ChatLines().front(), "Game Over !");
         }
     }
-    screen->ChatZone()->Clear();
+    screen->Elements().ChatZone()->Clear();
     Event(Code(GameEventType::GAME_OVER), 3, 10);
     Event(Code(GameEventType::GAME_OVER), 0, 10);
     EXPECT_TRUE(ChatLines().empty()) << "no winner or loser lines alone";
@@ -98,17 +98,17 @@ TEST_F(ScreenTest, SoloGameOverOpensTheHighScoreDialogOnlyForAQualifyingScore) {
 TEST_F(ScreenTest, NetworkGameOverLinesAndLaunchButton) {
     h->solo = false;
     EnterGame(0, 2);
-    EXPECT_EQ(screen->LaunchButton()->State(), CButtonElement::DISABLED);
+    EXPECT_EQ(screen->Elements().LaunchButton()->State(), CButtonElement::DISABLED);
     screen->Names().Roster().SetPlayerName(5, "Bob");
     Event(Code(GameEventType::GAME_OVER), 0, 5);
     Event(Code(GameEventType::GAME_OVER), 3, 0);
     Event(Code(GameEventType::GAME_OVER), 1, 0);
     EXPECT_FALSE(screen->GameRunning());
-    EXPECT_EQ(screen->LaunchButton()->State(), CButtonElement::NORMAL);
+    EXPECT_EQ(screen->Elements().LaunchButton()->State(), CButtonElement::NORMAL);
     EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Game Over !", "Congratulations you're the winner !",
                                                      "Bob has lost the game"}));
-    EXPECT_EQ(screen->ChatZone()->Lines().front().colour, static_cast<int32_t>(h->skin.chatzone.gamecolor));
-    EXPECT_EQ(screen->ChatZone()->Lines().front().value, 1);
+    EXPECT_EQ(screen->Elements().ChatZone()->Lines().front().colour, static_cast<int32_t>(h->skin.chatzone.gamecolor));
+    EXPECT_EQ(screen->Elements().ChatZone()->Lines().front().value, 1);
 }
 
 TEST_F(ScreenTest, ComboTexts) {
@@ -150,18 +150,18 @@ TEST_F(ScreenTest, CastsAmongTheOthersAndAtUsAreToldOneLinePerBurst) {
     for (const Cast& c : casts) {
         screen->AdvanceFrame(c.at - now);
         now = c.at;
-        const size_t before = screen->ChatZone()->Lines().size();
+        const size_t before = screen->Elements().ChatZone()->Lines().size();
         Event(Code(GameEventType::SPELL_CAST), kind, c.target, c.caster);
-        EXPECT_EQ(screen->ChatZone()->Lines().size() - before, c.told ? 1u : 0u) << "at " << c.at;
+        EXPECT_EQ(screen->Elements().ChatZone()->Lines().size() - before, c.told ? 1u : 0u) << "at " << c.at;
     }
     // The moment the engine heard a cast (a replay keeps it) counts, not the screen's clock.
-    const size_t before = screen->ChatZone()->Lines().size();
+    const size_t before = screen->Elements().ChatZone()->Lines().size();
     for (int32_t ms : {100000, 101000, 109000}) {
         GameEventRecord r = MakeGameEvent(Code(GameEventType::SPELL_CAST), kind, cy, bob);
         r.a10 = ms;
         screen->OnGameEvent(r);
     }
-    EXPECT_EQ(screen->ChatZone()->Lines().size() - before, 2u);
+    EXPECT_EQ(screen->Elements().ChatZone()->Lines().size() - before, 2u);
 }
 
 TEST_F(ScreenTest, CastMessageNamesCasterAndTargetFromTheRoster) {
@@ -244,7 +244,7 @@ TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     EXPECT_TRUE(PlayerLines().empty());
     EXPECT_EQ(h->lostCalls, 1);
     EXPECT_EQ(ChatLines().front(), "Connexion Lost");
-    EXPECT_EQ(screen->ChatZone()->Lines().front().colour, static_cast<int32_t>(h->skin.chatzone.chatcolor));
+    EXPECT_EQ(screen->Elements().ChatZone()->Lines().front().colour, static_cast<int32_t>(h->skin.chatzone.chatcolor));
     EXPECT_TRUE(elements->TableSprites(0).empty());
     EXPECT_FALSE(elements->LaidOut());
     EXPECT_FALSE(screen->Names().LabelsMaintained());
@@ -254,7 +254,7 @@ TEST_F(ScreenTest, LsdEndReleasesFastDropAndConnectionLossClearsTheScreen) {
     Text(Code(TextEventKind::PLAYER_JOINED), 0, "Ann");
     // The game's own lines went with it ("Bob added").
     EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Ann> hi", "Maximum player reach", "Connexion Lost"}));
-    EXPECT_EQ(screen->ChatZone()->Lines().front().value, 0);
+    EXPECT_EQ(screen->Elements().ChatZone()->Lines().front().value, 0);
     // A player nobody knows any more leaves without a nameless line.
     Event(Code(GameEventType::PLAYER_LEFT), 77, 0);
     EXPECT_EQ(ChatLines().size(), 3u);
@@ -279,7 +279,7 @@ TEST_F(ScreenTest, APlayerWhoLeavesTakesTheirBlocksAlong) {
 TEST_F(ScreenTest, TheHostedGamesLinkIsShownAndFoundUnderTheMouse) {
     EnterGame(0, 2);
     const std::string link = "mivara://203.0.113.7:24680/";
-    CMessageZone* zone = screen->ChatZone();
+    CMessageZone* zone = screen->Elements().ChatZone();
     // The row (newest first) that shows the link itself, -1 when none.
     const auto linkRow = [&] {
         for (int i = 0; i < zone->Rows() && static_cast<size_t>(i) < zone->Lines().size(); ++i)
@@ -428,7 +428,7 @@ TEST_F(ScreenTest, EveryoneReadsWhoWonTheirOwnPlaceAndSeesTheWinnersTableMarked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
         screen->ClearBlockSprites();
-        screen->ChatZone()->Clear();
+        screen->Elements().ChatZone()->Clear();
         Event(Code(GameEventType::GAME_START));
         if (c.ownTable >= 0) Event(Code(GameEventType::OWN_TABLE), -1, c.ownTable, 4);
         Event(Code(GameEventType::TABLE_COUNT), 4);

@@ -54,7 +54,7 @@ TEST_F(ScreenTest, PlayerLinesNumberTablesBySlot) {
     Text(Code(TextEventKind::PLAYER_PRESENT), 3, "Zed");
     Event(Code(GameEventType::SEAT_TAKEN), 0, 3);
     EXPECT_EQ(PlayerLines(), (std::vector<std::string>{"Zed (5)", "Me (1)"}));
-    EXPECT_EQ(screen->PlayersZone()->Lines().front().colour,
+    EXPECT_EQ(screen->Elements().PlayersZone()->Lines().front().colour,
               static_cast<int32_t>(h->skin.connectedzone.color));
 }
 
@@ -106,6 +106,6 @@ TEST_F(ScreenTest, AFloodOfSeatsAndNamesShowsTheNamesOncePerDrainAndListsABounde
     EXPECT_EQ(screen->Names().Refreshes(), before + 1);
     EXPECT_EQ(screen->Names().Roster().Records().size(), CPlayerRoster::DEFAULT_MAX_RECORDS);
     EXPECT_EQ(PlayerLines().size(), CPlayerRoster::DEFAULT_MAX_RECORDS);
-    EXPECT_EQ(screen->ChatZone()->Lines().size(), screen->ChatZone()->History());
+    EXPECT_EQ(screen->Elements().ChatZone()->Lines().size(), screen->Elements().ChatZone()->History());
     EXPECT_EQ(ChatLines().front(), "p999 added");
 }

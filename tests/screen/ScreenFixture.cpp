@@ -36,13 +36,13 @@ void ScreenTest::EnterGame(int32_t table, int32_t count) {
 
 std::vector<std::string> ScreenTest::ChatLines() const {
     std::vector<std::string> out;
-    for (const auto& line : screen->ChatZone()->Lines()) out.push_back(line.text);
+    for (const auto& line : screen->Elements().ChatZone()->Lines()) out.push_back(line.text);
     return out;
 }
 
 std::vector<std::string> ScreenTest::PlayerLines() const {
     std::vector<std::string> out;
-    for (const auto& line : screen->PlayersZone()->Lines()) out.push_back(line.text);
+    for (const auto& line : screen->Elements().PlayersZone()->Lines()) out.push_back(line.text);
     return out;
 }
 

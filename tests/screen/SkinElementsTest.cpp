@@ -70,9 +70,9 @@ TEST_F(ScreenTest, CreditColourFollowsTheEnginesTier) {
 }
 
 TEST_F(ScreenTest, LaunchButtonStartsDisabledAndChatZoneIsRegisteredButNotDrawn) {
-    ASSERT_NE(screen->LaunchButton(), nullptr);
-    EXPECT_EQ(screen->LaunchButton()->State(), CButtonElement::DISABLED);
-    CButtonElement* zone = screen->ChatClickZone();
+    ASSERT_NE(screen->Elements().LaunchButton(), nullptr);
+    EXPECT_EQ(screen->Elements().LaunchButton()->State(), CButtonElement::DISABLED);
+    CButtonElement* zone = screen->Elements().ChatClickZone();
     ASSERT_NE(zone, nullptr);
     EXPECT_TRUE(h->lists.buttonList.Contains(zone));
     EXPECT_FALSE(h->lists.drawList.Contains(zone));

@@ -307,7 +307,7 @@ TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
     EXPECT_TRUE(app.Flags().inNetworkGame);
     EXPECT_FALSE(app.Flags().soloGame);
     ASSERT_TRUE(PumpUntil([&] { return app.Server().PlayerCount() == 1; }));
-    EXPECT_EQ(app.Screen()->LaunchButton() ? app.Screen()->LaunchButton()->State()
+    EXPECT_EQ(app.Screen()->Elements().LaunchButton() ? app.Screen()->Elements().LaunchButton()->State()
                                            : CButtonElement::NORMAL,
               CButtonElement::NORMAL);
 
@@ -316,7 +316,7 @@ TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
     EXPECT_TRUE(app.ChatActive());
     Text("b");  // typed into the line, not minimising the window
     EXPECT_FALSE(SDL_GetWindowFlags(app.Window()) & SDL_WINDOW_MINIMIZED);
-    if (CInputLine* line = app.Screen()->ChatLine()) {
+    if (CInputLine* line = app.Screen()->Elements().ChatLine()) {
         EXPECT_EQ(line->FullText(), "b");
     }
     Click(1, 1);
@@ -332,19 +332,19 @@ TEST_F(GameAppTest, HostingJoinsItsOwnGameAndDisconnectingEndsIt) {
     app.HandleEvent(ctrlA);
     Key(SDLK_BACKSPACE);
     Text("hi");
-    if (CInputLine* line = app.Screen()->ChatLine()) {
+    if (CInputLine* line = app.Screen()->Elements().ChatLine()) {
         EXPECT_EQ(line->FullText(), "hi");
     }
     Key(SDLK_RETURN);
     EXPECT_FALSE(app.ChatActive());
     Text("3");
-    if (CInputLine* line = app.Screen()->ChatLine()) {
+    if (CInputLine* line = app.Screen()->Elements().ChatLine()) {
         EXPECT_EQ(line->FullText(), " ");
     }
 
     app.ModeCommand(ModeCommandId::LEAVE_SESSION);
     EXPECT_FALSE(app.Flags().serverRunning || app.Flags().inNetworkGame);
-    if (CButtonElement* launch = app.Screen()->LaunchButton()) {
+    if (CButtonElement* launch = app.Screen()->Elements().LaunchButton()) {
         EXPECT_EQ(launch->State(), CButtonElement::DISABLED);
     }
 }
@@ -532,7 +532,7 @@ TEST_F(GameAppTest, AReplayPlaysOnTheGameScreenAndItsKeysSteerIt) {
     ASSERT_TRUE(app.Session() && app.Session()->Replay());
     EXPECT_EQ(app.Screen()->StatusBar()->Text(), app.Session()->Replay()->StatusLine());
     for (const std::string& line : {std::string("Connexion Lost"), app.Session()->Replay()->StatusLine()})
-        for (const auto& shown : app.Screen()->ChatZone()->Lines()) EXPECT_NE(shown.text, line);
+        for (const auto& shown : app.Screen()->Elements().ChatZone()->Lines()) EXPECT_NE(shown.text, line);
     Key(SDLK_ESCAPE);
     EXPECT_EQ(app.OpenDialogName(), "main-menu");
 }
