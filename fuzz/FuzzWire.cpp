@@ -29,6 +29,8 @@ size_t SizeOf(MessageType type) {
             return PLAYER_STATUS_SIZE;
         case MessageType::PLAYER_ROLE:
             return PLAYER_ROLE_SIZE;
+        case MessageType::TABLE_EVENT:
+            return TABLE_EVENT_SIZE;
         default: return 0;
     }
 }
